@@ -1,0 +1,33 @@
+// Windows half of UError.h: the thread's last error, the system message box and the error box; twin of UError.cpp.
+#include <windows.h>
+#undef GetMessage
+
+#include "UError.h"
+
+TModalBoxProc gModalBoxProc = nullptr;
+
+void _FailLastWinError(const char* inFile, Uint32 inLine)
+{
+    _FailWinError(Int32(::GetLastError()), inFile, inLine);
+}
+
+Int32 UError::ShowModalBox(const char* inTitle, const char* inText, Uint32 inStyle)
+{
+    if (gModalBoxProc)
+        return gModalBoxProc(inTitle, inText, inStyle);
+    return ::MessageBoxA(nullptr, inText, inTitle, inStyle);
+}
+
+void UError::Alert(const SError& inError)
+{
+    if (inError.silent)
+        return;
+
+    char text[255 + 2 + 128 + 1];
+    Uint32 n = GetMessage(inError, text, 255);
+    text[n++] = '\r';
+    text[n++] = '\r';
+    n += GetDetailMessage(inError, text + n, 128);
+    text[n] = 0;
+    ShowModalBox("ERROR", text, MB_TASKMODAL | MB_ICONEXCLAMATION | MB_OK);
+}

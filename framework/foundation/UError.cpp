@@ -1,0 +1,225 @@
+// Portable half of UError.h: the error record, the Windows error table, error texts and detail lines; twin of UError(W).cpp.
+#include "UError.h"
+
+#include <cstdio>
+#include <cstring>
+
+SError::SError(Int16 inType, Int16 inID)
+    : type(inType), id(inID), file(""), line(0), special(0), fatal(0), silent(0)
+{
+}
+
+SError::SError(Int16 inType, Int16 inID, const char* inFile, Uint32 inLine, bool inFatal, bool inSilent)
+    : type(inType), id(inID), file(inFile), line(inLine), special(0), fatal(inFatal), silent(inSilent)
+{
+}
+
+void __Fail(Int16 inType, Int16 inID)
+{
+    throw SError(inType, inID);
+}
+
+void __Fail(Int16 inType, Int16 inID, const char* inFile, Uint32 inLine, bool inFatal, bool inSilent)
+{
+    throw SError(inType, inID, inFile, inLine, inFatal, inSilent);
+}
+
+void _FailWinError(Int32 inWinError, const char* inFile, Uint32 inLine)
+{
+    Int16 type, id;
+    _WinToGenError(inWinError, type, id);
+    SError err(type, id, inFile, inLine, false, false);
+    err.special = inWinError;
+    throw err;
+}
+
+// --- the Windows error table
+
+namespace {
+
+struct SWinErrorRow {
+    Int32 winError;
+    Int16 type;
+    Int16 id;
+};
+
+// Sorted by the Windows error number: the lookup is a binary search.
+const SWinErrorRow kWinErrorTable[] = {
+    {2, 4, 103},        // ERROR_FILE_NOT_FOUND
+    {3, 4, 102},        // ERROR_PATH_NOT_FOUND
+    {5, 4, 117},        // ERROR_ACCESS_DENIED
+    {8, 3, 101},        // ERROR_NOT_ENOUGH_MEMORY
+    {14, 3, 101},       // ERROR_OUTOFMEMORY
+    {15, 4, 105},       // ERROR_INVALID_DRIVE
+    {17, 4, 129},       // ERROR_NOT_SAME_DEVICE
+    {19, 4, 111},       // ERROR_WRITE_PROTECT
+    {32, 4, 116},       // ERROR_SHARING_VIOLATION
+    {50, 4, 110},       // ERROR_NOT_SUPPORTED
+    {52, 4, 115},       // ERROR_DUP_NAME
+    {80, 4, 115},       // ERROR_FILE_EXISTS
+    {108, 4, 112},      // ERROR_DRIVE_LOCKED
+    {112, 4, 101},      // ERROR_DISK_FULL
+    {120, 4, 110},      // ERROR_CALL_NOT_IMPLEMENTED
+    {123, 4, 119},      // ERROR_INVALID_NAME
+    {161, 4, 119},      // ERROR_BAD_PATHNAME
+    {183, 4, 115},      // ERROR_ALREADY_EXISTS
+    {206, 4, 119},      // ERROR_FILENAME_EXCED_RANGE
+    {1393, 4, 106},     // ERROR_DISK_CORRUPT
+    {1400, 3, 102},     // ERROR_INVALID_WINDOW_HANDLE
+    {1413, 1, 11},      // ERROR_INVALID_INDEX
+    {10048, 8, 112},    // WSAEADDRINUSE
+    {10049, 8, 112},    // WSAEADDRNOTAVAIL
+    {10050, 8, 106},    // WSAENETDOWN
+    {10051, 8, 106},    // WSAENETUNREACH
+    {10052, 8, 106},    // WSAENETRESET
+    {10053, 8, 100},    // WSAECONNABORTED
+    {10054, 8, 100},    // WSAECONNRESET
+    {10055, 8, 100},    // WSAENOBUFS
+    {10056, 8, 100},    // WSAEISCONN
+    {10057, 8, 100},    // WSAENOTCONN
+    {10058, 8, 100},    // WSAESHUTDOWN
+    {10059, 8, 100},    // WSAETOOMANYREFS
+    {10060, 8, 103},    // WSAETIMEDOUT
+    {10061, 8, 104},    // WSAECONNREFUSED
+    {10062, 8, 100},    // WSAELOOP
+    {10063, 8, 100},    // WSAENAMETOOLONG
+    {10064, 8, 103},    // WSAEHOSTDOWN
+    {10065, 8, 106},    // WSAEHOSTUNREACH
+    {11001, 8, 101},    // WSAHOST_NOT_FOUND
+    {11002, 8, 101},    // WSATRY_AGAIN
+};
+
+} // namespace
+
+void _WinToGenError(Int32 inWinError, Int16& outType, Int16& outID)
+{
+    Uint32 lo = 0, hi = sizeof(kWinErrorTable) / sizeof(kWinErrorTable[0]);
+    while (lo < hi) {
+        Uint32 mid = (lo + hi) / 2;
+        const SWinErrorRow& row = kWinErrorTable[mid];
+        if (row.winError == inWinError) {
+            outType = row.type;
+            outID = row.id;
+            return;
+        }
+        if (row.winError < inWinError)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    outType = 1;
+    outID = 1;
+}
+
+// --- id-indexed arrays
+
+Uint32 UIDVarArray::GetItem(const void* inData, Uint32 inDataSize, Uint32 inID,
+                            void* outData, Uint32 inMaxSize)
+{
+    const Uint8* data = static_cast<const Uint8*>(inData);
+    if (inID == 0 || !data || inDataSize < 24 || std::memcmp(data, "IVA1", 4) != 0)
+        return 0;
+    Uint32 count = ReadBE32(data + 12);
+    if (count == 0 || count > 0xFFFFFF)
+        return 0;
+    Uint32 tableEnd = 16 + 8 * (count + 1);
+    if (inDataSize < tableEnd)
+        return 0;
+
+    const Uint8* entries = data + 16;
+    Uint32 index;
+    Uint32 firstID = ReadBE32(entries);
+    if (inID == firstID)
+        index = 0;
+    else if (inID < firstID)
+        return 0;
+    else {
+        Uint32 lo = 1, hi = count;     // entries 1 to count-1; entry count is the terminator
+        for (;;) {
+            if (lo >= hi)
+                return 0;
+            Uint32 mid = (lo + hi) / 2;
+            Uint32 midID = ReadBE32(entries + 8 * mid);
+            if (midID == inID) {
+                index = mid;
+                break;
+            }
+            if (midID < inID)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+    }
+
+    Uint32 start = ReadBE32(entries + 8 * index + 4);
+    Uint32 end = ReadBE32(entries + 8 * (index + 1) + 4);
+    if (end <= start || end > inDataSize - tableEnd)
+        return 0;
+    Uint32 n = end - start;
+    if (n > inMaxSize)
+        n = inMaxSize;
+    if (n && outData)
+        std::memcpy(outData, data + tableEnd + start, n);
+    return n;
+}
+
+// --- texts
+
+namespace {
+
+// The text of the error from the 'EMSG' resource whose id is the error type. There is no
+// resource file yet: once resources exist, this walks the resource search chain for that
+// 'EMSG', looks the id up with UIDVarArray::GetItem, releases the item and drops any error.
+Uint32 LookUpErrorText(const SError& /*inError*/, void* /*outText*/, Uint32 /*inMaxSize*/)
+{
+    return 0;
+}
+
+} // namespace
+
+Uint32 UError::GetMessage(const SError& inError, void* outText, Uint32 inMaxSize)
+{
+    Uint32 n = LookUpErrorText(inError, outText, inMaxSize);
+    if (n)
+        return n;
+
+    const char* text = (inError.type == 3 && inError.id == 101)
+        ? "Not enough memory.  Try closing windows."
+        : "An unknown error has occured.";
+    n = Uint32(std::strlen(text));
+    if (n > inMaxSize)
+        n = inMaxSize;
+    if (n)
+        std::memcpy(outText, text, n);
+    return n;
+}
+
+Uint32 UError::GetDetailMessage(const SError& inError, void* outText, Uint32 inMaxSize)
+{
+    bool hasFile = inError.file && inError.file[0];
+    char line[512];
+    int n;
+    if (!hasFile && inError.special == 0)
+        n = std::snprintf(line, sizeof(line), "ID %hi/%hi", inError.type, inError.id);
+    else if (!hasFile)
+        n = std::snprintf(line, sizeof(line), "ID %hi/%hi [%li]", inError.type, inError.id,
+                          long(inError.special));
+    else if (inError.special == 0)
+        n = std::snprintf(line, sizeof(line), "ID %hi/%hi @ %s #%lu", inError.type, inError.id,
+                          inError.file, (unsigned long)inError.line);
+    else
+        n = std::snprintf(line, sizeof(line), "ID %hi/%hi [%li] @ %s #%lu", inError.type, inError.id,
+                          long(inError.special), inError.file, (unsigned long)inError.line);
+    Uint32 len = n < 0 ? 0 : Uint32(n);
+    if (len > sizeof(line) - 1)
+        len = sizeof(line) - 1;
+    if (len > inMaxSize)
+        len = inMaxSize;
+    if (len)
+        std::memcpy(outText, line, len);
+    return len;
+}
+
+void UError::Init()
+{
+}

@@ -1,0 +1,63 @@
+// The framework's error record, raising errors, the Windows error table, error texts and the error box.
+#pragma once
+
+#include "Types.h"
+
+// A failure travels as this record, thrown by __Fail. It is copied byte for byte into
+// queued messages (20 bytes), so it stays a plain record.
+struct SError {
+    Int16 type;           // the family
+    Int16 id;             // the failure within the family
+    const char* file;     // source file that raised it; "" when not given (may be null)
+    Uint32 line;          // 0 when not given
+    Int32 special;        // the Windows error number of mapped system errors, else 0
+    Uint32 fatal : 1;     // carried, not acted upon by the framework
+    Uint32 silent : 1;    // never shown by the framework
+
+    SError(Int16 inType, Int16 inID);
+    SError(Int16 inType, Int16 inID, const char* inFile, Uint32 inLine, bool inFatal, bool inSilent);
+};
+
+[[noreturn]] void __Fail(Int16 inType, Int16 inID);
+[[noreturn]] void __Fail(Int16 inType, Int16 inID, const char* inFile, Uint32 inLine,
+                         bool inFatal, bool inSilent);
+
+// Raise the mapped error of a Windows error number (kept in special); file may be null.
+[[noreturn]] void _FailWinError(Int32 inWinError, const char* inFile = nullptr, Uint32 inLine = 0);
+[[noreturn]] void _FailLastWinError(const char* inFile = nullptr, Uint32 inLine = 0);
+
+// Maps a Windows error number to an error type and id; unknown numbers give (1,1).
+void _WinToGenError(Int32 inWinError, Int16& outType, Int16& outID);
+
+// Every modal box of the framework goes through this hook when it is set (tests answer
+// boxes without showing them); null shows the real system box. The style is the system's
+// message box style; the result is the button pressed.
+typedef Int32 (*TModalBoxProc)(const char* inTitle, const char* inText, Uint32 inStyle);
+extern TModalBoxProc gModalBoxProc;
+
+class UError {
+public:
+    static void Init();
+
+    // The error's text from the 'EMSG' resources, or a fallback text; at most inMaxSize
+    // bytes, no terminator. Returns the length written; never raises.
+    static Uint32 GetMessage(const SError& inError, void* outText, Uint32 inMaxSize);
+
+    // The detail line ("ID type/id [special] @ file #line"), cut to inMaxSize bytes, no terminator.
+    static Uint32 GetDetailMessage(const SError& inError, void* outText, Uint32 inMaxSize);
+
+    // The standard error box; silent errors show nothing.
+    static void Alert(const SError& inError);
+
+    // Shows a modal box (through gModalBoxProc when set); returns the button pressed.
+    static Int32 ShowModalBox(const char* inTitle, const char* inText, Uint32 inStyle);
+};
+
+// Id-indexed arrays of variable-length items ("IVA1"), the format of the 'EMSG' resources.
+class UIDVarArray {
+public:
+    // Copies item inID into the buffer (at most inMaxSize bytes); returns the number copied,
+    // 0 when the item is absent or the array is malformed.
+    static Uint32 GetItem(const void* inData, Uint32 inDataSize, Uint32 inID,
+                          void* outData, Uint32 inMaxSize);
+};

@@ -1,0 +1,266 @@
+// Portable half of UMemory.h: fixed blocks and the handle operations built on the handle primitives; twin of UMemory(W).cpp.
+#include "UMemory.h"
+#include "UError.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const Uint32 kMaxHandleSize = 0x7FFFFFFF;
+const Uint32 kMaxBlockRequest = 0xFFFFFFF4;   // larger requests overflow when rounded up
+
+// Keeps a handle locked for a scope, so that a raised error never leaves it locked.
+class StHdlLock {
+public:
+    explicit StHdlLock(THdlObj* inHdl) : mHdl(inHdl), mData(static_cast<Uint8*>(UMemory::Lock(inHdl))) {}
+    ~StHdlLock() { UMemory::Unlock(mHdl); }
+    Uint8* Data() const { return mData; }
+
+private:
+    THdlObj* mHdl;
+    Uint8* mData;
+};
+
+void CheckHandle(THdlObj* inHdl)
+{
+    if (!inHdl)
+        __Fail(1, 2);
+}
+
+// The size of a handle grown by inGrowth, failing (3,101) beyond what a handle can hold.
+Uint32 GrownSize(Uint32 inSize, Uint32 inGrowth)
+{
+    if (inGrowth > kMaxHandleSize - inSize)
+        __Fail(3, 101);
+    return inSize + inGrowth;
+}
+
+} // namespace
+
+// --- fixed blocks
+
+TPtrObj* UMemory::New(Uint32 inSize)
+{
+    if (inSize == 0)
+        __Fail(1, 2);
+    if (inSize > kMaxBlockRequest)
+        __Fail(3, 101);
+    void* p = std::malloc(inSize);
+    if (!p)
+        __Fail(3, 101);
+    return p;
+}
+
+TPtrObj* UMemory::New(const void* inData, Uint32 inSize)
+{
+    TPtrObj* p = New(inSize);
+    std::memcpy(p, inData, inSize);
+    return p;
+}
+
+TPtrObj* UMemory::NewClear(Uint32 inSize)
+{
+    TPtrObj* p = New(inSize);
+    std::memset(p, 0, inSize);
+    return p;
+}
+
+TPtrObj* UMemory::Reallocate(TPtrObj* inPtr, Uint32 inSize)
+{
+    if (inSize == 0) {
+        std::free(inPtr);
+        return nullptr;
+    }
+    if (inSize > kMaxBlockRequest)
+        __Fail(3, 101);
+    void* p = std::realloc(inPtr, inSize);
+    if (!p)
+        __Fail(3, 101);
+    return p;
+}
+
+void UMemory::Dispose(TPtrObj* inPtr)
+{
+    std::free(inPtr);
+}
+
+// --- handles
+
+THdlObj* UMemory::NewHandle(const void* inData, Uint32 inSize, Uint32 inOptions)
+{
+    THdlObj* h = NewHandle(inSize, inOptions);
+    if (inSize && inData) {
+        StHdlLock lock(h);
+        std::memcpy(lock.Data(), inData, inSize);
+    }
+    return h;
+}
+
+THdlObj* UMemory::NewHandleClear(Uint32 inSize, Uint32 inOptions)
+{
+    THdlObj* h = NewHandle(inSize, inOptions);
+    if (inSize) {
+        StHdlLock lock(h);
+        std::memset(lock.Data(), 0, inSize);
+    }
+    return h;
+}
+
+THdlObj* UMemory::Clone(THdlObj* inHdl)
+{
+    CheckHandle(inHdl);
+    StHdlLock lock(inHdl);
+    return NewHandle(lock.Data(), GetSize(inHdl));
+}
+
+void UMemory::ReallocateClear(THdlObj* inHdl, Uint32 inSize)
+{
+    Reallocate(inHdl, inSize);
+    if (inSize) {
+        StHdlLock lock(inHdl);
+        std::memset(lock.Data(), 0, inSize);
+    }
+}
+
+void UMemory::Set(THdlObj* inHdl, const void* inData, Uint32 inSize)
+{
+    SetSize(inHdl, inSize);
+    if (inSize && inData) {
+        StHdlLock lock(inHdl);
+        std::memmove(lock.Data(), inData, inSize);
+    }
+}
+
+void UMemory::Append(THdlObj* inHdl, const void* inData, Uint32 inSize)
+{
+    CheckHandle(inHdl);
+    if (inSize == 0)
+        return;
+    Uint32 size = GetSize(inHdl);
+    SetSize(inHdl, GrownSize(size, inSize));
+    if (inData) {
+        StHdlLock lock(inHdl);
+        std::memcpy(lock.Data() + size, inData, inSize);
+    }
+}
+
+Uint32 UMemory::Insert(THdlObj* inHdl, Uint32 inOffset, const void* inData, Uint32 inSize)
+{
+    CheckHandle(inHdl);
+    if (inSize == 0)
+        return inOffset;
+    Uint32 size = GetSize(inHdl);
+    if (inOffset > size)
+        inOffset = size;
+    SetSize(inHdl, GrownSize(size, inSize));
+    StHdlLock lock(inHdl);
+    Uint8* p = lock.Data();
+    std::memmove(p + inOffset + inSize, p + inOffset, size - inOffset);
+    if (inData)
+        std::memcpy(p + inOffset, inData, inSize);
+    return inOffset;
+}
+
+Uint32 UMemory::Remove(THdlObj* inHdl, Uint32 inOffset, Uint32 inSize)
+{
+    CheckHandle(inHdl);
+    if (inSize == 0)
+        return inOffset;
+    Uint32 size = GetSize(inHdl);
+    if (inOffset >= size)
+        return size;
+    if (inSize > size - inOffset)
+        inSize = size - inOffset;
+    {
+        StHdlLock lock(inHdl);
+        Uint8* p = lock.Data();
+        std::memmove(p + inOffset, p + inOffset + inSize, size - inOffset - inSize);
+    }
+    SetSize(inHdl, size - inSize);
+    return inOffset;
+}
+
+Uint32 UMemory::Replace(THdlObj* inHdl, Uint32 inOffset, Uint32 inOldSize, const void* inData, Uint32 inNewSize)
+{
+    CheckHandle(inHdl);
+    Uint32 size = GetSize(inHdl);
+    if (inOffset > size)
+        inOffset = size;
+    if (inOldSize > size - inOffset)
+        inOldSize = size - inOffset;
+    Uint32 tail = size - inOffset - inOldSize;
+
+    if (inNewSize > inOldSize) {
+        // grow first, then open the gap
+        SetSize(inHdl, GrownSize(size, inNewSize - inOldSize));
+        StHdlLock lock(inHdl);
+        Uint8* p = lock.Data();
+        std::memmove(p + inOffset + inNewSize, p + inOffset + inOldSize, tail);
+    } else if (inNewSize < inOldSize) {
+        // close the gap first, then shrink
+        {
+            StHdlLock lock(inHdl);
+            Uint8* p = lock.Data();
+            std::memmove(p + inOffset + inNewSize, p + inOffset + inOldSize, tail);
+        }
+        SetSize(inHdl, size - (inOldSize - inNewSize));
+    }
+    if (inData && inNewSize) {
+        StHdlLock lock(inHdl);
+        std::memcpy(lock.Data() + inOffset, inData, inNewSize);
+    }
+    return inOffset;
+}
+
+Uint32 UMemory::Read(THdlObj* inHdl, Uint32 inOffset, void* outData, Uint32 inSize)
+{
+    if (!inHdl)
+        return 0;
+    Uint32 size = GetSize(inHdl);
+    if (inOffset >= size)
+        return 0;
+    if (inSize > size - inOffset)
+        inSize = size - inOffset;
+    if (inSize) {
+        StHdlLock lock(inHdl);
+        std::memcpy(outData, lock.Data() + inOffset, inSize);
+    }
+    return inSize;
+}
+
+Uint32 UMemory::ReadLong(THdlObj* inHdl, Uint32 inOffset)
+{
+    Uint32 value = 0;
+    if (inHdl) {
+        Uint32 size = GetSize(inHdl);
+        if (inOffset <= size && size - inOffset >= 4)
+            Read(inHdl, inOffset, &value, 4);
+    }
+    return value;
+}
+
+Uint16 UMemory::ReadWord(THdlObj* inHdl, Uint32 inOffset)
+{
+    Uint16 value = 0;
+    if (inHdl) {
+        Uint32 size = GetSize(inHdl);
+        if (inOffset <= size && size - inOffset >= 2)
+            Read(inHdl, inOffset, &value, 2);
+    }
+    return value;
+}
+
+void UMemory::WriteLong(THdlObj* inHdl, Uint32 inOffset, Uint32 inValue)
+{
+    CheckHandle(inHdl);
+    Uint32 size = GetSize(inHdl);
+    if (inOffset <= size && size - inOffset >= 4) {
+        StHdlLock lock(inHdl);
+        std::memcpy(lock.Data() + inOffset, &inValue, 4);
+    }
+}
+
+void UMemory::Init()
+{
+}
