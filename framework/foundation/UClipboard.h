@@ -1,0 +1,20 @@
+// Plain text on the system clipboard, with the program's CR line ends turned into CR LF and back.
+#pragma once
+
+#include "Types.h"
+
+struct THdlObj;
+
+// Media types are zero-terminated texts; only "text/plain" is supported, every other type
+// does nothing and yields nothing.
+class UClipboard {
+public:
+    // The clipboard's text in a new handle the caller owns, LF bytes removed; null when the
+    // type is not supported, the clipboard cannot be opened or holds no text.
+    static THdlObj* GetData(const char* inType);
+    // Replaces the clipboard's contents with the text, every CR followed by LF.
+    static void SetData(const char* inType, const void* inData, Uint32 inSize);
+};
+
+// The system clipboard format of a media type; 0 when it has none.
+Uint32 _MIMEToWinClipFormat(const char* inType, Uint32 inLength);
