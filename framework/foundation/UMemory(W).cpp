@@ -1,10 +1,88 @@
-// Windows half of UMemory.h: handles as moveable global memory blocks with a 4-byte size prefix; twin of UMemory.cpp.
+// Windows half of UMemory.h: the pool's system chunks and lock, and handles as moveable global memory blocks; twin of UMemory.cpp.
 #include <windows.h>
 
 #include "UMemory.h"
+#include "UMemoryPool.h"
 #include "UError.h"
 
 #include <cstring>
+
+// --- the process's pool
+
+namespace {
+
+mem_pool_obj sPool;                    // zero until the first allocation sets it up
+bool sPoolReady;
+CRITICAL_SECTION __malloc_pool_access;
+volatile LONG sLockState;              // 0 none, 1 being set up, 2 ready
+
+void* SysAllocChunk(Uint32 inSize)
+{
+    return ::GlobalAlloc(GMEM_FIXED, inSize);
+}
+
+void SysFreeChunk(void* inMem)
+{
+    ::GlobalFree(inMem);
+}
+
+// Objects may be created by static constructors of any file, before this file's own run:
+// the lock is set up by whoever comes first.
+void EnterPool()
+{
+    if (sLockState != 2) {
+        if (::InterlockedCompareExchange(&sLockState, 1, 0) == 0) {
+            ::InitializeCriticalSection(&__malloc_pool_access);
+            ::InterlockedExchange(&sLockState, 2);
+        } else {
+            while (sLockState != 2)
+                ::Sleep(0);
+        }
+    }
+    ::EnterCriticalSection(&__malloc_pool_access);
+    if (!sPoolReady) {
+        _MEInitPool(&sPool, SysAllocChunk, SysFreeChunk);
+        sPoolReady = true;
+    }
+}
+
+// Releases the lock when the scope ends.
+class StPoolAccess {
+public:
+    StPoolAccess() { EnterPool(); }
+    ~StPoolAccess() { ::LeaveCriticalSection(&__malloc_pool_access); }
+};
+
+} // namespace
+
+void* _MEAlloc(Uint32 inSize)
+{
+    StPoolAccess access;
+    return _MEPoolAlloc(&sPool, inSize);
+}
+
+void* _MEAllocClear(Uint32 inSize)
+{
+    StPoolAccess access;
+    return _MEPoolAllocClear(&sPool, inSize);
+}
+
+void* _MERealloc(void* inPtr, Uint32 inSize)
+{
+    StPoolAccess access;
+    return _MEPoolRealloc(&sPool, inPtr, inSize);
+}
+
+void _MEFree(void* inPtr)
+{
+    // nothing can have come from the pool before its first allocation
+    if (!inPtr || sLockState != 2)
+        return;
+    StPoolAccess access;
+    _MEPoolFree(&sPool, inPtr);
+}
+
+// --- handles
 
 // A handle is the system's moveable global memory block: the logical size (machine order)
 // in its first 4 bytes, the data after it. Purgeable handles are never purged here.

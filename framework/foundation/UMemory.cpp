@@ -1,14 +1,14 @@
 // Portable half of UMemory.h: fixed blocks and the handle operations built on the handle primitives; twin of UMemory(W).cpp.
 #include "UMemory.h"
 #include "UError.h"
+#include "UMemoryPool.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
 const Uint32 kMaxHandleSize = 0x7FFFFFFF;
-const Uint32 kMaxBlockRequest = 0xFFFFFFF4;   // larger requests overflow when rounded up
 
 // Keeps a handle locked for a scope, so that a raised error never leaves it locked.
 class StHdlLock {
@@ -44,9 +44,7 @@ TPtrObj* UMemory::New(Uint32 inSize)
 {
     if (inSize == 0)
         __Fail(1, 2);
-    if (inSize > kMaxBlockRequest)
-        __Fail(3, 101);
-    void* p = std::malloc(inSize);
+    void* p = _MEAlloc(inSize);
     if (!p)
         __Fail(3, 101);
     return p;
@@ -61,28 +59,77 @@ TPtrObj* UMemory::New(const void* inData, Uint32 inSize)
 
 TPtrObj* UMemory::NewClear(Uint32 inSize)
 {
-    TPtrObj* p = New(inSize);
-    std::memset(p, 0, inSize);
+    if (inSize == 0)
+        __Fail(1, 2);
+    void* p = _MEAllocClear(inSize);
+    if (!p)
+        __Fail(3, 101);
     return p;
 }
 
 TPtrObj* UMemory::Reallocate(TPtrObj* inPtr, Uint32 inSize)
 {
-    if (inSize == 0) {
-        std::free(inPtr);
-        return nullptr;
-    }
-    if (inSize > kMaxBlockRequest)
-        __Fail(3, 101);
-    void* p = std::realloc(inPtr, inSize);
-    if (!p)
+    void* p = _MERealloc(inPtr, inSize);
+    if (!p && inSize)
         __Fail(3, 101);
     return p;
 }
 
 void UMemory::Dispose(TPtrObj* inPtr)
 {
-    std::free(inPtr);
+    _MEFree(inPtr);
+}
+
+// --- object creation: every form of the global operators shares the pool
+
+void* operator new(std::size_t inSize)
+{
+    return UMemory::New(Uint32(inSize));
+}
+
+void* operator new[](std::size_t inSize)
+{
+    return UMemory::New(Uint32(inSize));
+}
+
+void* operator new(std::size_t inSize, const std::nothrow_t&) noexcept
+{
+    return _MEAlloc(Uint32(inSize));
+}
+
+void* operator new[](std::size_t inSize, const std::nothrow_t&) noexcept
+{
+    return _MEAlloc(Uint32(inSize));
+}
+
+void operator delete(void* inPtr) noexcept
+{
+    _MEFree(inPtr);
+}
+
+void operator delete[](void* inPtr) noexcept
+{
+    _MEFree(inPtr);
+}
+
+void operator delete(void* inPtr, std::size_t) noexcept
+{
+    _MEFree(inPtr);
+}
+
+void operator delete[](void* inPtr, std::size_t) noexcept
+{
+    _MEFree(inPtr);
+}
+
+void operator delete(void* inPtr, const std::nothrow_t&) noexcept
+{
+    _MEFree(inPtr);
+}
+
+void operator delete[](void* inPtr, const std::nothrow_t&) noexcept
+{
+    _MEFree(inPtr);
 }
 
 // --- handles
