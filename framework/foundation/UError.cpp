@@ -1,7 +1,7 @@
 // Portable half of UError.h: the error record, the Windows error table, error texts and detail lines; twin of UError(W).cpp.
 #include "UError.h"
+#include "UText.h"
 
-#include <cstdio>
 #include <cstring>
 
 SError::SError(Int16 inType, Int16 inID)
@@ -197,27 +197,16 @@ Uint32 UError::GetMessage(const SError& inError, void* outText, Uint32 inMaxSize
 Uint32 UError::GetDetailMessage(const SError& inError, void* outText, Uint32 inMaxSize)
 {
     bool hasFile = inError.file && inError.file[0];
-    char line[512];
-    int n;
-    if (!hasFile && inError.special == 0)
-        n = std::snprintf(line, sizeof(line), "ID %hi/%hi", inError.type, inError.id);
-    else if (!hasFile)
-        n = std::snprintf(line, sizeof(line), "ID %hi/%hi [%li]", inError.type, inError.id,
-                          long(inError.special));
-    else if (inError.special == 0)
-        n = std::snprintf(line, sizeof(line), "ID %hi/%hi @ %s #%lu", inError.type, inError.id,
-                          inError.file, (unsigned long)inError.line);
-    else
-        n = std::snprintf(line, sizeof(line), "ID %hi/%hi [%li] @ %s #%lu", inError.type, inError.id,
-                          long(inError.special), inError.file, (unsigned long)inError.line);
-    Uint32 len = n < 0 ? 0 : Uint32(n);
-    if (len > sizeof(line) - 1)
-        len = sizeof(line) - 1;
-    if (len > inMaxSize)
-        len = inMaxSize;
-    if (len)
-        std::memcpy(outText, line, len);
-    return len;
+    Int16 type = inError.type, id = inError.id;
+    long special = inError.special;
+    unsigned long line = inError.line;
+    if (!hasFile && special == 0)
+        return UText::Format(outText, inMaxSize, "ID %hi/%hi", type, id);
+    if (!hasFile)
+        return UText::Format(outText, inMaxSize, "ID %hi/%hi [%li]", type, id, special);
+    if (special == 0)
+        return UText::Format(outText, inMaxSize, "ID %hi/%hi @ %s #%lu", type, id, inError.file, line);
+    return UText::Format(outText, inMaxSize, "ID %hi/%hi [%li] @ %s #%lu", type, id, special, inError.file, line);
 }
 
 void UError::Init()

@@ -1,5 +1,6 @@
 // Byte-range utilities and checksums of UMemory.h: fill, compare, search, replace, tokens, hexadecimal, CRC-32 and Adler-32.
 #include "UMemory.h"
+#include "UText.h"
 
 #include <cstring>
 
@@ -170,13 +171,11 @@ namespace {
 
 int HexDigitValue(Uint8 c)
 {
-    if (c >= '0' && c <= '9')
+    if (!(___ctype_map[c] & ctype_HexDigit))
+        return -1;
+    if (___ctype_map[c] & ctype_Digit)
         return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return (___ctype_map[c] & ctype_Upper) ? c - 'A' + 10 : c - 'a' + 10;
 }
 
 } // namespace
