@@ -1,0 +1,43 @@
+// Inside of UFileSys shared by its files: the reference record and the helpers they pass between them.
+#pragma once
+
+#include "UFileSys.h"
+
+#include <string>
+
+struct SFlattenState;
+struct SUnflattenState;
+
+struct TFileSysRefObj {
+    void* file;                  // the open system file, or null
+    Uint32 pathLength;
+    char* path;                  // zero-terminated, owned
+    SFlattenState* flatten;      // a flatten under way, or null
+    SUnflattenState* unflatten;  // an unflatten under way, or null
+};
+
+// Longest path the unit builds from path data (bytes, without the terminator).
+const Uint32 kFSMaxPathData = 4096;
+
+// --- portable helpers (UFileSys.cpp)
+// Offset of the last name of a path: just after its last backslash, or 0.
+Uint32 _FSLastNameOffset(const char* inPath, Uint32 inLength);
+// Type and creator of a name or path by its extension, as their characters in order.
+void _FSCodesForPath(const char* inPath, Uint32 inLength, Uint32& outType, Uint32& outCreator);
+// A name longer than 4 bytes ending in ".lnk" (any case).
+bool _FSIsAliasName(const char* inName, Uint32 inLength);
+// A device name the system reserves (CON, NUL, COM1, ... with or without an extension).
+bool _FSIsDeviceName(const Uint8* inName, Uint32 inLength);
+
+// --- the stream (UFileSysStream.cpp): frees whatever stream state the reference holds
+void _FSFreeStreams(TFileSysRefObj* inRef);
+
+// --- the system half (UFileSys(W).cpp)
+// Opens the reference's existing file; the sequential hint suits streams read once.
+void _FSOpenExisting(TFileSysRefObj* inRef, Uint32 inPerm, bool inSequential);
+
+// --- shortcuts (UFileSysShell(W).cpp); failure is a result, never an error
+// Follows one shortcut file, and the shortcuts it leads to, at most inDepth deep, to an existing target.
+bool _FSFollowAlias(const std::string& inPath, std::string& outTarget, Uint32 inDepth = 10);
+// Follows the shortcuts standing in for folders and the file within a path that does not exist as given.
+bool _FSFollowPathAliases(const std::string& inPath, std::string& outResult);

@@ -1,0 +1,364 @@
+// File references on real files: making references, option checks, names, items on disk and the open file.
+#include "UFileSysScratch.h"
+
+#include <windows.h>
+#undef CreateFile
+#undef DeleteFile
+
+#include <cstring>
+
+namespace {
+
+std::string ProgramFolderPath()
+{
+    char path[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameA(nullptr, path, sizeof(path));
+    std::string s(path, n);
+    return s.substr(0, s.rfind('\\'));
+}
+
+std::string TempPath()
+{
+    char path[MAX_PATH];
+    return std::string(path, ::GetTempPathA(sizeof(path), path));
+}
+
+} // namespace
+
+using FileRefs = ScratchFolder;
+
+TEST_F(FileRefs, BuildsPathsFromParentsFoldersAndNames)
+{
+    StFileSysRef data(UFileSys::New(fsParent_ProgramFolder, PStr("\rData\r"), PStr("x")));
+    EXPECT_EQ(RefPath(data), ProgramFolderPath() + "\\Data\\x");
+
+    // The root is followed by a second backslash; a leading dot of the name becomes "-".
+    StFileSysRef root(UFileSys::New(fsParent_Root, nullptr, PStr(".cfg")));
+    EXPECT_EQ(RefPath(root), "C:\\\\-cfg");
+
+    StFileSysRef temp(UFileSys::New(fsParent_TempFolder, nullptr, PStr("t")));
+    EXPECT_EQ(RefPath(temp), TempPath() + "\\t");
+
+    StFileSysRef folder(Ref(""));
+    StFileSysRef nested(UFileSys::New(folder, PStr("a\\b\rc"), PStr("n\\m")));
+    EXPECT_EQ(RefPath(nested), Path("\\a-b\\c\\n-m"));
+
+    StFileSysRef program(UFileSys::_FSGetModuleRef());
+    EXPECT_EQ(RefPath(program).substr(0, ProgramFolderPath().size() + 1), ProgramFolderPath() + "\\");
+
+    EXPECT_EQ(FailureOf([] { UFileSys::New(nullptr, nullptr, PStr("x")); }), std::make_pair(1, 2));
+    EXPECT_EQ(FailureOf([] { UFileSys::NewTemp(fsParent_TempFolder); }), std::make_pair(1, 4));
+}
+
+struct OptionCase {
+    const char* what;     // "file", "folder", "missing", "orphan" (its folder is missing too)
+    Uint32 options;
+    int kind;             // -1: not asked
+    bool nil;
+    std::pair<int, int> failure;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os)
+{
+    *os << c.what << " 0x" << std::hex << c.options;
+}
+
+class FileRefOptions : public ScratchFolder, public testing::WithParamInterface<OptionCase> {};
+
+TEST_P(FileRefOptions, ChecksTheItemAgainstTheOptions)
+{
+    const OptionCase& c = GetParam();
+    MakeFile("file", "x");
+    MakeFolder("folder");
+    StFileSysRef folder(Ref(""));
+    const std::string what = c.what;
+    const std::string sub = what == "orphan" ? "nowhere" : "";
+    Uint16 kind = 99;
+    TFileSysRefObj* ref = nullptr;
+    const auto failure = FailureOf([&] {
+        ref = UFileSys::New(folder, sub.empty() ? nullptr : (const Uint8*)PStr(sub), PStr(what), c.options, &kind);
+    });
+    StFileSysRef hold(ref);
+    EXPECT_EQ(failure, c.failure);
+    if (c.failure.first == 0)
+        EXPECT_EQ(ref == nullptr, c.nil);
+    if (c.kind >= 0)
+        EXPECT_EQ(kind, c.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileRefOptions, testing::Values(
+    OptionCase{"file", 0, fsKind_File, false, {0, 0}},
+    OptionCase{"folder", 0, fsKind_Folder, false, {0, 0}},
+    OptionCase{"missing", 0, fsKind_Missing, false, {0, 0}},
+    OptionCase{"orphan", 0, fsKind_NoParent, false, {0, 0}},
+    OptionCase{"folder", 0x0A0, fsKind_Folder, false, {4, 124}},
+    OptionCase{"folder", 0x008, fsKind_Folder, true, {0, 0}},
+    OptionCase{"file", 0x010, fsKind_File, true, {0, 0}},
+    OptionCase{"file", 0x100, -1, false, {4, 125}},
+    OptionCase{"file", 0x004, -1, true, {0, 0}},
+    OptionCase{"file", 0x040, -1, false, {4, 115}},
+    OptionCase{"missing", 0x022, fsKind_Missing, true, {0, 0}},
+    OptionCase{"missing", 0x001, -1, false, {0, 0}},
+    OptionCase{"orphan", 0x001, -1, true, {0, 0}},
+    OptionCase{"missing", 0x020, -1, false, {4, 102}},
+    OptionCase{"missing", 0x0A0, -1, false, {4, 103}},
+    OptionCase{"missing", 0x120, -1, false, {4, 104}},
+    OptionCase{"missing", 0x040, -1, false, {0, 0}}));
+
+TEST_F(FileRefs, ClonesComparesAndRepointsReferences)
+{
+    StFileSysRef a(Ref("a")), b(Ref("b"));
+    StFileSysRef clone(UFileSys::Clone(a));
+    EXPECT_TRUE(UFileSys::Equals(a, clone));
+    EXPECT_FALSE(UFileSys::Equals(a, b));
+    StFileSysRef upper(Ref("A"));
+    EXPECT_FALSE(UFileSys::Equals(a, upper)) << "case counts";
+
+    UFileSys::SetRef(clone, b);
+    EXPECT_TRUE(UFileSys::Equals(clone, b));
+
+    // A reference with an open file keeps its path.
+    MakeFile("b", "data");
+    UFileSys::Open(b, fsPerm_Read);
+    UFileSys::SetRef(b, a);
+    EXPECT_EQ(RefPath(b), Path("b"));
+    UFileSys::Close(b);
+
+    EXPECT_EQ(FailureOf([&] { UFileSys::SetRef(a, nullptr); }), std::make_pair(1, 2));
+    EXPECT_EQ(FailureOf([&] { UFileSys::Equals(nullptr, a); }), std::make_pair(1, 2));
+    UFileSys::Dispose(nullptr);
+}
+
+TEST_F(FileRefs, NamesComeFromTheLastPathElement)
+{
+    StFileSysRef ref(Ref("folder\\name.txt"));
+    Uint8 name[256];
+    Uint32 script = 7;
+    UFileSys::GetName(ref, name, &script);
+    EXPECT_EQ(std::string((char*)name + 1, name[0]), "name.txt");
+    EXPECT_EQ(script, 0u);
+
+    StFileSysRef bare(UFileSys::_FSNewRefFromWinPath("plain", 5));
+    UFileSys::GetName(bare, name);
+    EXPECT_EQ(std::string((char*)name + 1, name[0]), "plain");
+
+    UFileSys::SetRefName(ref, PStr("other"));
+    EXPECT_EQ(RefPath(ref), Path("folder\\other"));
+    EXPECT_FALSE(Exists("folder")) << "SetRefName touches nothing on disk";
+}
+
+TEST_F(FileRefs, RenamesStayWithinTheirFolder)
+{
+    MakeFile("old.txt", "abc");
+    StFileSysRef ref(Ref("old.txt"));
+    UFileSys::SetName(ref, PStr("new.txt"));
+    EXPECT_EQ(Contents("new.txt"), "abc");
+    EXPECT_FALSE(Exists("old.txt"));
+    EXPECT_EQ(RefPath(ref), Path("new.txt"));
+
+    // A name holding a separator or naming a folder would move the item elsewhere.
+    for (const char* bad : {"..", ".", "..\\up.txt", "a/b", "c:x", "sub\\x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(FailureOf([&] { UFileSys::SetName(ref, PStr(bad)); }), std::make_pair(4, 119));
+        EXPECT_EQ(FailureOf([&] { UFileSys::SetRefName(ref, PStr(bad)); }), std::make_pair(4, 119));
+    }
+    EXPECT_EQ(Contents("new.txt"), "abc");
+    EXPECT_EQ(FailureOf([&] { UFileSys::SetName(ref, PStr("")); }), std::make_pair(1, 2));
+    EXPECT_EQ(FailureOf([&] { UFileSys::SetRefName(ref, nullptr); }), std::make_pair(1, 2));
+}
+
+struct NameCase {
+    std::string in;
+    std::string out;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << Printable(c.in.size() > 20 ? c.in.substr(0, 20) + "..." : c.in);
+}
+
+class ValidName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(ValidName, MakesNamesValidInPlace)
+{
+    std::string name = GetParam().in;
+    const Uint32 size = UFileSys::ValidateFileName(&name[0], Uint32(name.size()));
+    EXPECT_EQ(name.substr(0, size), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ValidName, testing::Values(
+    NameCase{".a?b. .", "-a-b---"},
+    NameCase{"abc", "abc"},
+    NameCase{std::string("a\x01\"*/:<>?\\|b"), "a----------b"},
+    NameCase{std::string("x\x81\x8D\x8E\x8F\x90\x9D\x9E\xC4y"), "x-------\xC4y"},
+    NameCase{"..", "--"},
+    NameCase{"CON", "-ON"},
+    NameCase{"con.txt", "-on.txt"},
+    NameCase{"Nul.tar.gz", "-ul.tar.gz"},
+    NameCase{"aux ", "aux-"},
+    NameCase{"PRN .x", "-RN .x"},
+    NameCase{"COM1", "-OM1"},
+    NameCase{"lpt9.doc", "-pt9.doc"},
+    NameCase{"COM0", "COM0"},
+    NameCase{"CONSOLE", "CONSOLE"},
+    NameCase{"LPT10", "LPT10"},
+    NameCase{std::string(300, 'n'), std::string(255, 'n')}));
+
+TEST_F(FileRefs, CreatesDeletesAndMovesItems)
+{
+    StFileSysRef file(Ref("f.txt"));
+    UFileSys::CreateFile(file, 'TEXT', 'ttxt');
+    bool isFolder = true;
+    EXPECT_TRUE(UFileSys::Exists(file, &isFolder));
+    EXPECT_FALSE(isFolder);
+    EXPECT_EQ(FailureOf([&] { UFileSys::CreateFile(file, 0, 0); }), std::make_pair(4, 115));
+
+    StFileSysRef folder(Ref("dir"));
+    UFileSys::CreateFolder(folder);
+    EXPECT_TRUE(UFileSys::Exists(folder, &isFolder));
+    EXPECT_TRUE(isFolder);
+    EXPECT_EQ(FailureOf([&] { UFileSys::CreateFolder(folder); }), std::make_pair(4, 115));
+
+    UFileSys::Move(file, folder);
+    EXPECT_EQ(RefPath(file), Path("dir\\f.txt"));
+    EXPECT_TRUE(Exists("dir\\f.txt"));
+
+    StFileSysRef top(Ref(""));
+    UFileSys::MoveAndRename(file, top, PStr("g.txt"));
+    EXPECT_EQ(RefPath(file), Path("g.txt"));
+    StFileSysRef whole(Ref("dir\\h.txt"));
+    UFileSys::MoveAndRename(file, whole, nullptr);
+    EXPECT_EQ(RefPath(file), Path("dir\\h.txt"));
+    EXPECT_TRUE(Exists("dir\\h.txt"));
+
+    // Deleting an open file is refused; missing items are not errors.
+    UFileSys::Open(file, fsPerm_Read);
+    EXPECT_EQ(FailureOf([&] { UFileSys::DeleteFile(file); }), std::make_pair(4, 116));
+    UFileSys::Close(file);
+    UFileSys::DeleteFile(file);
+    EXPECT_FALSE(Exists("dir\\h.txt"));
+    UFileSys::DeleteFile(file);
+    StFileSysRef noPath(Ref("none\\none"));
+    UFileSys::DeleteFile(noPath);
+    UFileSys::DeleteFolder(noPath);
+
+    UFileSys::DeleteFolder(folder);
+    EXPECT_FALSE(UFileSys::Exists(folder));
+    EXPECT_FALSE(UFileSys::Exists(nullptr));
+}
+
+TEST_F(FileRefs, DeletesFolderTreesAndMovesItemsToTheRecycleBin)
+{
+    MakeFolder("tree");
+    MakeFolder("tree\\sub");
+    MakeFile("tree\\sub\\deep.txt", "x");
+    StFileSysRef tree(Ref("tree"));
+    UFileSys::DeleteFolderContents(tree);
+    EXPECT_FALSE(Exists("tree"));
+    UFileSys::DeleteFolderContents(tree);
+
+    MakeFile("bin.txt", "to the bin");
+    StFileSysRef file(Ref("bin.txt"));
+    UFileSys::MoveToTrash(file);
+    EXPECT_FALSE(Exists("bin.txt"));
+    UFileSys::MoveToTrash(file);
+}
+
+TEST_F(FileRefs, CopiesDataAndSize)
+{
+    std::string big(600000, '\0');
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = char(i * 7);
+    MakeFile("src", big);
+    MakeFile("dst", std::string(700000, 'z'));
+    StFileSysRef src(Ref("src")), dst(Ref("dst")), fresh(Ref("fresh")), missing(Ref("missing"));
+    EXPECT_TRUE(UFileSys::Copy(src, dst, 'BINA', 'dosa'));
+    EXPECT_EQ(Contents("dst"), big) << "a longer destination is cut to the source's size";
+    EXPECT_TRUE(UFileSys::Copy(src, fresh, 'BINA', 'dosa'));
+    EXPECT_EQ(Contents("fresh"), big);
+    EXPECT_FALSE(UFileSys::Copy(missing, dst, 0, 0));
+    EXPECT_FALSE(UFileSys::Copy(nullptr, dst, 0, 0));
+    EXPECT_FALSE(UFileSys::Copy(src, nullptr, 0, 0));
+    // Both end closed.
+    UFileSys::Open(src, fsPerm_Read);
+    UFileSys::Close(src);
+}
+
+TEST_F(FileRefs, ReadsAndWritesTheOpenFile)
+{
+    MakeFile("data", std::string(100, 'a'));
+    StFileSysRef ref(Ref("data"));
+    char buffer[200];
+    EXPECT_EQ(FailureOf([&] { UFileSys::Read(ref, 0, buffer, 1); }), std::make_pair(1, 3));
+    EXPECT_EQ(FailureOf([&] { UFileSys::SetSize(ref, 1); }), std::make_pair(1, 3));
+    EXPECT_EQ(UFileSys::GetSize(ref), 100u) << "sized without being opened";
+
+    UFileSys::Open(ref, fsPerm_ReadWrite);
+    EXPECT_EQ(FailureOf([&] { UFileSys::Open(ref, fsPerm_Read); }), std::make_pair(1, 3));
+    EXPECT_EQ(UFileSys::Read(ref, 90, buffer, 100), 10u);
+    EXPECT_EQ(UFileSys::Read(ref, 500, buffer, 10), 0u);
+    EXPECT_EQ(UFileSys::Write(ref, 98, "XYZ", 3), 3u);
+    EXPECT_EQ(UFileSys::GetSize(ref), 101u);
+
+    Uint32 size = 50;
+    THdlObj* hdl = UFileSys::ReadToHdl(ref, 95, size);
+    ASSERT_NE(hdl, nullptr);
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(UMemory::GetSize(hdl), 6u);
+    EXPECT_EQ(std::string((char*)UMemory::Lock(hdl), 6), "aaaXYZ");
+    UMemory::Unlock(hdl);
+    UMemory::Dispose(hdl);
+    size = 5;
+    EXPECT_EQ(UFileSys::ReadToHdl(ref, 101, size), nullptr);
+    EXPECT_EQ(size, 0u);
+
+    UFileSys::SetSize(ref, 4);
+    UFileSys::Close(ref);
+    UFileSys::Close(ref);
+    EXPECT_EQ(Contents("data"), "aaaa");
+
+    StFileSysRef missing(Ref("missing"));
+    EXPECT_EQ(FailureOf([&] { UFileSys::Open(missing, fsPerm_Read); }), std::make_pair(4, 103));
+    EXPECT_EQ(FailureOf([&] { UFileSys::GetSize(missing); }), std::make_pair(4, 103));
+    EXPECT_EQ(FailureOf([] { UFileSys::Read(nullptr, 0, nullptr, 0); }), std::make_pair(1, 2));
+}
+
+TEST_F(FileRefs, OpensWithTheAskedSharing)
+{
+    MakeFile("shared", "abc");
+    StFileSysRef first(Ref("shared")), second(Ref("shared"));
+    UFileSys::Open(first, fsPerm_Read | fsPerm_DenyWrite);
+    UFileSys::Open(second, fsPerm_Read);
+    UFileSys::Close(second);
+    EXPECT_EQ(FailureOf([&] { UFileSys::Open(second, fsPerm_ReadWrite); }), std::make_pair(4, 116));
+    UFileSys::Close(first);
+    UFileSys::Open(second, fsPerm_ReadWrite);
+    UFileSys::Close(second);
+}
+
+TEST_F(FileRefs, CreatesAndOpensByMode)
+{
+    StFileSysRef ref(Ref("made"));
+    EXPECT_EQ(FailureOf([&] { UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_OpenExisting, fsPerm_Write); }),
+              std::make_pair(4, 103));
+    UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_New, fsPerm_Write);
+    UFileSys::Write(ref, 0, "12345", 5);
+    UFileSys::Close(ref);
+    EXPECT_EQ(FailureOf([&] { UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_New, fsPerm_Write); }),
+              std::make_pair(4, 115));
+    UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_OpenOrCreate, fsPerm_ReadWrite);
+    EXPECT_EQ(UFileSys::GetSize(ref), 5u);
+    UFileSys::Close(ref);
+    UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_Truncate, fsPerm_Write);
+    EXPECT_EQ(UFileSys::GetSize(ref), 0u);
+    UFileSys::Close(ref);
+}
+
+TEST_F(FileRefs, GivesTheTemporaryFolder)
+{
+    char path[MAX_PATH];
+    const Uint32 n = UFileSys::GetTempPathA(path, sizeof(path));
+    EXPECT_EQ(std::string(path, n), TempPath());
+    EXPECT_EQ(UFileSys::GetTempPathA(path, 3), 3u);
+    EXPECT_EQ(FailureOf([] { UFileSys::GetTempPathA(nullptr, 3); }), std::make_pair(1, 2));
+}
