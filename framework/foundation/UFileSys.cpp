@@ -219,9 +219,9 @@ bool UFileSys::GetListNext(THdlObj* inListing, Uint32& ioOffset, Uint8* outName,
     if (outFlags)
         *outFlags = item.flags;
     if (outCreated)
-        std::memcpy(static_cast<void*>(outCreated), item.createdDate, sizeof(item.createdDate));
+        *outCreated = item.createdDate;
     if (outModified)
-        std::memcpy(static_cast<void*>(outModified), item.modifiedDate, sizeof(item.modifiedDate));
+        *outModified = item.modifiedDate;
     if (outName)
         std::memcpy(outName, record + kFixed, 1 + nameLength);
     UMemory::Unlock(inListing);

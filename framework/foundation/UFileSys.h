@@ -2,9 +2,8 @@
 #pragma once
 
 #include "Types.h"
+#include "UDateTime.h"
 #include "UMemory.h"
-
-struct SDateTimeStamp;
 
 // A file or folder named by one full system path; holds the open file and any stream state.
 struct TFileSysRefObj;
@@ -65,8 +64,8 @@ struct SFSListItem {
     Uint32 size;            // a folder's number of items
     Uint32 flags;
     Uint32 rsvd;
-    Uint8 createdDate[8];   // SDateTimeStamp
-    Uint8 modifiedDate[8];  // SDateTimeStamp
+    SDateTimeStamp createdDate;
+    SDateTimeStamp modifiedDate;
     Uint8 name[1];          // length byte, then the name
 };
 

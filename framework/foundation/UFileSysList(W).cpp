@@ -22,22 +22,19 @@ bool IsLeap(Uint32 inYear)
 
 // A file time as a date stamp (year, milliseconds, seconds within the year, machine order):
 // the stored UTC time as it stands, counting from 0 at the start of 1 January.
-void MakeStamp(const FILETIME& inTime, Uint8* outStamp)
+SDateTimeStamp MakeStamp(const FILETIME& inTime)
 {
-    Uint16 year = 1997, msecs = 0;
-    Uint32 seconds = 0;
+    SDateTimeStamp stamp = {1997, 0, 0};
     SYSTEMTIME st;
     if (::FileTimeToSystemTime(&inTime, &st) && st.wMonth >= 1 && st.wMonth <= 12) {
         Uint32 dayOfYear = kDaysBeforeMonth[st.wMonth - 1] + st.wDay;
         if (st.wMonth > 2 && IsLeap(st.wYear))
             dayOfYear++;
-        year = st.wYear;
-        msecs = st.wMilliseconds;
-        seconds = (dayOfYear - 1) * kSecondsPerDay + st.wHour * 3600u + st.wMinute * 60u + st.wSecond;
+        stamp.year = st.wYear;
+        stamp.msecs = st.wMilliseconds;
+        stamp.seconds = (dayOfYear - 1) * kSecondsPerDay + st.wHour * 3600u + st.wMinute * 60u + st.wSecond;
     }
-    std::memcpy(outStamp, &year, 2);
-    std::memcpy(outStamp + 2, &msecs, 2);
-    std::memcpy(outStamp + 4, &seconds, 4);
+    return stamp;
 }
 
 bool IsDotEntry(const char* inName)
@@ -126,8 +123,8 @@ void AppendRecord(THdlObj* ioListing, const std::string& inFolder, const WIN32_F
         _FSCodesForPath(inEntry.cFileName, nameLength, item.typeCode, item.creatorCode);
         item.size = inEntry.nFileSizeLow;
     }
-    MakeStamp(created, item.createdDate);
-    MakeStamp(modified, item.modifiedDate);
+    item.createdDate = MakeStamp(created);
+    item.modifiedDate = MakeStamp(modified);
 
     const Uint32 fixed = offsetof(SFSListItem, name);
     Uint8 record[offsetof(SFSListItem, name) + 1 + 255 + 3] = {};
@@ -184,13 +181,8 @@ void UFileSys::GetDateStamp(TFileSysRefObj* inRef, SDateTimeStamp* outModified, 
         created = info.ftCreationTime;
         modified = info.ftLastWriteTime;
     }
-    Uint8 stamp[8];
-    if (outModified) {
-        MakeStamp(modified, stamp);
-        std::memcpy(static_cast<void*>(outModified), stamp, 8);
-    }
-    if (outCreated) {
-        MakeStamp(created, stamp);
-        std::memcpy(static_cast<void*>(outCreated), stamp, 8);
-    }
+    if (outModified)
+        *outModified = MakeStamp(modified);
+    if (outCreated)
+        *outCreated = MakeStamp(created);
 }

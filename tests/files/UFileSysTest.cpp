@@ -80,10 +80,12 @@ TEST_P(FileRefOptions, ChecksTheItemAgainstTheOptions)
     });
     StFileSysRef hold(ref);
     EXPECT_EQ(failure, c.failure);
-    if (c.failure.first == 0)
+    if (c.failure.first == 0) {
         EXPECT_EQ(ref == nullptr, c.nil);
-    if (c.kind >= 0)
+    }
+    if (c.kind >= 0) {
         EXPECT_EQ(kind, c.kind);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileRefOptions, testing::Values(
