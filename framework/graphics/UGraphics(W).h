@@ -1,0 +1,50 @@
+// GDI side shared by the "(W)" files of UGraphics and the control drawing: the surface record,
+// the shared drawing objects and colour conversion.
+#pragma once
+
+#include <windows.h>
+#undef GetCharWidth
+#undef DrawText
+
+#include "UGraphics.h"
+
+struct TImageObj {
+    HDC dc;
+    COLORREF ink;          // device value of the ink
+    Uint32 penSize;
+    Uint32 fontSize;
+    Uint32 fontEffect;
+    HBRUSH brush;          // solid brush of the ink
+    HBITMAP bitmap;        // offscreen images only
+    Uint32 width;
+    Uint32 height;
+    // Selected into the context and owned by the surface: whatever replaces one deletes it.
+    HPEN pen;
+    HFONT font;
+    bool nearestColors;    // a 16-bit device shows the nearest colour it has
+};
+
+extern HBRUSH _NULL_BRUSH;
+extern HPEN _NULL_PEN;
+extern HBRUSH _3DFACE_BRUSH;
+extern HBRUSH _3DDKSHADOW_BRUSH;
+extern HBRUSH _ACTIVECAPTION_BRUSH;
+extern HBRUSH _3DSHADOW_BRUSH;
+extern HPEN _3DHILIGHT_PEN;
+extern HPEN _3DSHADOW_PEN;
+extern HPEN _3DDKSHADOW_PEN;
+extern HPEN _ACTIVECAPTION_PEN;
+extern HBRUSH _HALFTONE_BRUSH;
+extern HPALETTE _MAC_PALETTE;
+
+// The surface of a handle; a null handle fails (1,2).
+TImageObj* _CheckImage(TImageObj* inImage);
+
+// The palette-relative device value of a colour.
+COLORREF _ColorToDevice(TImageObj* inImage, const SColor& inColor);
+
+// Makes the colour the ink of pen (at the current size), brush and text.
+void _SetInkDevice(TImageObj* inImage, COLORREF inColor);
+
+// Gives the surface's own objects back to the context's defaults and deletes them.
+void _ReleaseSurfaceObjects(TImageObj* inImage);
