@@ -423,10 +423,10 @@ void UGraphics::FrameRect(TImageObj* inImage, const SRect& inRect)
     }
     if (s < w && s < h) {
         // the pen is centred on the outline: pull it in by half its width
-        Int32 far = (s > 0 && s % 2 == 0) ? 1 : 0;
+        Int32 farEdge = (s > 0 && s % 2 == 0) ? 1 : 0;
         HGDIOBJ oldBrush = ::SelectObject(dc, _NULL_BRUSH);
         ::Rectangle(dc, inRect.left + s / 2, inRect.top + s / 2,
-                    inRect.right - s / 2 + far, inRect.bottom - s / 2 + far);
+                    inRect.right - s / 2 + farEdge, inRect.bottom - s / 2 + farEdge);
         ::SelectObject(dc, oldBrush);
         return;
     }
@@ -447,8 +447,11 @@ void UGraphics::DrawRegion(TImageObj* inImage, TRegionObj* inRegion, Uint32 inMo
 
 void UGraphics::SetPixel(TImageObj* inImage, const SPoint& inPt, const SColor& inColor)
 {
-    _CheckImage(inImage);
-    ::SetPixelV(inImage->dc, inPt.h, inPt.v, _ColorToDevice(inImage, inColor));
+    HDC dc = _CheckImage(inImage)->dc;
+    // some systems mix single pixels with the ink mode as well
+    int oldRop = ::SetROP2(dc, R2_COPYPEN);
+    ::SetPixelV(dc, inPt.h, inPt.v, _ColorToDevice(inImage, inColor));
+    ::SetROP2(dc, oldRop);
 }
 
 void UGraphics::DrawMissingPicture(TImageObj* inImage, const SRect& inRect)

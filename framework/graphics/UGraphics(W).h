@@ -48,3 +48,21 @@ void _SetInkDevice(TImageObj* inImage, COLORREF inColor);
 
 // Gives the surface's own objects back to the context's defaults and deletes them.
 void _ReleaseSurfaceObjects(TImageObj* inImage);
+
+// --- font descriptors (UFontDesc)
+
+struct TFontDescObj {
+    LOGFONTA request;
+    Uint32 size;           // the size the height was made from
+    Uint32 effect;
+    Uint32 align;          // textAlign_...
+    Uint32 reserved;
+    SColor color;
+    bool locked;           // neither changed nor disposed
+};
+
+// Used wherever a null descriptor is given.
+extern TFontDescObj _DefaultFontDesc;
+
+// The request of a face (name or special value), size and effect bits.
+void _MakeFontRequest(const Uint8* inFace, Uint32 inSize, Uint32 inEffect, LOGFONTA& outRequest);

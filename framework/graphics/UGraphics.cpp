@@ -36,7 +36,7 @@ void UGraphics::GetLinePoly(const SPoint& inStart, const SPoint& inEnd, Uint32 i
     double length = std::sqrt(double(dx) * dx + double(dy) * dy);
     double angle = std::atan(double(dy) / double(dx));
     if (dx < 0)
-        angle += M_PI;
+        angle += 3.14159265358979323846;
 
     SFloatPoint pts[4] = {{length, double(halfUp)}, {0, double(halfUp)}, {0, double(-half)}, {length, double(-half)}};
     SMatrix3 m;

@@ -1,0 +1,94 @@
+// GDI half of UFontDesc.h: descriptors hold a logical-font request (twin: UFontDesc.cpp).
+#include "UGraphics(W).h"
+#include "UFontDesc.h"
+#include "UError.h"
+
+#include <cstring>
+
+TFontDescObj _DefaultFontDesc = [] {
+    TFontDescObj d = {};
+    d.request.lfHeight = -8;
+    d.request.lfWeight = 400;
+    std::strcpy(d.request.lfFaceName, "MS Sans Serif");
+    d.size = 8;
+    d.effect = fontEffect_Bold;      // kept as recorded; the weight stays normal
+    d.align = textAlign_Left;
+    d.locked = true;
+    return d;
+}();
+
+void _MakeFontRequest(const Uint8* inFace, Uint32 inSize, Uint32 inEffect, LOGFONTA& outRequest)
+{
+    outRequest = LOGFONTA();
+    outRequest.lfHeight = -Int32(inSize);
+    outRequest.lfWeight = (inEffect & fontEffect_Bold) ? 700 : 0;
+    outRequest.lfItalic = (inEffect & fontEffect_Italic) ? 1 : 0;
+    outRequest.lfUnderline = (inEffect & fontEffect_Underline) ? 1 : 0;
+    outRequest.lfStrikeOut = (inEffect & fontEffect_StrikeOut) ? 1 : 0;
+    _GetFontFaceName(inFace, outRequest.lfFaceName);
+}
+
+static TFontDescObj* Check(TFontDescObj* inFont)
+{
+    if (!inFont)
+        __Fail(1, 2);
+    return inFont;
+}
+
+static TFontDescObj* CheckChangeable(TFontDescObj* inFont)
+{
+    if (Check(inFont)->locked)
+        __Fail(1, 14);
+    return inFont;
+}
+
+TFontDescObj* UFontDesc::New(const Uint8* inFace, const Uint8*, Uint32 inSize, Uint32 inEffect)
+{
+    TFontDescObj* font = new TFontDescObj();
+    _MakeFontRequest(inFace, inSize, inEffect, font->request);
+    font->size = inSize;
+    font->effect = inEffect;
+    font->align = textAlign_Left;
+    return font;
+}
+
+void UFontDesc::Dispose(TFontDescObj* inFont)
+{
+    if (inFont && !inFont->locked)
+        delete inFont;
+}
+
+TFontDescObj* UFontDesc::Clone(TFontDescObj* inFont)
+{
+    return new TFontDescObj(*Check(inFont));
+}
+
+void UFontDesc::SetLock(TFontDescObj* inFont, bool inLock)
+{
+    Check(inFont)->locked = inLock;
+}
+
+bool UFontDesc::SetFontSize(TFontDescObj* inFont, Uint32 inSize)
+{
+    CheckChangeable(inFont);
+    if (inFont->size == inSize)
+        return false;
+    inFont->size = inSize;
+    inFont->request.lfHeight = -Int32(inSize);
+    return true;
+}
+
+void UFontDesc::SetAlign(TFontDescObj* inFont, Uint32 inAlign)
+{
+    CheckChangeable(inFont)->align = inAlign;
+}
+
+Uint32 UFontDesc::GetAlign(TFontDescObj* inFont)
+{
+    return inFont ? inFont->align : _DefaultFontDesc.align;
+}
+
+void UFontDesc::SetColor(TFontDescObj* inFont, const SColor& inColor)
+{
+    CheckChangeable(inFont)->color = inColor;
+}

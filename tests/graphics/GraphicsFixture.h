@@ -1,0 +1,76 @@
+// Shared by the graphics tests: an offscreen image to draw into, read back pixel by pixel.
+#pragma once
+
+#include <windows.h>
+#undef GetCharWidth
+#undef DrawText
+
+#include <gtest/gtest.h>
+
+#include "UGraphics.h"
+#include "UError.h"
+
+#define EXPECT_FAILS_WITH(statement, errType, errID)                          \
+    do {                                                                \
+        try {                                                           \
+            statement;                                                  \
+            ADD_FAILURE() << "no error raised by " #statement;          \
+        } catch (const SError& e) {                                     \
+            EXPECT_EQ(e.type, errType);                                    \
+            EXPECT_EQ(e.id, errID);                                        \
+        }                                                               \
+    } while (0)
+
+inline COLORREF ToRGB(const SColor& c)
+{
+    return RGB(c.red >> 8, c.green >> 8, c.blue >> 8);
+}
+
+class ImageTest : public testing::Test {
+protected:
+    static constexpr Int32 kWidth = 64;
+    static constexpr Int32 kHeight = 48;
+
+    static void SetUpTestSuite() { UGraphics::Init(); }
+
+    void SetUp() override
+    {
+        mImage = UGraphics::NewCompatibleImage(kWidth, kHeight);
+        Clear(color_White);
+    }
+
+    void TearDown() override { UGraphics::DisposeImage(mImage); }
+
+    void Clear(const SColor& inColor)
+    {
+        UGraphics::SetInkColor(mImage, inColor);
+        UGraphics::FillRect(mImage, SRect(0, 0, kWidth, kHeight));
+    }
+
+    HDC DC() const { return static_cast<HDC>(UGraphics::_ImageToDC(mImage)); }
+
+    // In drawing coordinates, as everything else.
+    COLORREF Pixel(Int32 x, Int32 y) const { return ::GetPixel(DC(), x, y) & 0xFFFFFF; }
+
+    // The smallest rectangle holding every pixel that differs from the background.
+    SRect InkBox(COLORREF inBackground = RGB(255, 255, 255)) const
+    {
+        SRect box;
+        for (Int32 y = 0; y < kHeight; y++)
+            for (Int32 x = 0; x < kWidth; x++)
+                if (Pixel(x, y) != inBackground)
+                    box |= SRect(x, y, x + 1, y + 1);
+        return box;
+    }
+
+    Uint32 CountPixels(COLORREF inColor) const
+    {
+        Uint32 n = 0;
+        for (Int32 y = 0; y < kHeight; y++)
+            for (Int32 x = 0; x < kWidth; x++)
+                n += Pixel(x, y) == inColor;
+        return n;
+    }
+
+    TImageObj* mImage = nullptr;
+};
