@@ -28,7 +28,7 @@ inline COLORREF ToRGB(const SColor& c)
 
 class ImageTest : public testing::Test {
 protected:
-    static constexpr Int32 kWidth = 64;
+    static constexpr Int32 kWidth = 128;
     static constexpr Int32 kHeight = 48;
 
     static void SetUpTestSuite() { UGraphics::Init(); }
