@@ -5,8 +5,11 @@
 #include "UMemory.h"
 #include "UMemoryPool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -290,4 +293,47 @@ TEST(FixedBlocks, ObjectsComeFromThePool)
     delete[] many;
     std::vector<double> v(1000, 1.5);
     EXPECT_EQ(_MEPoolBlockSize(v.data()), 8008u);
+}
+
+TEST(FixedBlocks, ObjectCreationNeverReturnsNull)
+{
+    volatile std::size_t zero = 0, huge = 0xFFFFFFF0;
+    EXPECT_ERROR((void)::operator new(zero), 1, 2);
+    EXPECT_ERROR((void)::operator new[](huge), 3, 101);
+    EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
+}
+
+TEST(FixedBlocks, ThreadsShareThePoolSafely)
+{
+    auto work = [](Uint8 inFill, bool* outIntact) {
+        std::vector<Uint8*> blocks;
+        Uint32 seed = inFill;
+        *outIntact = true;
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 1664525 + 1013904223;
+            if (blocks.size() < 64 || (seed >> 31)) {
+                Uint32 size = 1 + (seed >> 8) % 3000;
+                Uint8* p = static_cast<Uint8*>(UMemory::New(size));
+                std::memset(p, inFill, _MEPoolBlockSize(p) - 4);
+                blocks.push_back(p);
+            } else {
+                Uint8* p = blocks[(seed >> 8) % blocks.size()];
+                Uint32 usable = _MEPoolBlockSize(p) - 4;
+                for (Uint32 j = 0; j < usable; ++j)
+                    *outIntact = *outIntact && p[j] == inFill;
+                UMemory::Dispose(p);
+                blocks.erase(std::find(blocks.begin(), blocks.end(), p));
+            }
+        }
+        for (Uint8* p : blocks)
+            UMemory::Dispose(p);
+    };
+    bool intact[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, Uint8(0x10 + t), &intact[t]);
+    for (std::thread& t : threads)
+        t.join();
+    for (bool ok : intact)
+        EXPECT_TRUE(ok);
 }
