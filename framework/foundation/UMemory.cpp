@@ -276,26 +276,31 @@ Uint32 UMemory::Read(THdlObj* inHdl, Uint32 inOffset, void* outData, Uint32 inSi
     return inSize;
 }
 
-Uint32 UMemory::ReadLong(THdlObj* inHdl, Uint32 inOffset)
+namespace {
+
+// A machine-order value when all its bytes lie inside the contents, else 0.
+template <typename T>
+T ReadValue(THdlObj* inHdl, Uint32 inOffset)
 {
-    Uint32 value = 0;
+    T value = 0;
     if (inHdl) {
-        Uint32 size = GetSize(inHdl);
-        if (inOffset <= size && size - inOffset >= 4)
-            Read(inHdl, inOffset, &value, 4);
+        Uint32 size = UMemory::GetSize(inHdl);
+        if (inOffset <= size && size - inOffset >= sizeof(T))
+            UMemory::Read(inHdl, inOffset, &value, sizeof(T));
     }
     return value;
 }
 
+} // namespace
+
+Uint32 UMemory::ReadLong(THdlObj* inHdl, Uint32 inOffset)
+{
+    return ReadValue<Uint32>(inHdl, inOffset);
+}
+
 Uint16 UMemory::ReadWord(THdlObj* inHdl, Uint32 inOffset)
 {
-    Uint16 value = 0;
-    if (inHdl) {
-        Uint32 size = GetSize(inHdl);
-        if (inOffset <= size && size - inOffset >= 2)
-            Read(inHdl, inOffset, &value, 2);
-    }
-    return value;
+    return ReadValue<Uint16>(inHdl, inOffset);
 }
 
 void UMemory::WriteLong(THdlObj* inHdl, Uint32 inOffset, Uint32 inValue)
