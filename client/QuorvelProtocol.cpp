@@ -1,4 +1,4 @@
-// Encodings of the server protocol's fields: privileges, complemented texts, paths and list entries.
+// Encodings of the server protocol's fields: privileges, complemented texts, paths, date stamps and list entries.
 #include "QuorvelProtocol.h"
 
 #include <cstring>
@@ -6,6 +6,7 @@
 namespace {
 
 const Uint32 kPrivCount = 64;
+const Uint32 kDateStampSize = 8;
 const Uint32 kFileEntryHeadSize = 20;
 const Uint32 kUserEntryHeadSize = 8;
 
@@ -88,6 +89,31 @@ void UMyProtocol::AddPathData(TFieldDataObj* inList, Uint16 inID, const void* in
     if (!inPath || inSize < 2 || ReadBE16(inPath) == 0)
         return;
     UFieldData::AddField(inList, inID, inPath, inSize);
+}
+
+// --- date stamps
+
+void UMyProtocol::AddDateStamp(TFieldDataObj* inList, Uint16 inID, const SDateTimeStamp& inStamp)
+{
+    Uint8 bytes[kDateStampSize];
+    WriteBE16(bytes, inStamp.year);
+    WriteBE16(bytes + 2, inStamp.msecs);
+    WriteBE32(bytes + 4, inStamp.seconds);
+    UFieldData::AddField(inList, inID, bytes, sizeof(bytes));
+}
+
+bool UMyProtocol::GetDateStamp(TFieldDataObj* inList, Uint16 inID, SDateTimeStamp& outStamp)
+{
+    Uint8 bytes[kDateStampSize];
+    outStamp.year = 0;
+    outStamp.msecs = 0;
+    outStamp.seconds = 0;
+    if (UFieldData::GetField(inList, inID, bytes, sizeof(bytes)) < sizeof(bytes))
+        return false;
+    outStamp.year = ReadBE16(bytes);
+    outStamp.msecs = ReadBE16(bytes + 2);
+    outStamp.seconds = ReadBE32(bytes + 4);
+    return true;
 }
 
 // --- list entries

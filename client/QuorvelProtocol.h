@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Types.h"
+#include "UDateTime.h"
 #include "UFieldData.h"
 
 // --- transaction types (request: the client awaits a reply; notice: sent without one;
@@ -213,6 +214,11 @@ public:
 
     // --- path data: the field is left out for the top folder (no data, or no element)
     static void AddPathData(TFieldDataObj* inList, Uint16 inID, const void* inPath, Uint32 inSize);
+
+    // --- date stamps: 8 bytes, year u16, msecs u16, seconds u32, big-endian
+    static void AddDateStamp(TFieldDataObj* inList, Uint16 inID, const SDateTimeStamp& inStamp);
+    // False, and a zero stamp, when the field is missing or shorter than 8 bytes.
+    static bool GetDateStamp(TFieldDataObj* inList, Uint16 inID, SDateTimeStamp& outStamp);
 
     // --- list entries, read from a field's bytes: false (and an empty entry) when the
     // fixed part is incomplete; a name is cut to the bytes present and to its limit

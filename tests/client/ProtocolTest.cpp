@@ -1,4 +1,4 @@
-// Tests of the protocol's field encodings: complemented texts, privileges, paths and list entries.
+// Tests of the protocol's field encodings: complemented texts, date stamps, privileges, paths and list entries.
 #include "QuorvelProtocol.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,29 @@ TEST(Protocol, LoginsTravelComplemented)
     Uint8 bytes[] = {0x00, 0x80, 0xFF, 0x7F};
     UMyProtocol::Complement(bytes, sizeof(bytes));
     EXPECT_EQ(Bytes(bytes, bytes + 4), (Bytes{0xFF, 0x7F, 0x00, 0x80}));
+}
+
+TEST(Protocol, DateStampsAreEightBigEndianBytes)
+{
+    // 1 March 00:00 of a leap year, and half a second.
+    const SDateTimeStamp stamp = {2024, 500, 5270400};
+    StList list;
+    UMyProtocol::AddDateStamp(list, kFieldFileCreatedDate, stamp);
+    EXPECT_EQ(FieldBytes(list, 1), (Bytes{0x07, 0xE8, 0x01, 0xF4, 0x00, 0x50, 0x6B, 0x80}));
+
+    SDateTimeStamp back = {1, 1, 1};
+    EXPECT_TRUE(UMyProtocol::GetDateStamp(list, kFieldFileCreatedDate, back));
+    EXPECT_EQ(back.year, 2024);
+    EXPECT_EQ(back.msecs, 500);
+    EXPECT_EQ(back.seconds, 5270400u);
+
+    UFieldData::AddField(list, kFieldFileModifiedDate, "\x07\xE8\x01\xF4\x00\x50\x6B", 7);
+    back = {1, 1, 1};
+    EXPECT_FALSE(UMyProtocol::GetDateStamp(list, kFieldFileModifiedDate, back));
+    EXPECT_EQ(back.year, 0);
+    EXPECT_EQ(back.seconds, 0u);
+    EXPECT_FALSE(UMyProtocol::GetDateStamp(list, kFieldNewsArticleDate, back));
+    EXPECT_FALSE(UMyProtocol::GetDateStamp(nullptr, kFieldNewsArticleDate, back));
 }
 
 TEST(Protocol, PrivilegeNIsBitEightyShiftedOfByteNOverEight)
