@@ -13,7 +13,10 @@ protected:
     void TearDown() override;
 
     // Full path of a relative name inside the scratch folder.
-    std::string Path(const std::string& inRelative) const { return mRoot + "\\" + inRelative; }
+    std::string Path(const std::string& inRelative) const
+    {
+        return inRelative.empty() ? mRoot : mRoot + "\\" + inRelative;
+    }
     // A new reference to a relative name (disposed by the caller or held in StFileSysRef).
     TFileSysRefObj* Ref(const std::string& inRelative) const;
     std::string RefPath(TFileSysRefObj* inRef) const;

@@ -5,6 +5,7 @@
 #undef CreateFile
 #undef DeleteFile
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,26 @@ std::string TempPath()
 {
     char path[MAX_PATH];
     return std::string(path, ::GetTempPathA(sizeof(path), path));
+}
+
+// Under Wine the recycle bin is the desktop's trash folder in the home folder, which Wine
+// names in WINEHOMEDIR ("\\??\\Z:\\home\\user"): take the test's file out of it again.
+void EmptyTrashOf(const std::string& inName)
+{
+    const char* home = std::getenv("WINEHOMEDIR");
+    if (!home || std::strncmp(home, "\\??\\", 4) != 0)
+        return;
+    const std::string trash = std::string(home + 4) + "\\.local\\share\\Trash\\";
+    for (const char* folder : {"files\\", "info\\"}) {
+        WIN32_FIND_DATAA found;
+        HANDLE find = ::FindFirstFileA((trash + folder + inName + "*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do
+            ::DeleteFileA((trash + folder + found.cFileName).c_str());
+        while (::FindNextFileA(find, &found));
+        ::FindClose(find);
+    }
 }
 
 } // namespace
@@ -41,7 +62,7 @@ TEST_F(FileRefs, BuildsPathsFromParentsFoldersAndNames)
 
     StFileSysRef folder(Ref(""));
     StFileSysRef nested(UFileSys::New(folder, PStr("a\\b\rc"), PStr("n\\m")));
-    EXPECT_EQ(RefPath(nested), Path("\\a-b\\c\\n-m"));
+    EXPECT_EQ(RefPath(nested), Path("a-b\\c\\n-m"));
 
     StFileSysRef program(UFileSys::_FSGetModuleRef());
     EXPECT_EQ(RefPath(program).substr(0, ProgramFolderPath().size() + 1), ProgramFolderPath() + "\\");
@@ -259,11 +280,13 @@ TEST_F(FileRefs, DeletesFolderTreesAndMovesItemsToTheRecycleBin)
     EXPECT_FALSE(Exists("tree"));
     UFileSys::DeleteFolderContents(tree);
 
-    MakeFile("bin.txt", "to the bin");
-    StFileSysRef file(Ref("bin.txt"));
+    const std::string name = "fstest-bin-" + std::to_string(::GetCurrentProcessId()) + ".txt";
+    MakeFile(name, "to the bin");
+    StFileSysRef file(Ref(name));
     UFileSys::MoveToTrash(file);
-    EXPECT_FALSE(Exists("bin.txt"));
+    EXPECT_FALSE(Exists(name));
     UFileSys::MoveToTrash(file);
+    EmptyTrashOf(name);
 }
 
 TEST_F(FileRefs, CopiesDataAndSize)
