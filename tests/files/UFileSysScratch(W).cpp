@@ -57,6 +57,11 @@ void ScratchFolder::MakeFolder(const std::string& inRelative) const
     ASSERT_TRUE(::CreateDirectoryA(Path(inRelative).c_str(), nullptr)) << inRelative;
 }
 
+void ScratchFolder::Remove(const std::string& inRelative) const
+{
+    ::DeleteFileA(Path(inRelative).c_str());
+}
+
 std::string ScratchFolder::Contents(const std::string& inRelative) const
 {
     HANDLE h = ::CreateFileA(Path(inRelative).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -23,6 +23,7 @@ protected:
 
     void MakeFile(const std::string& inRelative, const std::string& inContents = std::string()) const;
     void MakeFolder(const std::string& inRelative) const;
+    void Remove(const std::string& inRelative) const;
     std::string Contents(const std::string& inRelative) const;
     bool Exists(const std::string& inRelative) const;
     // A shortcut file made through the system's shell-link service.
