@@ -275,3 +275,28 @@ TEST_F(DrawTest, NullSurfaceOrRegionIsABadArgument)
     UGraphics::DisposeImage(UGraphics::GetDummyImage());       // not ours to free: left alone
     EXPECT_GT(UGraphics::GetFontLineHeight(UGraphics::GetDummyImage()), 0u);
 }
+
+TEST_F(DrawTest, WindowSurfaceWrapsAContextItDoesNotOwn)
+{
+    HDC dc = ::CreateCompatibleDC(DC());
+    HBITMAP bits = ::CreateCompatibleBitmap(DC(), 8, 8);
+    HGDIOBJ oldBits = ::SelectObject(dc, bits);
+
+    TImageObj* surface = UGraphics::_NewDCImage(dc, 8, 8);
+    SColor ink;
+    UGraphics::GetInkColor(surface, ink);
+    EXPECT_EQ(ink, color_Black);
+    UGraphics::FillRect(surface, SRect(0, 0, 4, 4));           // starts with a black brush
+    UGraphics::SetInkColor(surface, color_Red);
+    UGraphics::SetPenSize(surface, 2);
+    UGraphics::FillRect(surface, SRect(4, 4, 8, 8));
+    UGraphics::_DisposeDCImage(surface);
+    UGraphics::_DisposeDCImage(nullptr);
+
+    EXPECT_EQ(::GetPixel(dc, 1, 1) & 0xFFFFFF, RGB(0, 0, 0));
+    EXPECT_EQ(::GetPixel(dc, 5, 5) & 0xFFFFFF, RGB(255, 0, 0));
+    EXPECT_TRUE(::PatBlt(dc, 0, 0, 8, 8, WHITENESS)) << "the context stays usable";
+    ::SelectObject(dc, oldBits);
+    ::DeleteObject(bits);
+    ::DeleteDC(dc);
+}
