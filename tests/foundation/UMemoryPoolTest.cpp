@@ -288,11 +288,15 @@ TEST(FixedBlocks, ObjectsComeFromThePool)
     int* one = new int(7);
     EXPECT_EQ(_MEPoolBlockSize(one), 16u);
     delete one;
+    // a free block whose remainder is too small to split is handed out whole, so the size
+    // depends on what the process allocated before (its path, its arguments)
     char* many = new char[100];
-    EXPECT_EQ(_MEPoolBlockSize(many), 104u);
+    EXPECT_GE(_MEPoolBlockSize(many), 104u);
+    EXPECT_LT(_MEPoolBlockSize(many), 104u + 16u);
     delete[] many;
     std::vector<double> v(1000, 1.5);
-    EXPECT_EQ(_MEPoolBlockSize(v.data()), 8008u);
+    EXPECT_GE(_MEPoolBlockSize(v.data()), 8008u);
+    EXPECT_LT(_MEPoolBlockSize(v.data()), 8008u + 16u);
 }
 
 TEST(FixedBlocks, ObjectCreationNeverReturnsNull)
