@@ -296,6 +296,7 @@ THdlObj* UFieldData::GetDataHandle(TFieldDataObj* inList)
     CheckList(inList);
     if (!inList->data)
         inList->data = UMemory::NewHandleClear(inList->baseOffset + kCountSize);
+    DropIndex(inList);   // the caller may fill or resize the block through it
     return inList->data;
 }
 

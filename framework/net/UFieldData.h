@@ -14,6 +14,7 @@ public:
     static void Dispose(TFieldDataObj* inList);                 // null ignored
     static void DeleteAllFields(TFieldDataObj* inList);
     // The block stays the list's; a list without one gets an empty list (count 0) first.
+    // The list reads the block afresh afterwards, so the caller may fill it.
     static THdlObj* GetDataHandle(TFieldDataObj* inList);
     // The caller owns the returned block; the list is empty afterwards.
     static THdlObj* DetachDataHandle(TFieldDataObj* inList);

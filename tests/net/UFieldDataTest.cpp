@@ -392,14 +392,25 @@ TEST(FieldData, MalformedListsReadAsTheWholeFields)
     }
 }
 
+TEST(FieldData, BlockFilledThroughTheHandleIsReadAfresh)
+{
+    StList list;
+    EXPECT_EQ(UFieldData::GetFieldCount(list), 0);
+    THdlObj* h = UFieldData::GetDataHandle(list);
+    const Bytes received = Concat({{0, 1}, Field(103, {0, 7})});
+    UMemory::Set(h, received.data(), Uint32(received.size()));
+    EXPECT_EQ(UFieldData::GetInteger(list, 103), 7);
+}
+
 TEST(FieldData, ShrunkenBlockReadsAsMissing)
 {
-    // A caller may resize the block it got from GetDataHandle after the index was built.
+    // A caller holding the block may resize it after the index was built.
     StList list;
     UFieldData::AddField(list, 1, "abcdef", 6);
     UFieldData::AddField(list, 2, "gh", 2);
+    THdlObj* h = UFieldData::GetDataHandle(list);
     EXPECT_EQ(UFieldData::GetFieldCount(list), 2);
-    UMemory::SetSize(UFieldData::GetDataHandle(list), 8);
+    UMemory::SetSize(h, 8);
     char buf[8];
     EXPECT_EQ(UFieldData::GetField(list, 1, buf, sizeof(buf)), 0u);
     EXPECT_EQ(UFieldData::GetFieldByIndex(list, 2, buf, sizeof(buf)), 0u);
