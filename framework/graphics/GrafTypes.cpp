@@ -1,8 +1,8 @@
 // Rectangle and matrix operations and the named colour table of GrafTypes.h.
 #include "GrafTypes.h"
+#include "UMath.h"
 
 #include <algorithm>
-#include <cmath>
 
 const SRect kZeroRect;
 const SPoint kZeroPoint;
@@ -120,7 +120,7 @@ void SMatrix3::SetIdentity()
 
 void SMatrix3::Rotate(double inRadians)
 {
-    double c = std::cos(inRadians), s = std::sin(inRadians);
+    double c = UMath::Cosine(inRadians), s = UMath::Sine(inRadians);
     for (int row = 0; row < 3; row++) {
         double p = m[row * 3], q = m[row * 3 + 1];
         m[row * 3] = p * c - q * s;

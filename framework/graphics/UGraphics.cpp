@@ -2,8 +2,7 @@
 // map and the reporting of pictures that cannot be drawn (twin: UGraphics(W).cpp).
 #include "UGraphics.h"
 #include "UError.h"
-
-#include <cmath>
+#include "UMath.h"
 
 // --- lines
 
@@ -33,8 +32,8 @@ void UGraphics::GetLinePoly(const SPoint& inStart, const SPoint& inEnd, Uint32 i
         return;
     }
 
-    double length = std::sqrt(double(dx) * dx + double(dy) * dy);
-    double angle = std::atan(double(dy) / double(dx));
+    double length = UMath::SquareRoot(double(dx) * dx + double(dy) * dy);
+    double angle = UMath::ArcTangent(double(dy) / double(dx));
     if (dx < 0)
         angle += 3.14159265358979323846;
 

@@ -22,13 +22,10 @@ Uint64 UPixmap::GetMinRowBytes(Uint32 inWidth, Uint32 inDepth)
 
 bool UPixmap::IsValid(const SPixmap& inPixmap)
 {
-    Uint64 minRow = GetMinRowBytes(inPixmap.width, inPixmap.depth);
-    if (minRow == 0 && inPixmap.width != 0)
+    // only the seven depths have a row size
+    if (GetMinRowBytes(1, inPixmap.depth) == 0)
         return false;
-    if (inPixmap.depth != 1 && inPixmap.depth != 2 && inPixmap.depth != 4 && inPixmap.depth != 8
-        && inPixmap.depth != 16 && inPixmap.depth != 24 && inPixmap.depth != 32)
-        return false;
-    if (inPixmap.rowBytes < minRow)
+    if (inPixmap.rowBytes < GetMinRowBytes(inPixmap.width, inPixmap.depth))
         return false;
     // sizes the device bitmap header and the address space can hold
     if (inPixmap.width > 0x7FFFFFFF || inPixmap.height > 0x7FFFFFFF
