@@ -1,0 +1,118 @@
+// The application base class of CApplication.h; portable, no Windows part.
+#include "CApplication.h"
+#include "UApplication.h"
+#include "UOperatingSystem.h"
+#include "UTimer.h"
+
+#include <cstring>
+
+CApplication* gApplication = nullptr;
+
+namespace {
+
+// Command id (u32) then the key record.
+const Uint32 kKeyCommandDataSize = 16;
+
+} // namespace
+
+CApplication::CApplication()
+{
+    UOperatingSystem::Init();
+    UApplication::Init();
+    UTimer::Init();
+    gApplication = this;
+    UApplication::SetMessageHandler(MessageHandler, this);
+}
+
+CApplication::~CApplication()
+{
+    if (gApplication != this)
+        return;
+    gApplication = nullptr;
+    UApplication::SetMessageHandler(nullptr, nullptr);
+}
+
+void CApplication::Run()
+{
+    UApplication::Run();
+}
+
+void CApplication::UserQuit()
+{
+    Quit();
+}
+
+void CApplication::Quit()
+{
+    UApplication::Quit();
+}
+
+void CApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& /*inInfo*/)
+{
+    if (inCmd == kCmdQuit)
+        UserQuit();
+}
+
+void CApplication::Error(const SError& inError)
+{
+    if (!inError.silent)
+        UError::Alert(inError);
+}
+
+void CApplication::Timer(TTimerObj* /*inTimer*/)
+{
+}
+
+void CApplication::OpenDocuments()
+{
+}
+
+void CApplication::OpenDocument(TFileSysRefObj* /*inRef*/)
+{
+}
+
+void CApplication::WindowHit(CWindow* /*inWin*/, const SHitMsgData& /*inInfo*/)
+{
+}
+
+void CApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inData, Uint32 inDataSize)
+{
+    switch (inMsg) {
+        case msg_Error:
+            if (inDataSize >= sizeof(SError)) {
+                SError err(0, 0);
+                std::memcpy(&err, inData, sizeof(SError));
+                Error(err);
+            }
+            break;
+        case msg_Timer:
+            Timer(static_cast<TTimerObj*>(inObject));
+            break;
+        case msg_UserQuit:
+            UserQuit();
+            break;
+        case msg_KeyCommand:
+            if (inDataSize >= kKeyCommandDataSize) {
+                Uint32 cmd;
+                std::memcpy(&cmd, inData, sizeof(cmd));
+                KeyCommand(cmd, *reinterpret_cast<const SKeyMsgData*>(static_cast<const Uint8*>(inData) + 4));
+            }
+            break;
+        case msg_OpenDocuments:
+            OpenDocuments();
+            break;
+    }
+}
+
+void CApplication::MessageHandler(void* inContext, void* inObject, Uint32 inMsg,
+                                  const void* inData, Uint32 inDataSize)
+{
+    static_cast<CApplication*>(inContext)->HandleMessage(inObject, inMsg, inData, inDataSize);
+}
+
+void CApplication::WindowHitHandler(void* inContext, void* /*inObject*/, Uint32 /*inMsg*/,
+                                    const void* inData, Uint32 /*inDataSize*/)
+{
+    if (gApplication)
+        gApplication->WindowHit(static_cast<CWindow*>(inContext), *static_cast<const SHitMsgData*>(inData));
+}

@@ -1,0 +1,31 @@
+// Windows half of UApplication.h: the thread's system messages, the wait and its wake-up; twin of UApplication.cpp.
+#include <windows.h>
+#undef PostMessage
+#undef SendMessage
+
+#include "UApplication.h"
+
+bool _DispatchSystemMessages()
+{
+    // not translated into character messages: key handling reads the keyboard itself
+    bool any = false;
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::DispatchMessageA(&msg);
+        any = true;
+    }
+    return any;
+}
+
+void _WaitSystemMessage()
+{
+    MSG msg;
+    if (::GetMessageA(&msg, nullptr, 0, 0) > 0)
+        ::DispatchMessageA(&msg);
+}
+
+void _WakeSystemWait()
+{
+    // a thread message without a window: the wait returns and dispatching it does nothing
+    ::PostThreadMessageA(::GetCurrentThreadId(), WM_NULL, 0, 0);
+}

@@ -1,0 +1,101 @@
+// The application queue and its run loop, the documents of the command line, and the program's clean-up lists.
+#pragma once
+
+#include "UMessageSys.h"
+
+struct TFileSysRefObj;
+
+class UApplication {
+public:
+    // Creates the application queue once; that first call also posts msg_OpenDocuments
+    // when the command line named documents.
+    static void Init();
+
+    static void SetMessageHandler(TMessageProc inProc, void* inContext);
+
+    // A null procedure means the default receiver set by SetMessageHandler. Posting wakes
+    // a loop waiting for system messages; replacing does not (ticks need no wake-up).
+    static void PostMessage(Uint32 inMsg, const void* inData, Uint32 inDataSize, Int16 inPriority,
+                            TMessageProc inProc = nullptr, void* inContext = nullptr, void* inObject = nullptr);
+    static void ReplaceMessage(Uint32 inMsg, const void* inData, Uint32 inDataSize, Int16 inPriority,
+                               TMessageProc inProc = nullptr, void* inContext = nullptr, void* inObject = nullptr);
+    // Removes every queued message of the procedure and context (and object, when given).
+    static void FlushMessages(TMessageProc inProc, void* inContext, void* inObject = nullptr);
+    // Runs the procedure now; nothing escapes (see UMessageSys::Send). The priority is unused.
+    static void SendMessage(Uint32 inMsg, const void* inData, Uint32 inDataSize, Int16 inPriority,
+                            TMessageProc inProc = nullptr, void* inContext = nullptr, void* inObject = nullptr);
+
+    // Dispatches the waiting system messages, then runs queued messages until none is left.
+    static void Process();
+    // As Process, then waits for one system message and dispatches it. For loops that wait
+    // for a condition: when this call ran or dispatched anything it returns without waiting,
+    // so that the caller sees a condition set meanwhile before the program sleeps.
+    static void ProcessAndSleep();
+    // As Process, but runs only messages whose number is in the 0-ended filter.
+    static void ProcessOnly(const Uint32* inFilter);
+    // The main loop: returns once Quit was called and the queue has run empty.
+    static void Run();
+    // Runs the application clean-up list, then ends Run.
+    static void Quit();
+
+    // The next document named on the command line: a file reference owned by the caller, or
+    // null when none is left. A URL is posted as message 998 (its text as data) instead.
+    static TFileSysRefObj* GetDocumentToOpen();
+    static TFileSysRefObj* GetAppRef();
+    static void SetCanOpenDocuments(bool inCanOpen);
+    static void ShowWantsAttention();
+};
+
+// The client's message carrying a URL named on the command line.
+const Uint32 kMsgOpenURL = 998;
+
+// The program's own entry, called by the framework's WinMain (UApplicationMain(W).cpp).
+int LoomworkMain();
+
+// --- start-up state kept by WinMain
+
+// The command line's documents (a fixed block of UMemory, zero-ended, or null), its length
+// and how much of it GetDocumentToOpen has consumed.
+extern char* _gCmdLineStr;
+extern Uint32 _gCmdLineStrSize;
+extern Uint32 _gCmdLineStrOffset;
+// The program's instance handle and the show command it was started with.
+extern void* _gProgramInstance;
+extern Int32 _gStartupShowCmd;
+
+// True when the line marks a start by the automation system: "-Embedding" in any case
+// over its first 10 characters (a shorter line never is).
+bool _IsEmbeddingCommandLine(const char* inText);
+// Keeps the command line as the documents to open unless it is empty or marks an
+// embedding start; a failed allocation keeps nothing.
+void _KeepCommandLine(const char* inText);
+// Takes the next item of the kept command line as GetDocumentToOpen steps through it: a new
+// zero-ended block of UMemory owned by the caller, or null when no text is left. The kept
+// text is freed once all of it is consumed.
+char* _TakeCommandLineItem(Uint32& outSize);
+
+// --- the platform half (UApplication(W).cpp)
+
+// Dispatches every waiting system message of the thread; true when there was any.
+bool _DispatchSystemMessages();
+// Blocks until one system message arrives and dispatches it (a quit message or a failed
+// wait is not dispatched).
+void _WaitSystemMessage();
+// Makes a blocked _WaitSystemMessage return.
+void _WakeSystemWait();
+
+// --- clean-up lists
+
+typedef void (*TCleanupProc)();
+
+class UProgramCleanup {
+public:
+    // Run when the process ends, after the application is gone (OLE and Winsock shut-down).
+    static void InstallSystem(TCleanupProc inProc);
+    // Run by UApplication::Quit.
+    static void InstallAppl(TCleanupProc inProc);
+    // Each runs its list in installation order (a failing procedure does not stop the
+    // others) and leaves it empty.
+    static void CleanupAppl();
+    static void CleanupSystem();
+};

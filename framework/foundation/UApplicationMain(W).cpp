@@ -1,0 +1,16 @@
+// The program entry WinMain of UApplication.h, apart from UApplication(W).cpp so that only the program links it (test programs start at main).
+#include <windows.h>
+
+#include "UApplication.h"
+
+int WINAPI WinMain(HINSTANCE inInstance, HINSTANCE /*inPrevInstance*/, LPSTR inCmdLine, int inShowCmd)
+{
+    _KeepCommandLine(inCmdLine);
+    _gProgramInstance = inInstance;
+    _gStartupShowCmd = inShowCmd;
+    try {
+        LoomworkMain();
+    } catch (...) {
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+// The operating-system unit: the start-up check of the Windows version and OLE initialisation.
+#pragma once
+
+class UOperatingSystem {
+public:
+    // Once per process: ends the process (exit code 0) on a Windows too old to run the
+    // program, after saying so; then initialises OLE (failing (1,1)).
+    static void Init();
+};
+
+// Initialises OLE once per process and has it shut down when the process ends; a failed
+// call leaves it to be tried again.
+void _SafeOLEInit();

@@ -1,0 +1,138 @@
+// The application object: messages become virtual calls, errors reach Error and the error box.
+#include <gtest/gtest.h>
+
+#include "CApplication.h"
+#include "UApplication.h"
+#include "UError.h"
+#include "UTimer.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CTestApp : public CApplication {
+public:
+    void UserQuit() override
+    {
+        mCalls.push_back("UserQuit");
+    }
+    void Error(const SError& inError) override
+    {
+        mCalls.push_back("Error " + std::to_string(inError.type) + "/" + std::to_string(inError.id));
+        CApplication::Error(inError);
+    }
+    void Timer(TTimerObj* inTimer) override
+    {
+        mCalls.push_back(inTimer == mTimer ? "Timer" : "Timer of another");
+    }
+    void OpenDocuments() override
+    {
+        mCalls.push_back("OpenDocuments");
+    }
+    void WindowHit(CWindow* inWin, const SHitMsgData& inInfo) override
+    {
+        mCalls.push_back(std::string("WindowHit ") + reinterpret_cast<const char*>(&inInfo)
+                         + (inWin == reinterpret_cast<CWindow*>(&mCalls) ? " of the window" : ""));
+    }
+
+    std::vector<std::string> mCalls;
+    TTimerObj* mTimer = nullptr;
+};
+
+std::vector<std::string> gBoxes;
+
+Int32 RecordBox(const char* inTitle, const char* inText, Uint32)
+{
+    gBoxes.push_back(std::string(inTitle) + ": " + inText);
+    return 1;
+}
+
+class AppObjectTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        gBoxes.clear();
+        mSavedBoxProc = gModalBoxProc;
+        gModalBoxProc = RecordBox;
+    }
+    void TearDown() override
+    {
+        UApplication::Process();
+        gModalBoxProc = mSavedBoxProc;
+    }
+
+    CTestApp mApp;
+    TModalBoxProc mSavedBoxProc = nullptr;
+};
+
+void FailsWith(void* inContext, void*, Uint32, const void*, Uint32)
+{
+    const SError* err = static_cast<const SError*>(inContext);
+    __Fail(err->type, err->id, nullptr, 0, false, err->silent);
+}
+
+TEST_F(AppObjectTest, BecomesTheApplicationAndTheDefaultReceiver)
+{
+    EXPECT_EQ(gApplication, &mApp);
+    UApplication::PostMessage(msg_UserQuit, nullptr, 0, 0);
+    UApplication::PostMessage(msg_OpenDocuments, nullptr, 0, 0);
+    UApplication::PostMessage(555, nullptr, 0, 0);   // unknown numbers are ignored
+    UApplication::Process();
+    EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"UserQuit", "OpenDocuments"}));
+}
+
+TEST_F(AppObjectTest, TimerTicksWithoutProcedureCallTimer)
+{
+    mApp.mTimer = UTimer::New(nullptr, nullptr);
+    UTimer::Simulate(mApp.mTimer);
+    UApplication::Process();
+    UTimer::Dispose(mApp.mTimer);
+    EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"Timer"}));
+}
+
+TEST_F(AppObjectTest, TheQuitKeyCommandCallsUserQuit)
+{
+    Uint8 data[16] = {};
+    Uint32 cmd = 42;
+    std::memcpy(data, &cmd, 4);
+    UApplication::PostMessage(msg_KeyCommand, data, sizeof(data), 10);
+    cmd = kCmdQuit;
+    std::memcpy(data, &cmd, 4);
+    UApplication::PostMessage(msg_KeyCommand, data, sizeof(data), 10);
+    UApplication::PostMessage(msg_KeyCommand, data, 3, 10);   // too short to be a key command
+    UApplication::Process();
+    EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"UserQuit"}));
+}
+
+TEST_F(AppObjectTest, WindowHitsGoToWindowHitWithTheWindowAsContext)
+{
+    UApplication::PostMessage(msg_WindowHit, "hit", 4, 10, CApplication::WindowHitHandler, &mApp.mCalls);
+    UApplication::Process();
+    EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"WindowHit hit of the window"}));
+}
+
+TEST_F(AppObjectTest, AnErrorEscapingAHandlerReachesErrorAndTheErrorBox)
+{
+    SError shown(4, 103), silent(8, 102, nullptr, 0, false, true);
+    UApplication::PostMessage(31, nullptr, 0, 0, FailsWith, &shown);
+    UApplication::PostMessage(31, nullptr, 0, 0, FailsWith, &silent);
+    UApplication::Process();
+    EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"Error 4/103", "Error 8/102"}));
+    ASSERT_EQ(gBoxes.size(), 1u);   // the silent error shows nothing
+    EXPECT_EQ(gBoxes[0].rfind("ERROR: ", 0), 0u) << gBoxes[0];
+}
+
+TEST(AppObjectLifetime, DestroyingTheApplicationLeavesNoReceiver)
+{
+    {
+        CApplication app;
+        EXPECT_EQ(gApplication, &app);
+    }
+    EXPECT_EQ(gApplication, nullptr);
+    UApplication::PostMessage(msg_UserQuit, nullptr, 0, 0);
+    UApplication::Process();   // no receiver any more: dropped
+}
+
+} // namespace
