@@ -185,25 +185,6 @@ bool UBitString::GetLastSet(const void* inBits, Uint32 inCount, Uint32& outBit)
 
 // --- flag arrays
 
-namespace {
-
-// Keeps a handle locked for the lifetime of the scope.
-class StLockedBits {
-public:
-    explicit StLockedBits(THdlObj* inData) : mData(inData), mBits(UMemory::Lock(inData)) {}
-    ~StLockedBits() { UMemory::Unlock(mData); }
-    StLockedBits(const StLockedBits&) = delete;
-    StLockedBits& operator=(const StLockedBits&) = delete;
-
-    void* Bits() const { return mBits; }
-
-private:
-    THdlObj* mData;
-    void* mBits;
-};
-
-}  // namespace
-
 CBoolArray::~CBoolArray()
 {
     UMemory::Dispose(mData);
@@ -226,8 +207,8 @@ void CBoolArray::SetDataSize(Uint32 inCount)
     } else if (size != mDataSize) {
         UMemory::SetSize(mData, size);
         if (size > mDataSize) {
-            StLockedBits bits(mData);
-            UMemory::Clear(static_cast<Uint8*>(bits.Bits()) + mDataSize, size - mDataSize);
+            StHdlLock bits(mData);
+            UMemory::Clear(bits.Data() + mDataSize, size - mDataSize);
         }
     }
     mDataSize = size;
@@ -244,10 +225,10 @@ Uint32 CBoolArray::InsertItems(Uint32 inIndex, Uint32 inCount, bool inValue)
     const Uint32 newCount = oldCount + inCount;
     if (!mData || newCount / 8 + 1 > mDataSize) SetDataSize(newCount);
 
-    StLockedBits bits(mData);
+    StHdlLock bits(mData);
     const Uint32 first = inIndex - 1;
-    UBitString::Copy(bits.Bits(), first + inCount, first, oldCount - first);
-    for (Uint32 i = 0; i < inCount; i++) UBitString::Set(bits.Bits(), first + i, inValue);
+    UBitString::Copy(bits.Data(), first + inCount, first, oldCount - first);
+    for (Uint32 i = 0; i < inCount; i++) UBitString::Set(bits.Data(), first + i, inValue);
     mCount = newCount;
     return inIndex;
 }
@@ -261,8 +242,8 @@ void CBoolArray::RemoveItems(Uint32 inIndex, Uint32 inCount)
     if (inCount >= mCount - first) {
         inCount = mCount - first;
     } else {
-        StLockedBits bits(mData);
-        UBitString::Copy(bits.Bits(), first, first + inCount, mCount - first - inCount);
+        StHdlLock bits(mData);
+        UBitString::Copy(bits.Data(), first, first + inCount, mCount - first - inCount);
     }
 
     if (mCount == inCount) {
@@ -281,31 +262,31 @@ void CBoolArray::RemoveItem(Uint32 inIndex)
 bool CBoolArray::GetItem(Uint32 inIndex) const
 {
     if (inIndex == 0 || inIndex > mCount) return false;
-    StLockedBits bits(mData);
-    return UBitString::Get(bits.Bits(), inIndex - 1);
+    StHdlLock bits(mData);
+    return UBitString::Get(bits.Data(), inIndex - 1);
 }
 
 void CBoolArray::SetItem(Uint32 inIndex, bool inValue)
 {
     if (inIndex == 0 || inIndex > mCount) return;
-    StLockedBits bits(mData);
-    UBitString::Set(bits.Bits(), inIndex - 1, inValue);
+    StHdlLock bits(mData);
+    UBitString::Set(bits.Data(), inIndex - 1, inValue);
 }
 
 Uint32 CBoolArray::GetFirstSet() const
 {
     if (mCount == 0) return 0;
-    StLockedBits bits(mData);
+    StHdlLock bits(mData);
     Uint32 bit;
-    return UBitString::GetFirstSet(bits.Bits(), mCount, bit) ? bit + 1 : 0;
+    return UBitString::GetFirstSet(bits.Data(), mCount, bit) ? bit + 1 : 0;
 }
 
 Uint32 CBoolArray::GetLastSet() const
 {
     if (mCount == 0) return 0;
-    StLockedBits bits(mData);
+    StHdlLock bits(mData);
     Uint32 bit;
-    return UBitString::GetLastSet(bits.Bits(), mCount, bit) ? bit + 1 : 0;
+    return UBitString::GetLastSet(bits.Data(), mCount, bit) ? bit + 1 : 0;
 }
 
 void CBoolArray::MoveItems(Uint32 inDest, Uint32 inSource, Uint32 inCount)
@@ -315,13 +296,13 @@ void CBoolArray::MoveItems(Uint32 inDest, Uint32 inSource, Uint32 inCount)
         return;
     if (inCount > 1) __Fail(1, 4);
 
-    StLockedBits bits(mData);
-    const bool moved = UBitString::Get(bits.Bits(), inSource - 1);
+    StHdlLock bits(mData);
+    const bool moved = UBitString::Get(bits.Data(), inSource - 1);
     if (inDest < inSource)
-        UBitString::Copy(bits.Bits(), inDest, inDest - 1, inSource - inDest);
+        UBitString::Copy(bits.Data(), inDest, inDest - 1, inSource - inDest);
     else
-        UBitString::Copy(bits.Bits(), inSource - 1, inSource, inDest - inSource);
-    UBitString::Set(bits.Bits(), inDest - 1, moved);
+        UBitString::Copy(bits.Data(), inSource - 1, inSource, inDest - inSource);
+    UBitString::Set(bits.Data(), inDest - 1, moved);
 }
 
 void CBoolArray::SwapItems(Uint32 inIndex1, Uint32 inIndex2, Uint32 inCount)

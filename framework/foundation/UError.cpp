@@ -14,6 +14,10 @@ SError::SError(Int16 inType, Int16 inID, const char* inFile, Uint32 inLine, bool
 {
 }
 
+void DebugBreak(const char*)
+{
+}
+
 void __Fail(Int16 inType, Int16 inID)
 {
     throw SError(inType, inID);

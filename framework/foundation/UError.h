@@ -26,6 +26,10 @@ struct SError {
 [[noreturn]] void _FailWinError(Int32 inWinError, const char* inFile = nullptr, Uint32 inLine = 0);
 [[noreturn]] void _FailLastWinError(const char* inFile = nullptr, Uint32 inLine = 0);
 
+// The framework's debug hook: receives a text naming a broken rule of a caller, and does
+// nothing in the shipped program (a debugger breaks here). Not the system's DebugBreak().
+void DebugBreak(const char* inText);
+
 // Maps a Windows error number to an error type and id; unknown numbers give (1,1).
 void _WinToGenError(Int32 inWinError, Int16& outType, Int16& outID);
 

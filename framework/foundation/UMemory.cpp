@@ -10,17 +10,6 @@ namespace {
 
 const Uint32 kMaxHandleSize = 0x7FFFFFFF;
 
-// Keeps a handle locked for a scope, so that a raised error never leaves it locked.
-class StHdlLock {
-public:
-    explicit StHdlLock(THdlObj* inHdl) : mHdl(inHdl), mData(static_cast<Uint8*>(UMemory::Lock(inHdl))) {}
-    ~StHdlLock() { UMemory::Unlock(mHdl); }
-    Uint8* Data() const { return mData; }
-
-private:
-    THdlObj* mHdl;
-    Uint8* mData;
-};
 
 void CheckHandle(THdlObj* inHdl)
 {

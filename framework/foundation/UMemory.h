@@ -93,3 +93,18 @@ public:
 // Turns a handle into a plain system memory block (its contents moved over the size prefix)
 // for the clipboard; the handle is no longer a framework handle afterwards.
 void* _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize);
+
+// Keeps a handle locked for a scope, so that a raised error never leaves it locked.
+class StHdlLock {
+public:
+    explicit StHdlLock(THdlObj* inHdl) : mHdl(inHdl), mData(static_cast<Uint8*>(UMemory::Lock(inHdl))) {}
+    ~StHdlLock() { UMemory::Unlock(mHdl); }
+    StHdlLock(const StHdlLock&) = delete;
+    StHdlLock& operator=(const StHdlLock&) = delete;
+
+    Uint8* Data() const { return mData; }
+
+private:
+    THdlObj* mHdl;
+    Uint8* mData;
+};

@@ -36,18 +36,6 @@ void CheckList(TFieldDataObj* inList)
         __Fail(1, 2);
 }
 
-class StHdlLock {
-public:
-    explicit StHdlLock(THdlObj* inHdl) : mHdl(inHdl), mData(static_cast<Uint8*>(UMemory::Lock(inHdl))) {}
-    ~StHdlLock() { UMemory::Unlock(mHdl); }
-    StHdlLock(const StHdlLock&) = delete;
-    StHdlLock& operator=(const StHdlLock&) = delete;
-    Uint8* Data() const { return mData; }
-
-private:
-    THdlObj* mHdl;
-    Uint8* mData;
-};
 
 void DropIndex(TFieldDataObj* inList)
 {
@@ -332,8 +320,10 @@ void UFieldData::AddField(TFieldDataObj* inList, Uint16 inID, const void* inData
         __Fail(1, 2);
     if (inSize == 0)
         return;
-    if (inSize > kMaxFieldSize)
+    if (inSize > kMaxFieldSize) {
+        DebugBreak("UFieldData::AddField() - maximum field size is 65535 bytes");
         __Fail(1, 10);
+    }
 
     const Uint32 base = inList->baseOffset;
     if (base > 0x7FFFFFFF - kCountSize - kFieldHeadSize - kMaxFieldSize)
