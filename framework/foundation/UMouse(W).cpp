@@ -1,6 +1,7 @@
 // Windows half of UMouse.h: system cursors, the pointer position and the double-click time (no portable half).
 #include <windows.h>
 
+#include "GrafTypes.h"
 #include "UMouse.h"
 
 namespace {
@@ -42,6 +43,14 @@ void UMouse::SetImage(Uint32 inKind)
 Uint32 UMouse::GetImage()
 {
     return gMouseImage;
+}
+
+void UMouse::GetLocation(SPoint& outLoc)
+{
+    POINT p = {};
+    ::GetCursorPos(&p);
+    outLoc.x = p.x;
+    outLoc.y = p.y;
 }
 
 Uint32 UMouse::GetDoubleClickTime()

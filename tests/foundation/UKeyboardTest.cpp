@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GrafTypes.h"
 #include "UKeyboard.h"
 #include "UMouse.h"
 
@@ -114,4 +115,13 @@ TEST(Cursor, SetImageShowsTheSystemCursorOfItsKind)
     ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
     UMouse::SetImage(mouseImage_Standard);
     EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
+}
+
+TEST(Cursor, LocationIsThePointerOnTheScreen)
+{
+    ASSERT_TRUE(::SetCursorPos(123, 45));
+    SPoint p;
+    UMouse::GetLocation(p);
+    EXPECT_EQ(p.x, 123);
+    EXPECT_EQ(p.y, 45);
 }
