@@ -1,0 +1,710 @@
+// Winsock half of URegularTransport.h: non-blocking sockets whose events hidden windows post as messages; twin of URegularTransport.cpp.
+#include <windows.h>
+#include <winsock.h>
+#undef PostMessage
+#undef SendMessage
+#undef GetMessage
+
+#include "URegularTransport.h"
+
+#include "UApplication.h"
+#include "UError.h"
+#include "UMemory.h"
+
+#include <cstring>
+
+namespace {
+
+// The one window message of both hidden windows; the async window tells its lookups apart
+// by the same number.
+const UINT kSocketMsg = 883;
+const char kSockClass[] = "URegularTransport-sock";
+const char kAsyncClass[] = "URegularTransport-async";
+
+const Uint32 kLookupBufSize = 1024;          // MAXGETHOSTSTRUCT
+const Uint16 kConnectInProgress = 0xFFFF;
+const int kSendBufSize = 65536;
+const Uint32 kSendPieceSize = 32768;         // for stacks that refuse large sends (WSAEFAULT)
+
+}  // namespace
+
+struct TRegularTransportObj {
+    TRegularTransportObj* next;   // the unit's list, newest first
+    SOCKET sock;
+    SSendBufferHead* queue;       // oldest first
+    TMessageProc proc;
+    void* context;
+    void* object;
+    HANDLE lookup;
+    Uint8* lookupBuf;
+    // bytes read from the socket ahead of the owner (see NotifyReceivedSize)
+    Uint8* pending;
+    Uint32 pendingCap;
+    Uint32 pendingEnd;
+    Uint32 pendingRead;
+    Uint32 wanted;
+    Uint16 port;                  // of a name being looked up
+    Uint16 connectState;          // kConnectInProgress, else the last Winsock error (0 = none)
+    bool connected;
+    bool readyWanted;
+    bool closeWhenEmpty;
+    bool isStream;
+};
+
+namespace {
+
+TRegularTransportObj* gTransports = nullptr;
+HWND gSockWindow = nullptr;
+HWND gAsyncWindow = nullptr;
+
+TRegularTransportObj* Check(TRegularTransportObj* inTpt)
+{
+    if (!inTpt)
+        __Fail(1, 2);
+    return inTpt;
+}
+
+void Post(TRegularTransportObj* inTpt, Uint32 inMsg)
+{
+    if (inTpt->proc)
+        UApplication::PostMessage(inMsg, nullptr, 0, 0, inTpt->proc, inTpt->context, inTpt->object);
+}
+
+SSendBufferHead* HeadOf(void* inBuf)
+{
+    return static_cast<SSendBufferHead*>(inBuf) - 1;
+}
+
+Uint8* DataOf(SSendBufferHead* inHead)
+{
+    return reinterpret_cast<Uint8*>(inHead + 1);
+}
+
+Uint32 QueueLength(TRegularTransportObj* inTpt)
+{
+    Uint32 n = 0;
+    for (SSendBufferHead* b = inTpt->queue; b; b = b->next)
+        n++;
+    return n;
+}
+
+void AppendToQueue(TRegularTransportObj* inTpt, SSendBufferHead* inHead)
+{
+    inHead->next = nullptr;
+    SSendBufferHead** link = &inTpt->queue;
+    while (*link)
+        link = &(*link)->next;
+    *link = inHead;
+}
+
+void FreeQueue(TRegularTransportObj* inTpt)
+{
+    while (SSendBufferHead* b = inTpt->queue) {
+        inTpt->queue = b->next;
+        UMemory::Dispose(b);
+    }
+}
+
+void CancelLookup(TRegularTransportObj* inTpt)
+{
+    if (inTpt->lookup)
+        ::WSACancelAsyncRequest(inTpt->lookup);
+    inTpt->lookup = nullptr;
+    UMemory::Dispose(inTpt->lookupBuf);
+    inTpt->lookupBuf = nullptr;
+}
+
+void FreePending(TRegularTransportObj* inTpt)
+{
+    UMemory::Dispose(inTpt->pending);
+    inTpt->pending = nullptr;
+    inTpt->pendingCap = inTpt->pendingEnd = inTpt->pendingRead = 0;
+}
+
+Uint32 PendingSize(TRegularTransportObj* inTpt)
+{
+    return inTpt->pendingEnd - inTpt->pendingRead;
+}
+
+// Bytes the socket holds; false when the query fails.
+bool SocketWaiting(TRegularTransportObj* inTpt, Uint32& outSize)
+{
+    u_long n = 0;
+    if (::ioctlsocket(inTpt->sock, FIONREAD, &n) == SOCKET_ERROR) {
+        outSize = 0;
+        return false;
+    }
+    outSize = Uint32(n);
+    return true;
+}
+
+Uint32 ReceiveSome(TRegularTransportObj* inTpt, void* outData, Uint32 inSize)
+{
+    if (inSize == 0)
+        return 0;
+    int n = ::recv(inTpt->sock, static_cast<char*>(outData), int(inSize > 0x7FFFFFFF ? 0x7FFFFFFF : inSize), 0);
+    return n > 0 ? Uint32(n) : 0;
+}
+
+// Sends what it can; a failure counts as nothing sent.
+Uint32 SendSome(TRegularTransportObj* inTpt, const Uint8* inData, Uint32 inSize)
+{
+    if (inSize == 0)
+        return 0;
+    int n = ::send(inTpt->sock, reinterpret_cast<const char*>(inData), int(inSize), 0);
+    return n > 0 ? Uint32(n) : 0;
+}
+
+// Reads into the pending input until it holds the wanted size, then tells the owner once.
+void ReadTowardsWanted(TRegularTransportObj* inTpt)
+{
+    while (PendingSize(inTpt) < inTpt->wanted) {
+        Uint32 waiting;
+        if (!SocketWaiting(inTpt, waiting) || waiting == 0)
+            break;
+        Uint32 want = inTpt->wanted - PendingSize(inTpt);
+        Uint32 take = want < waiting ? want : waiting;
+
+        // keep the unread bytes at the front, and the block exactly as large as it must be
+        Uint32 have = PendingSize(inTpt);
+        if (inTpt->pendingRead && have)
+            std::memmove(inTpt->pending, inTpt->pending + inTpt->pendingRead, have);
+        inTpt->pendingRead = 0;
+        inTpt->pendingEnd = have;
+        if (have + take > inTpt->pendingCap) {
+            inTpt->pending = static_cast<Uint8*>(UMemory::Reallocate(inTpt->pending, have + take));
+            inTpt->pendingCap = have + take;
+        }
+        Uint32 got = ReceiveSome(inTpt, inTpt->pending + have, take);
+        if (got == 0)
+            break;
+        inTpt->pendingEnd += got;
+    }
+    if (inTpt->wanted && PendingSize(inTpt) >= inTpt->wanted) {
+        inTpt->wanted = 0;
+        Post(inTpt, msg_DataArrived);
+    }
+}
+
+// Sends queued buffers, oldest first, until the socket takes no more.
+void FlushQueue(TRegularTransportObj* inTpt)
+{
+    while (SSendBufferHead* b = inTpt->queue) {
+        Uint32 rest = b->size - b->sent;
+        int n = rest ? ::send(inTpt->sock, reinterpret_cast<const char*>(DataOf(b) + b->sent), int(rest), 0) : 0;
+        if (n == SOCKET_ERROR && ::WSAGetLastError() == WSAEFAULT) {
+            while (rest) {
+                Uint32 piece = rest < kSendPieceSize ? rest : kSendPieceSize;
+                Uint32 sent = SendSome(inTpt, DataOf(b) + b->sent, piece);
+                b->sent += sent;
+                rest -= sent;
+                if (sent < piece)
+                    break;
+            }
+            if (rest)
+                return;
+        } else if (n == SOCKET_ERROR || (n == 0 && rest)) {
+            return;
+        } else if (Uint32(n) < rest) {
+            b->sent += Uint32(n);
+            return;
+        }
+        inTpt->queue = b->next;
+        UMemory::Dispose(b);
+    }
+}
+
+// Binds to any local address and starts a non-blocking connect; returns the Winsock error
+// (0 when under way).
+int ConnectTo(TRegularTransportObj* inTpt, const Uint8 inHost[4], Uint16 inPort)
+{
+    sockaddr_in local;
+    std::memset(&local, 0, sizeof(local));
+    local.sin_family = AF_INET;
+    if (::bind(inTpt->sock, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == SOCKET_ERROR)
+        return ::WSAGetLastError();
+
+    sockaddr_in remote;
+    std::memset(&remote, 0, sizeof(remote));
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(inPort);
+    std::memcpy(&remote.sin_addr, inHost, 4);
+    inTpt->connectState = kConnectInProgress;
+    if (::connect(inTpt->sock, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) == SOCKET_ERROR) {
+        int err = ::WSAGetLastError();
+        if (err != WSAEWOULDBLOCK) {
+            inTpt->connectState = 0;
+            return err;
+        }
+    }
+    return 0;
+}
+
+TRegularTransportObj* FindBySocket(SOCKET inSock)
+{
+    for (TRegularTransportObj* t = gTransports; t; t = t->next)
+        if (t->sock == inSock)
+            return t;
+    return nullptr;
+}
+
+TRegularTransportObj* FindByLookup(HANDLE inLookup)
+{
+    for (TRegularTransportObj* t = gTransports; t; t = t->next)
+        if (t->lookup == inLookup)
+            return t;
+    return nullptr;
+}
+
+// --- socket events
+
+void HandleRead(TRegularTransportObj* inTpt)
+{
+    if (!inTpt->proc)
+        return;
+    if (!inTpt->isStream) {
+        Post(inTpt, msg_DataArrived);
+        return;
+    }
+    if (!inTpt->connected)
+        return;
+
+    Uint32 waiting;
+    if (!SocketWaiting(inTpt, waiting) || waiting == 0) {
+        char none;
+        ::recv(inTpt->sock, &none, 0, 0);       // re-arms the read notification
+    } else if (inTpt->wanted == 0) {
+        Post(inTpt, msg_DataArrived);
+    } else {
+        ReadTowardsWanted(inTpt);
+    }
+}
+
+void HandleWrite(TRegularTransportObj* inTpt)
+{
+    FlushQueue(inTpt);
+    if (!inTpt->queue && inTpt->closeWhenEmpty) {
+        ::shutdown(inTpt->sock, 2);
+    } else if (inTpt->proc && inTpt->readyWanted && QueueLength(inTpt) <= 1) {
+        inTpt->readyWanted = false;
+        Post(inTpt, msg_ReadyToSend);
+    }
+}
+
+void HandleConnect(TRegularTransportObj* inTpt, int inError)
+{
+    if (inError) {
+        inTpt->connectState = Uint16(inError);
+        Post(inTpt, msg_ConnectionRefused);
+        return;
+    }
+    inTpt->connectState = 0;
+    inTpt->connected = true;
+    Post(inTpt, msg_ConnectionEstablished);
+}
+
+void HandleSocketEvent(SOCKET inSock, int inEvent, int inError)
+{
+    TRegularTransportObj* t = FindBySocket(inSock);
+    if (!t)
+        return;
+    switch (inEvent) {
+        case FD_READ:
+            HandleRead(t);
+            break;
+        case FD_WRITE:
+            HandleWrite(t);
+            break;
+        case FD_CONNECT:
+            HandleConnect(t, inError);
+            break;
+        case FD_CLOSE:
+            t->connected = false;
+            Post(t, msg_ConnectionClosed);
+            break;
+    }
+}
+
+void HandleLookupDone(HANDLE inLookup, int inError)
+{
+    TRegularTransportObj* t = FindByLookup(inLookup);
+    if (!t)
+        return;
+    if (inError) {
+        t->connectState = Uint16(inError);
+        Post(t, msg_ConnectionRefused);
+    } else if (t->connectState != kConnectInProgress) {
+        const hostent* host = reinterpret_cast<const hostent*>(t->lookupBuf);
+        int err = WSANO_DATA;
+        if (host->h_addr_list && host->h_addr_list[0])
+            err = ConnectTo(t, reinterpret_cast<const Uint8*>(host->h_addr_list[0]), t->port);
+        if (err) {
+            t->connectState = Uint16(err);
+            Post(t, msg_ConnectionRefused);
+        }
+    }
+    t->lookup = nullptr;
+    UMemory::Dispose(t->lookupBuf);
+    t->lookupBuf = nullptr;
+}
+
+// Nothing may unwind through the system's dispatch: a failure to post is dropped.
+LRESULT CALLBACK SockWindowProc(HWND inWnd, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
+{
+    if (inMsg == kSocketMsg) {
+        try {
+            HandleSocketEvent(SOCKET(inWParam), WSAGETSELECTEVENT(inLParam), WSAGETSELECTERROR(inLParam));
+        } catch (...) {
+        }
+        return 0;
+    }
+    return ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
+}
+
+LRESULT CALLBACK AsyncWindowProc(HWND inWnd, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
+{
+    if (inMsg == kSocketMsg) {
+        try {
+            HandleLookupDone(reinterpret_cast<HANDLE>(inWParam), WSAGETASYNCERROR(inLParam));
+        } catch (...) {
+        }
+        return 0;
+    }
+    return ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
+}
+
+HWND MakeHiddenWindow(const char* inClass, WNDPROC inProc)
+{
+    HINSTANCE inst = ::GetModuleHandleA(nullptr);
+    WNDCLASSA wc;
+    if (!::GetClassInfoA(inst, inClass, &wc)) {
+        std::memset(&wc, 0, sizeof(wc));
+        wc.lpfnWndProc = inProc;
+        wc.hInstance = inst;
+        wc.lpszClassName = inClass;
+        if (!::RegisterClassA(&wc))
+            _FailLastWinError(__FILE__, __LINE__);
+    }
+    HWND wnd = ::CreateWindowA(inClass, "", WS_OVERLAPPED, 0, 0, 32, 32, nullptr, nullptr, inst, nullptr);
+    if (!wnd)
+        _FailLastWinError(__FILE__, __LINE__);
+    return wnd;
+}
+
+void CleanupWinsock()
+{
+    ::WSACleanup();
+}
+
+}  // namespace
+
+// --- the unit
+
+void URegularTransport::Init()
+{
+    if (gSockWindow)
+        return;
+    gSockWindow = MakeHiddenWindow(kSockClass, SockWindowProc);
+    gAsyncWindow = MakeHiddenWindow(kAsyncClass, AsyncWindowProc);
+
+    WSADATA data;
+    int err = ::WSAStartup(0x0101, &data);
+    if (err)
+        _FailWinError(err, __FILE__, __LINE__);
+    UProgramCleanup::InstallSystem(CleanupWinsock);
+}
+
+TRegularTransportObj* URegularTransport::New(Uint32 inProtocol, Uint32)
+{
+    if (inProtocol != kProtocolTCP && inProtocol != kProtocolUDP)
+        __Fail(8, 107);
+
+    TRegularTransportObj* t = static_cast<TRegularTransportObj*>(UMemory::NewClear(sizeof(TRegularTransportObj)));
+    t->isStream = inProtocol == kProtocolTCP;
+    t->sock = ::socket(AF_INET, t->isStream ? SOCK_STREAM : SOCK_DGRAM, 0);
+    if (t->sock == INVALID_SOCKET) {
+        int err = ::WSAGetLastError();
+        UMemory::Dispose(t);
+        _FailWinError(err, __FILE__, __LINE__);
+    }
+
+    int sndBuf = kSendBufSize;
+    if (::setsockopt(t->sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sndBuf), sizeof(sndBuf)) ==
+            SOCKET_ERROR ||
+        ::WSAAsyncSelect(t->sock, gSockWindow, kSocketMsg, FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE) ==
+            SOCKET_ERROR) {
+        int err = ::WSAGetLastError();
+        ::closesocket(t->sock);
+        UMemory::Dispose(t);
+        _FailWinError(err, __FILE__, __LINE__);
+    }
+
+    t->next = gTransports;
+    gTransports = t;
+    return t;
+}
+
+void URegularTransport::Dispose(TRegularTransportObj* inTpt)
+{
+    if (!inTpt)
+        return;
+    for (TRegularTransportObj** link = &gTransports; *link; link = &(*link)->next) {
+        if (*link == inTpt) {
+            *link = inTpt->next;
+            break;
+        }
+    }
+    ::closesocket(inTpt->sock);
+    CancelLookup(inTpt);
+    FreePending(inTpt);
+    FreeQueue(inTpt);
+    if (inTpt->proc)
+        UApplication::FlushMessages(inTpt->proc, inTpt->context, inTpt->object);
+    UMemory::Dispose(inTpt);
+}
+
+void URegularTransport::SetMessageHandler(TRegularTransportObj* inTpt, TMessageProc inProc, void* inContext,
+                                          void* inObject)
+{
+    Check(inTpt);
+    inTpt->proc = inProc;
+    inTpt->context = inContext;
+    inTpt->object = inObject;
+}
+
+void URegularTransport::PostMessage(TRegularTransportObj* inTpt, Uint32 inMsg, const void* inData,
+                                    Uint32 inDataSize, Int16 inPriority)
+{
+    Check(inTpt);
+    if (inTpt->proc)
+        UApplication::PostMessage(inMsg, inData, inDataSize, inPriority, inTpt->proc, inTpt->context,
+                                  inTpt->object);
+}
+
+Uint32 URegularTransport::GetLocalAddress(TRegularTransportObj* inTpt, void* outAddr, Uint32 inMaxSize)
+{
+    Check(inTpt);
+    if (!outAddr || inMaxSize < 16)
+        __Fail(1, 2);
+
+    sockaddr_in local;
+    int len = sizeof(local);
+    if (::getsockname(inTpt->sock, reinterpret_cast<sockaddr*>(&local), &len) == SOCKET_ERROR)
+        _FailWinError(::WSAGetLastError(), __FILE__, __LINE__);
+    if (local.sin_addr.s_addr == 0) {
+        char name[256];
+        if (::gethostname(name, sizeof(name)) == SOCKET_ERROR)
+            _FailWinError(::WSAGetLastError(), __FILE__, __LINE__);
+        const hostent* host = ::gethostbyname(name);
+        if (!host || !host->h_addr_list || !host->h_addr_list[0])
+            _FailWinError(::WSAGetLastError(), __FILE__, __LINE__);
+        std::memcpy(&local.sin_addr, host->h_addr_list[0], 4);
+    }
+
+    SInternetAddress addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.type = kAddressType_Internet;
+    addr.port = ntohs(local.sin_port);
+    std::memcpy(addr.host, &local.sin_addr, 4);
+    std::memcpy(outAddr, &addr, sizeof(addr));
+    return sizeof(addr);
+}
+
+bool URegularTransport::IsConnected(TRegularTransportObj* inTpt)
+{
+    return inTpt && inTpt->connected;
+}
+
+void URegularTransport::StartConnect(TRegularTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32)
+{
+    Check(inTpt);
+    if (inTpt->connected)
+        __Fail(1, 3);
+    if (inTpt->connectState == kConnectInProgress || inTpt->lookup)
+        __Fail(1, 3);
+
+    SAddressParts parts;
+    UTransport::ReadAddressRecord(inAddr, inAddrSize, parts);
+    if (parts.isName) {
+        unsigned long dotted = ::inet_addr(parts.name);
+        if (dotted != INADDR_NONE) {
+            std::memcpy(parts.host, &dotted, 4);
+            parts.isName = false;
+        }
+    }
+
+    if (parts.isName) {
+        inTpt->port = parts.port;
+        inTpt->lookupBuf = static_cast<Uint8*>(UMemory::New(kLookupBufSize));
+        inTpt->lookup = ::WSAAsyncGetHostByName(gAsyncWindow, kSocketMsg, parts.name,
+                                                reinterpret_cast<char*>(inTpt->lookupBuf), kLookupBufSize);
+        if (!inTpt->lookup) {
+            int err = ::WSAGetLastError();
+            UMemory::Dispose(inTpt->lookupBuf);
+            inTpt->lookupBuf = nullptr;
+            _FailWinError(err, __FILE__, __LINE__);
+        }
+        return;
+    }
+
+    int err = ConnectTo(inTpt, parts.host, parts.port);
+    if (err)
+        _FailWinError(err, __FILE__, __LINE__);
+}
+
+Uint16 URegularTransport::GetConnectStatus(TRegularTransportObj* inTpt)
+{
+    Check(inTpt);
+    if (inTpt->connected)
+        return kConnectStatus_Connected;
+    if (inTpt->connectState == kConnectInProgress || inTpt->lookup)
+        return kConnectStatus_Connecting;
+    _FailWinError(inTpt->connectState, __FILE__, __LINE__);
+}
+
+void URegularTransport::Disconnect(TRegularTransportObj* inTpt)
+{
+    if (!inTpt)
+        return;
+    ::shutdown(inTpt->sock, 2);
+    CancelLookup(inTpt);
+    FreeQueue(inTpt);
+}
+
+void URegularTransport::StartDisconnect(TRegularTransportObj* inTpt)
+{
+    if (!inTpt)
+        return;
+    if (inTpt->queue)
+        inTpt->closeWhenEmpty = true;
+    else
+        Disconnect(inTpt);
+}
+
+void URegularTransport::SendBuffer(TRegularTransportObj* inTpt, void* inBuf)
+{
+    Check(inTpt);
+    if (!inBuf)
+        __Fail(1, 2);
+    SSendBufferHead* b = HeadOf(inBuf);
+    if (inTpt->queue) {
+        AppendToQueue(inTpt, b);
+        return;
+    }
+    b->sent = SendSome(inTpt, DataOf(b), b->size);
+    if (b->sent >= b->size) {
+        UMemory::Dispose(b);
+        return;
+    }
+    b->next = nullptr;
+    inTpt->queue = b;
+}
+
+void URegularTransport::Send(TRegularTransportObj* inTpt, const void* inData, Uint32 inSize)
+{
+    Check(inTpt);
+    if (inSize == 0)
+        return;
+    const Uint8* data = static_cast<const Uint8*>(inData);
+    Uint32 sent = inTpt->queue ? 0 : SendSome(inTpt, data, inSize);
+    if (sent >= inSize)
+        return;
+    void* rest = NewBuffer(inSize - sent);
+    std::memcpy(rest, data + sent, inSize - sent);
+    AppendToQueue(inTpt, HeadOf(rest));
+}
+
+bool URegularTransport::ReceiveBuffer(TRegularTransportObj* inTpt, void*& outBuf, Uint32& outSize)
+{
+    outBuf = nullptr;
+    outSize = 0;
+    if (!inTpt)
+        return false;
+
+    Uint32 have = PendingSize(inTpt);
+    Uint32 waiting;
+    if (!SocketWaiting(inTpt, waiting))
+        waiting = 0;
+    if (have + waiting == 0)
+        return false;
+
+    Uint8* buf = static_cast<Uint8*>(NewBuffer(have + waiting));
+    if (have)
+        std::memcpy(buf, inTpt->pending + inTpt->pendingRead, have);
+    FreePending(inTpt);
+    Uint32 total = have + ReceiveSome(inTpt, buf + have, waiting);
+    if (total == 0) {
+        DisposeBuffer(buf);
+        return false;
+    }
+    HeadOf(buf)->size = total;
+    inTpt->wanted = 0;
+    outBuf = buf;
+    outSize = total;
+    return true;
+}
+
+Uint32 URegularTransport::Receive(TRegularTransportObj* inTpt, void* outData, Uint32 inMaxSize)
+{
+    if (!inTpt || !outData)
+        return 0;
+    Uint8* out = static_cast<Uint8*>(outData);
+    Uint32 total = 0;
+    Uint32 have = PendingSize(inTpt);
+    if (have) {
+        total = have < inMaxSize ? have : inMaxSize;
+        std::memcpy(out, inTpt->pending + inTpt->pendingRead, total);
+        inTpt->pendingRead += total;
+        if (PendingSize(inTpt) == 0)
+            FreePending(inTpt);
+    }
+    total += ReceiveSome(inTpt, out + total, inMaxSize - total);
+    if (total)
+        inTpt->wanted = 0;
+    return total;
+}
+
+Uint32 URegularTransport::GetReceiveSize(TRegularTransportObj* inTpt)
+{
+    if (!inTpt)
+        return 0;
+    Uint32 waiting;
+    SocketWaiting(inTpt, waiting);
+    return PendingSize(inTpt) + waiting;
+}
+
+Uint32 URegularTransport::GetUnsentSize(TRegularTransportObj* inTpt)
+{
+    if (!inTpt)
+        return 0;
+    Uint32 n = 0;
+    for (SSendBufferHead* b = inTpt->queue; b; b = b->next)
+        n += b->size - b->sent;
+    return n;
+}
+
+void URegularTransport::NotifyReceivedSize(TRegularTransportObj* inTpt, Uint32 inSize)
+{
+    Check(inTpt);
+    inTpt->wanted = inSize;
+    if (inSize == 0)
+        return;
+    Uint32 waiting;
+    if (PendingSize(inTpt) >= inSize || (SocketWaiting(inTpt, waiting) && waiting))
+        ReadTowardsWanted(inTpt);
+}
+
+void URegularTransport::NotifyReadyToSend(TRegularTransportObj* inTpt)
+{
+    Check(inTpt);
+    inTpt->readyWanted = true;
+    if (QueueLength(inTpt) <= 1) {
+        inTpt->readyWanted = false;
+        Post(inTpt, msg_ReadyToSend);
+    }
+}
+
+bool URegularTransport::IsReadyToSend(TRegularTransportObj* inTpt)
+{
+    return !inTpt || QueueLength(inTpt) <= 1;
+}

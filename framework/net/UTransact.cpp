@@ -1,0 +1,602 @@
+// Transactions over a transport: the handshake, headers and field lists out, pieces in, replies matched by id.
+#include "UTransact.h"
+
+#include "UApplication.h"
+#include "UError.h"
+#include "UMemory.h"
+#include "UTimer.h"
+
+#include <cstring>
+
+Uint32 gTransactHandshakeTimeout = 20000;
+Uint32 gTransactReplyTimeout = 200000;
+
+namespace {
+
+enum ERecordKind : Uint16 {
+    kind_OutgoingRequest = 1,
+    kind_OutgoingReply   = 2,
+    kind_IncomingRequest = 3,
+    kind_AwaitedReply    = 4
+};
+
+struct STransactRecord {
+    STransactRecord* next;
+    THdlObj* data;              // what has arrived so far, or null
+    Uint32 totalSize;
+    Uint32 transferred;         // data bytes sent or received so far
+    Uint32 id;
+    Uint32 error;
+    Uint16 type;
+    Uint16 kind;
+    bool taken;                 // an incoming request held by a receive session
+    bool headerReceived;
+};
+
+struct STransactHeader {
+    Uint8 flags;
+    Uint8 isReply;
+    Uint16 type;
+    Uint32 id;
+    Uint32 error;
+    Uint32 totalSize;
+    Uint32 dataSize;
+};
+
+}  // namespace
+
+struct TTransactObj {
+    TTransportObj* transport;
+    TMessageProc proc;
+    void* context;
+    Uint32 lastID;
+    STransactRecord* records;   // oldest first
+    // the piece being read: its header, then its data into the input block
+    Uint8 rawHeader[kTransactHeaderSize];
+    Uint32 rawHeaderSize;
+    STransactHeader header;
+    bool inPiece;
+    Uint32 expected;
+    Uint32 received;
+    Uint32 counted;             // bytes of the piece already counted into its awaited reply
+    THdlObj* input;
+    TTimerObj* handshakeTimer;
+    Uint32 replyTimeout;
+    Uint32 protocolID;
+    Uint16 version;
+    bool connected;             // the handshake completed
+    bool handshakeTimedOut;
+    bool handshakeSent;
+    bool inputFailed;
+};
+
+struct TTransactSessionObj {
+    TTransactObj* connection;
+    TTimerObj* replyTimer;      // send sessions only
+    Uint32 timeout;
+    STransactRecord* outgoing;
+    STransactRecord* incoming;
+    bool timedOut;
+};
+
+namespace {
+
+TTransactObj* Check(TTransactObj* inTrn)
+{
+    if (!inTrn)
+        __Fail(1, 2);
+    return inTrn;
+}
+
+TTransactSessionObj* Check(TTransactSessionObj* inSession)
+{
+    if (!inSession)
+        __Fail(1, 2);
+    return inSession;
+}
+
+Uint32 NextID(TTransactObj* inTrn)
+{
+    if (++inTrn->lastID == 0)
+        inTrn->lastID = 1;
+    return inTrn->lastID;
+}
+
+STransactRecord* AddRecord(TTransactObj* inTrn, Uint16 inKind, Uint32 inID, Uint16 inType)
+{
+    STransactRecord* rec = static_cast<STransactRecord*>(UMemory::NewClear(sizeof(STransactRecord)));
+    rec->kind = inKind;
+    rec->id = inID;
+    rec->type = inType;
+    STransactRecord** link = &inTrn->records;
+    while (*link)
+        link = &(*link)->next;
+    *link = rec;
+    return rec;
+}
+
+void RemoveRecord(TTransactObj* inTrn, STransactRecord* inRec)
+{
+    if (!inRec)
+        return;
+    for (STransactRecord** link = &inTrn->records; *link; link = &(*link)->next) {
+        if (*link == inRec) {
+            *link = inRec->next;
+            break;
+        }
+    }
+    UMemory::Dispose(inRec->data);
+    UMemory::Dispose(inRec);
+}
+
+bool IsComplete(const STransactRecord* inRec)
+{
+    return inRec->headerReceived && inRec->transferred >= inRec->totalSize;
+}
+
+// The record still taking pieces of that id. A finished transaction takes no more, so an id
+// that comes again starts a new one.
+STransactRecord* FindOpen(TTransactObj* inTrn, Uint16 inKind, Uint32 inID)
+{
+    for (STransactRecord* rec = inTrn->records; rec; rec = rec->next)
+        if (rec->kind == inKind && rec->id == inID && !IsComplete(rec))
+            return rec;
+    return nullptr;
+}
+
+void WriteTransaction(TTransactObj* inTrn, const STransactHeader& inHeader, THdlObj* inData, Uint32 inDataSize)
+{
+    Uint8* buf = static_cast<Uint8*>(UTransport::NewBuffer(kTransactHeaderSize + inDataSize));
+    buf[0] = 0;
+    buf[1] = inHeader.isReply;
+    WriteBE16(buf + 2, inHeader.type);
+    WriteBE32(buf + 4, inHeader.id);
+    WriteBE32(buf + 8, inHeader.error);
+    WriteBE32(buf + 12, inHeader.totalSize);
+    WriteBE32(buf + 16, inDataSize);
+    if (inDataSize)
+        UMemory::Read(inData, 0, buf + kTransactHeaderSize, inDataSize);
+    UTransport::SendBuffer(inTrn->transport, buf);
+}
+
+void PostThroughTransport(TTransactObj* inTrn, Uint32 inMsg)
+{
+    UTransport::PostMessage(inTrn->transport, inMsg, nullptr, 0, 0);
+}
+
+// No more input is read on this connection; the owner hears that it is closed.
+[[noreturn]] void FailInput(TTransactObj* inTrn, const SError& inError)
+{
+    inTrn->inputFailed = true;
+    UMemory::Dispose(inTrn->input);
+    inTrn->input = nullptr;
+    UTransport::Disconnect(inTrn->transport);
+    try {
+        PostThroughTransport(inTrn, msg_ConnectionClosed);
+    } catch (...) {
+    }
+    throw inError;
+}
+
+// A header that announces more than a transaction may hold, or that contradicts what its
+// transaction announced before, ends the connection before anything is allocated.
+void CheckHeader(TTransactObj* inTrn, const STransactHeader& inHeader)
+{
+    if (inHeader.totalSize > kTransactMaxSize || inHeader.dataSize > inHeader.totalSize)
+        FailInput(inTrn, SError(1, 9, __FILE__, __LINE__, false, false));
+    const STransactRecord* rec =
+        FindOpen(inTrn, inHeader.isReply ? kind_AwaitedReply : kind_IncomingRequest, inHeader.id);
+    if (rec && rec->headerReceived &&
+        (inHeader.totalSize != rec->totalSize || inHeader.dataSize > rec->totalSize - rec->transferred))
+        FailInput(inTrn, SError(1, 9, __FILE__, __LINE__, false, false));
+}
+
+void StartPiece(TTransactObj* inTrn)
+{
+    const Uint8* raw = inTrn->rawHeader;
+    STransactHeader& h = inTrn->header;
+    h.flags = raw[0];
+    h.isReply = raw[1] ? 1 : 0;
+    h.type = ReadBE16(raw + 2);
+    h.id = ReadBE32(raw + 4);
+    h.error = ReadBE32(raw + 8);
+    h.totalSize = ReadBE32(raw + 12);
+    h.dataSize = ReadBE32(raw + 16);
+    CheckHeader(inTrn, h);
+
+    if (h.dataSize) {
+        try {
+            if (inTrn->input)
+                UMemory::SetSize(inTrn->input, h.dataSize);
+            else
+                inTrn->input = UMemory::NewHandle(h.dataSize);
+        } catch (const SError& err) {
+            FailInput(inTrn, err);
+        }
+    }
+    inTrn->inPiece = true;
+    inTrn->expected = h.dataSize;
+    inTrn->received = 0;
+    inTrn->counted = 0;
+}
+
+// The piece has wholly arrived: it joins its transaction, or begins one.
+void FinishPiece(TTransactObj* inTrn)
+{
+    const STransactHeader& h = inTrn->header;
+    inTrn->inPiece = false;
+    Uint32 size = inTrn->received;
+
+    STransactRecord* rec = FindOpen(inTrn, h.isReply ? kind_AwaitedReply : kind_IncomingRequest, h.id);
+    if (!rec && h.isReply)
+        return;     // its session has gone
+    if (!rec) {
+        rec = AddRecord(inTrn, kind_IncomingRequest, h.id, h.type);
+        inTrn->counted = 0;
+    }
+    rec->error = h.error;
+    rec->type = h.type;
+    rec->totalSize = h.totalSize;
+    rec->headerReceived = true;
+    if (size) {
+        if (!rec->data) {
+            rec->data = inTrn->input;
+            inTrn->input = nullptr;
+        } else {
+            void* p = UMemory::Lock(inTrn->input);
+            try {
+                UMemory::Append(rec->data, p, size);
+            } catch (...) {
+                UMemory::Unlock(inTrn->input);
+                throw;
+            }
+            UMemory::Unlock(inTrn->input);
+        }
+    }
+    rec->transferred += size - inTrn->counted;
+}
+
+// Reads whatever has arrived, piece by piece, until the transport has no more.
+void ReadInput(TTransactObj* inTrn)
+{
+    if (!inTrn->connected || inTrn->inputFailed)
+        return;
+    TTransportObj* tpt = inTrn->transport;
+    for (;;) {
+        if (!inTrn->inPiece) {
+            Uint32 have = inTrn->rawHeaderSize;
+            have += UTransport::Receive(tpt, inTrn->rawHeader + have, kTransactHeaderSize - have);
+            inTrn->rawHeaderSize = have;
+            if (have < kTransactHeaderSize) {
+                UTransport::NotifyReceivedSize(tpt, kTransactHeaderSize - have);
+                return;
+            }
+            inTrn->rawHeaderSize = 0;
+            StartPiece(inTrn);
+            if (inTrn->expected == 0) {
+                FinishPiece(inTrn);
+                continue;
+            }
+        }
+
+        Uint8* p = static_cast<Uint8*>(UMemory::Lock(inTrn->input));
+        Uint32 n = UTransport::Receive(tpt, p + inTrn->received, inTrn->expected - inTrn->received);
+        UMemory::Unlock(inTrn->input);
+        if (n == 0)
+            return;
+        inTrn->received += n;
+
+        // progress of a reply shows while its piece arrives
+        if (inTrn->header.isReply) {
+            if (STransactRecord* rec = FindOpen(inTrn, kind_AwaitedReply, inTrn->header.id)) {
+                rec->totalSize = inTrn->header.totalSize;
+                rec->transferred += n;
+                inTrn->counted += n;
+            }
+        }
+        if (inTrn->received == inTrn->expected)
+            FinishPiece(inTrn);
+    }
+}
+
+// The transport's messages: data is read before the owner hears of it.
+void RelayProc(void* inContext, void*, Uint32 inMsg, const void*, Uint32)
+{
+    TTransactObj* trn = static_cast<TTransactObj*>(inContext);
+    if (inMsg == msg_DataArrived)
+        ReadInput(trn);
+    if (trn->proc)
+        UApplication::PostMessage(inMsg, nullptr, 0, 0, trn->proc, trn->context, trn);
+}
+
+void HandshakeTimerProc(void* inContext, void*, Uint32 inMsg, const void*, Uint32)
+{
+    if (inMsg != msg_Timer)
+        return;
+    TTransactObj* trn = static_cast<TTransactObj*>(inContext);
+    trn->handshakeTimedOut = true;
+    PostThroughTransport(trn, msg_DataTimeOut);
+}
+
+void ReplyTimerProc(void* inContext, void*, Uint32 inMsg, const void*, Uint32)
+{
+    if (inMsg != msg_Timer)
+        return;
+    TTransactSessionObj* session = static_cast<TTransactSessionObj*>(inContext);
+    session->timedOut = true;
+    PostThroughTransport(session->connection, msg_DataTimeOut);
+}
+
+void DisposeHandshakeTimer(TTransactObj* inTrn)
+{
+    UTimer::Dispose(inTrn->handshakeTimer);
+    inTrn->handshakeTimer = nullptr;
+}
+
+}  // namespace
+
+// --- the connection
+
+TTransactObj* UTransact::New(Uint32 inProtocol, bool inIsRegular, Uint32 inOptions)
+{
+    TTransactObj* trn = static_cast<TTransactObj*>(UMemory::NewClear(sizeof(TTransactObj)));
+    trn->replyTimeout = gTransactReplyTimeout;
+    try {
+        trn->transport = UTransport::New(inProtocol, inIsRegular, inOptions);
+        UTransport::SetMessageHandler(trn->transport, RelayProc, trn);
+    } catch (...) {
+        UTransport::Dispose(trn->transport);
+        UMemory::Dispose(trn);
+        throw;
+    }
+    return trn;
+}
+
+void UTransact::Dispose(TTransactObj* inTrn)
+{
+    if (!inTrn)
+        return;
+    if (inTrn->proc)
+        UApplication::FlushMessages(inTrn->proc, inTrn->context, inTrn);
+    while (inTrn->records)
+        RemoveRecord(inTrn, inTrn->records);
+    UMemory::Dispose(inTrn->input);
+    DisposeHandshakeTimer(inTrn);
+    UTransport::Dispose(inTrn->transport);
+    UMemory::Dispose(inTrn);
+}
+
+TTransportObj* UTransact::GetTransport(TTransactObj* inTrn)
+{
+    return Check(inTrn)->transport;
+}
+
+void UTransact::SetMessageHandler(TTransactObj* inTrn, TMessageProc inProc, void* inContext)
+{
+    Check(inTrn);
+    inTrn->proc = inProc;
+    inTrn->context = inContext;
+}
+
+void UTransact::SetVersion(TTransactObj* inTrn, Uint32 inProtocolID, Uint16 inVersion)
+{
+    Check(inTrn);
+    inTrn->protocolID = inProtocolID;
+    inTrn->version = inVersion;
+}
+
+bool UTransact::IsConnected(TTransactObj* inTrn)
+{
+    Check(inTrn);
+    return !inTrn->inputFailed && UTransport::IsConnected(inTrn->transport);
+}
+
+void UTransact::StartConnect(TTransactObj* inTrn, const void* inAddr, Uint32 inAddrSize, Uint32 inMaxSecs)
+{
+    Check(inTrn);
+    UTransport::StartConnect(inTrn->transport, inAddr, inAddrSize, inMaxSecs);
+    inTrn->handshakeSent = false;
+    inTrn->handshakeTimedOut = false;
+}
+
+Uint16 UTransact::GetConnectStatus(TTransactObj* inTrn)
+{
+    Check(inTrn);
+    if (inTrn->connected)
+        return kConnectStatus_Connected;
+
+    TTransportObj* tpt = inTrn->transport;
+    if (!inTrn->handshakeSent) {
+        if (UTransport::GetConnectStatus(tpt) != kConnectStatus_Connected)
+            return kConnectStatus_Connecting;
+        Uint8 hello[kHandshakeSize];
+        WriteBE32(hello, kTransactMagic);
+        WriteBE32(hello + 4, inTrn->protocolID);
+        WriteBE16(hello + 8, 1);
+        WriteBE16(hello + 10, inTrn->version);
+        UTransport::Send(tpt, hello, sizeof(hello));
+        DisposeHandshakeTimer(inTrn);
+        inTrn->handshakeTimer = UTimer::StartNew(HandshakeTimerProc, inTrn, gTransactHandshakeTimeout, 0);
+        inTrn->handshakeSent = true;
+        return kConnectStatus_SettingUp;
+    }
+
+    if (!UTransport::IsConnected(tpt))
+        __Fail(8, 102);
+    if (UTransport::GetReceiveSize(tpt) < kHandshakeAnswerSize) {
+        UTransport::NotifyReceivedSize(tpt, kHandshakeAnswerSize);
+    } else {
+        Uint8 answer[kHandshakeAnswerSize];
+        UTransport::Receive(tpt, answer, sizeof(answer));
+        DisposeHandshakeTimer(inTrn);
+        if (ReadBE32(answer) != kTransactMagic)
+            __Fail(1, 8);
+        if (ReadBE32(answer + 4) != 0)
+            __Fail(1, 7);
+        inTrn->connected = true;
+        return kConnectStatus_Connected;
+    }
+    if (inTrn->handshakeTimedOut) {
+        DisposeHandshakeTimer(inTrn);
+        __Fail(8, 111);
+    }
+    return kConnectStatus_SettingUp;
+}
+
+void UTransact::Disconnect(TTransactObj* inTrn)
+{
+    if (!inTrn)
+        return;
+    UTransport::Disconnect(inTrn->transport);
+    inTrn->connected = false;
+}
+
+// --- sessions
+
+TTransactSessionObj* UTransact::NewSendSession(TTransactObj* inTrn, Uint16 inType)
+{
+    Check(inTrn);
+    TTransactSessionObj* session = static_cast<TTransactSessionObj*>(UMemory::NewClear(sizeof(TTransactSessionObj)));
+    session->connection = inTrn;
+    session->timeout = inTrn->replyTimeout;
+    try {
+        session->replyTimer = UTimer::New(ReplyTimerProc, session);
+        Uint32 id = NextID(inTrn);
+        session->outgoing = AddRecord(inTrn, kind_OutgoingRequest, id, inType);
+        session->incoming = AddRecord(inTrn, kind_AwaitedReply, id, 0);
+    } catch (...) {
+        DisposeSession(session);
+        throw;
+    }
+    return session;
+}
+
+TTransactSessionObj* UTransact::NewReceiveSession(TTransactObj* inTrn, Uint16 inType, Uint16 inCompleteOnly)
+{
+    Check(inTrn);
+    ReadInput(inTrn);
+    if (!inTrn->connected)
+        return nullptr;
+
+    STransactRecord* rec = inTrn->records;
+    for (; rec; rec = rec->next) {
+        if (rec->kind == kind_IncomingRequest && !rec->taken && (inType == 0 || rec->type == inType) &&
+            (inCompleteOnly != 1 || rec->transferred >= rec->totalSize))
+            break;
+    }
+    if (!rec)
+        return nullptr;
+
+    TTransactSessionObj* session = static_cast<TTransactSessionObj*>(UMemory::NewClear(sizeof(TTransactSessionObj)));
+    session->connection = inTrn;
+    session->timeout = inTrn->replyTimeout;
+    try {
+        session->outgoing = AddRecord(inTrn, kind_OutgoingReply, rec->id, 0);
+    } catch (...) {
+        UMemory::Dispose(session);
+        throw;
+    }
+    rec->taken = true;
+    session->incoming = rec;
+    return session;
+}
+
+void UTransact::SetSessionTimeout(TTransactSessionObj* inSession, Uint32 inMillisecs)
+{
+    Check(inSession)->timeout = inMillisecs;
+}
+
+void UTransact::SendSessionData(TTransactSessionObj* inSession, TFieldDataObj* inFields)
+{
+    if (!inSession || !inSession->outgoing)
+        __Fail(1, 2);
+    THdlObj* data = UFieldData::GetDataHandle(inFields);
+    Uint32 size = UMemory::GetSize(data);
+    STransactRecord* out = inSession->outgoing;
+    if (out->totalSize == 0)
+        out->totalSize = size;
+
+    STransactHeader h = {};
+    h.isReply = out->kind == kind_OutgoingReply;
+    h.type = out->type;
+    h.id = out->id;
+    h.error = out->error;
+    h.totalSize = out->totalSize;
+    WriteTransaction(inSession->connection, h, data, size);
+
+    out->transferred += size;
+    if (inSession->replyTimer && out->transferred >= out->totalSize)
+        UTimer::Start(inSession->replyTimer, inSession->timeout, 0);
+}
+
+void UTransact::SendTransaction(TTransactObj* inTrn, Uint16 inType, TFieldDataObj* inFields)
+{
+    Check(inTrn);
+    THdlObj* data = UFieldData::GetDataHandle(inFields);
+    Uint32 size = UMemory::GetSize(data);
+    STransactHeader h = {};
+    h.type = inType;
+    h.id = NextID(inTrn);
+    h.totalSize = size;
+    WriteTransaction(inTrn, h, data, size);
+}
+
+bool UTransact::IsSessionReceiveComplete(TTransactSessionObj* inSession)
+{
+    if (!inSession || !inSession->incoming)
+        __Fail(1, 2);
+    ReadInput(inSession->connection);
+    if (inSession->timedOut)
+        __Fail(8, 111);
+    bool complete = IsComplete(inSession->incoming);
+    if (!complete && inSession->connection->inputFailed)
+        __Fail(8, 102);
+    return complete;
+}
+
+Uint16 UTransact::GetSessionReceiveType(TTransactSessionObj* inSession)
+{
+    Check(inSession);
+    return inSession->incoming ? inSession->incoming->type : 0;
+}
+
+Uint32 UTransact::GetSessionReceiveError(TTransactSessionObj* inSession)
+{
+    Check(inSession);
+    return inSession->incoming ? inSession->incoming->error : 0;
+}
+
+Uint32 UTransact::GetSessionReceiveSize(TTransactSessionObj* inSession)
+{
+    Check(inSession);
+    return inSession->incoming ? inSession->incoming->totalSize : 0;
+}
+
+Uint32 UTransact::GetSessionReceiveTransferedSize(TTransactSessionObj* inSession)
+{
+    Check(inSession);
+    return inSession->incoming ? inSession->incoming->transferred : 0;
+}
+
+void UTransact::ReceiveSessionData(TTransactSessionObj* inSession, TFieldDataObj* outFields)
+{
+    Check(inSession);
+    ReadInput(inSession->connection);
+    STransactRecord* in = inSession->incoming;
+    if (in && in->data) {
+        UFieldData::SetDataHandle(outFields, in->data, 0);
+        in->data = nullptr;
+    } else {
+        UFieldData::DeleteAllFields(outFields);
+    }
+}
+
+void UTransact::DisposeSession(TTransactSessionObj* inSession)
+{
+    if (!inSession)
+        return;
+    RemoveRecord(inSession->connection, inSession->outgoing);
+    RemoveRecord(inSession->connection, inSession->incoming);
+    UTimer::Dispose(inSession->replyTimer);
+    UMemory::Dispose(inSession);
+}

@@ -1,0 +1,339 @@
+// Portable half of UTransport.h: the facade over the socket transport, address records and texts; twin of UTransport(W).cpp.
+#include "UTransport.h"
+
+#include "UError.h"
+#include "UMemory.h"
+#include "URegularTransport.h"
+
+#include <cstring>
+
+// The implementation is chosen at creation; a tunnel transport takes its place beside the
+// socket when is regular is false.
+struct TTransportObj {
+    TRegularTransportObj* regular;
+    bool isRegular;
+};
+
+namespace {
+
+TRegularTransportObj* Regular(TTransportObj* inTpt)
+{
+    if (!inTpt)
+        __Fail(1, 2);
+    return inTpt->regular;
+}
+
+bool IsPrintable(Uint8 inChar)
+{
+    return inChar > 0x20 && inChar < 0x7F;
+}
+
+bool IsWhite(Uint8 inChar)
+{
+    return inChar == ' ' || inChar == '\t' || inChar == '\n' || inChar == '\v' || inChar == '\f' ||
+           inChar == '\r';
+}
+
+// A port is one to five decimal digits worth 1 to 65,535; anything else gives 0.
+Uint16 ParsePort(const Uint8* inText, Uint32 inSize)
+{
+    if (inSize == 0 || inSize > 5)
+        return 0;
+    Uint32 value = 0;
+    for (Uint32 i = 0; i < inSize; i++) {
+        if (inText[i] < '0' || inText[i] > '9')
+            return 0;
+        value = value * 10 + (inText[i] - '0');
+    }
+    return value <= 0xFFFF ? Uint16(value) : 0;
+}
+
+}  // namespace
+
+// --- the facade
+
+bool UTransport::HasTCP()
+{
+    return URegularTransport::HasTCP();
+}
+
+void UTransport::Init()
+{
+    URegularTransport::Init();
+}
+
+TTransportObj* UTransport::New(Uint32 inProtocol, bool inIsRegular, Uint32 inOptions)
+{
+    if (inProtocol != kProtocolTCP && inProtocol != kProtocolUDP)
+        __Fail(8, 107);
+    if (!inIsRegular)
+        __Fail(1, 4);
+
+    TTransportObj* tpt = static_cast<TTransportObj*>(UMemory::NewClear(sizeof(TTransportObj)));
+    try {
+        tpt->regular = URegularTransport::New(inProtocol, inOptions);
+    } catch (...) {
+        UMemory::Dispose(tpt);
+        throw;
+    }
+    tpt->isRegular = true;
+    return tpt;
+}
+
+void UTransport::Dispose(TTransportObj* inTpt)
+{
+    if (!inTpt)
+        return;
+    URegularTransport::Dispose(inTpt->regular);
+    UMemory::Dispose(inTpt);
+}
+
+void UTransport::SetMessageHandler(TTransportObj* inTpt, TMessageProc inProc, void* inContext)
+{
+    URegularTransport::SetMessageHandler(Regular(inTpt), inProc, inContext, inTpt);
+}
+
+void UTransport::PostMessage(TTransportObj* inTpt, Uint32 inMsg, const void* inData, Uint32 inDataSize,
+                             Int16 inPriority)
+{
+    URegularTransport::PostMessage(Regular(inTpt), inMsg, inData, inDataSize, inPriority);
+}
+
+bool UTransport::IsConnected(TTransportObj* inTpt)
+{
+    return URegularTransport::IsConnected(Regular(inTpt));
+}
+
+void UTransport::StartConnect(TTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32 inMaxSecs)
+{
+    URegularTransport::StartConnect(Regular(inTpt), inAddr, inAddrSize, inMaxSecs);
+}
+
+Uint16 UTransport::GetConnectStatus(TTransportObj* inTpt)
+{
+    return URegularTransport::GetConnectStatus(Regular(inTpt));
+}
+
+void UTransport::Disconnect(TTransportObj* inTpt)
+{
+    URegularTransport::Disconnect(Regular(inTpt));
+}
+
+void* UTransport::NewBuffer(Uint32 inSize)
+{
+    return URegularTransport::NewBuffer(inSize);
+}
+
+void UTransport::DisposeBuffer(void* inBuf)
+{
+    URegularTransport::DisposeBuffer(inBuf);
+}
+
+Uint32 UTransport::GetBufferSize(const void* inBuf)
+{
+    return URegularTransport::GetBufferSize(inBuf);
+}
+
+void UTransport::SendBuffer(TTransportObj* inTpt, void* inBuf)
+{
+    URegularTransport::SendBuffer(Regular(inTpt), inBuf);
+}
+
+void UTransport::Send(TTransportObj* inTpt, const void* inData, Uint32 inSize)
+{
+    URegularTransport::Send(Regular(inTpt), inData, inSize);
+}
+
+bool UTransport::ReceiveBuffer(TTransportObj* inTpt, void*& outBuf, Uint32& outSize)
+{
+    return URegularTransport::ReceiveBuffer(Regular(inTpt), outBuf, outSize);
+}
+
+Uint32 UTransport::Receive(TTransportObj* inTpt, void* outData, Uint32 inMaxSize)
+{
+    return URegularTransport::Receive(Regular(inTpt), outData, inMaxSize);
+}
+
+Uint32 UTransport::GetReceiveSize(TTransportObj* inTpt)
+{
+    return URegularTransport::GetReceiveSize(Regular(inTpt));
+}
+
+Uint32 UTransport::GetUnsentSize(TTransportObj* inTpt)
+{
+    return URegularTransport::GetUnsentSize(Regular(inTpt));
+}
+
+void UTransport::NotifyReceivedSize(TTransportObj* inTpt, Uint32 inSize)
+{
+    URegularTransport::NotifyReceivedSize(Regular(inTpt), inSize);
+}
+
+void UTransport::NotifyReadyToSend(TTransportObj* inTpt)
+{
+    URegularTransport::NotifyReadyToSend(Regular(inTpt));
+}
+
+bool UTransport::IsReadyToSend(TTransportObj* inTpt)
+{
+    return URegularTransport::IsReadyToSend(Regular(inTpt));
+}
+
+// --- address texts and records
+
+Uint32 UTransport::CleanUpAddressText(Uint16, const void* inText, Uint32 inTextSize, void* outText,
+                                      Uint32 inMaxSize)
+{
+    const Uint8* text = static_cast<const Uint8*>(inText);
+    Uint8* out = static_cast<Uint8*>(outText);
+    if (!text || !out)
+        return 0;
+
+    Uint32 i = 0;
+    while (i < inTextSize && IsWhite(text[i]))
+        i++;
+    Uint32 n = 0;
+    for (; i < inTextSize && !IsWhite(text[i]) && n < inMaxSize; i++)
+        out[n++] = IsPrintable(text[i]) ? text[i] : 'x';
+    return n;
+}
+
+Uint32 UTransport::GetPortFromAddressText(Uint16, const void* inText, Uint32 inTextSize)
+{
+    const Uint8* text = static_cast<const Uint8*>(inText);
+    if (!text || inTextSize == 0)
+        return 0;
+    const Uint8* colon = static_cast<const Uint8*>(UMemory::SearchByteBackwards(':', text, inTextSize));
+    if (!colon || colon == text)
+        return 0;
+    Uint32 after = Uint32(colon - text) + 1;
+    return ParsePort(text + after, inTextSize - after);
+}
+
+void UTransport::ReadAddressRecord(const void* inAddr, Uint32 inAddrSize, SAddressParts& outParts)
+{
+    std::memset(&outParts, 0, sizeof(outParts));
+    const Uint8* rec = static_cast<const Uint8*>(inAddr);
+    if (!rec || inAddrSize < 6)
+        __Fail(8, 101);
+
+    // records are built in memory, so their numbers are in the machine's order
+    Uint16 type, port;
+    std::memcpy(&type, rec, 2);
+    std::memcpy(&port, rec + 2, 2);
+
+    if (type == kAddressType_Internet) {
+        if (inAddrSize < sizeof(SInternetAddress))
+            __Fail(8, 101);
+        outParts.isName = false;
+        outParts.port = port;
+        std::memcpy(outParts.host, rec + 4, 4);
+        return;
+    }
+    if (type != kAddressType_InternetName)
+        __Fail(8, 101);
+
+    const Uint8* name = rec + 5;
+    Uint32 len = rec[4];
+    if (len == 0 || len + 5 > inAddrSize)
+        __Fail(8, 101);
+
+    const Uint8* colon = static_cast<const Uint8*>(UMemory::SearchByte(':', name, len));
+    Uint32 hostLen = colon ? Uint32(colon - name) : len;
+    if (port == 0) {
+        // the port comes from the text: strictly digits, 1 to 65,535
+        if (!colon)
+            __Fail(8, 101);
+        port = ParsePort(colon + 1, len - hostLen - 1);
+        if (port == 0)
+            __Fail(8, 101);
+    }
+    if (hostLen == 0)
+        __Fail(8, 101);
+
+    outParts.isName = true;
+    outParts.port = port;
+    std::memcpy(outParts.name, name, hostLen);
+    outParts.name[hostLen] = 0;
+}
+
+// --- URL texts
+
+namespace {
+
+// Where the authority of a URL begins, or 0 when the text is not a URL.
+bool FindAuthority(const Uint8* inText, Uint32 inSize, Uint32& outStart)
+{
+    if (!inText)
+        return false;
+    const Uint8* colon = static_cast<const Uint8*>(UMemory::SearchByte(':', inText, inSize));
+    if (!colon)
+        return false;
+    Uint32 i = Uint32(colon - inText) + 1;
+    if (inSize - i < 2 || inText[i] == '\\')
+        return false;
+    if (inText[i] == '/') {
+        i++;
+        if (i < inSize && inText[i] == '/')
+            i++;
+    }
+    outStart = i;
+    return true;
+}
+
+Uint32 FindByte(Uint8 inByte, const Uint8* inText, Uint32 inFrom, Uint32 inEnd)
+{
+    const Uint8* p = static_cast<const Uint8*>(UMemory::SearchByte(inByte, inText + inFrom, inEnd - inFrom));
+    return p ? Uint32(p - inText) : inEnd;
+}
+
+}  // namespace
+
+bool _GetURLAddress(const void* inText, Uint32 inTextSize, Uint32& outAddrStart, Uint32& outAddrSize)
+{
+    const Uint8* text = static_cast<const Uint8*>(inText);
+    Uint32 start;
+    if (!FindAuthority(text, inTextSize, start))
+        return false;
+    outAddrStart = start;
+    outAddrSize = FindByte('/', text, start, inTextSize) - start;
+    return true;
+}
+
+bool _GetLoginPassURLAddress(const void* inText, Uint32 inTextSize,
+                             Uint32& outLoginStart, Uint32& outLoginSize,
+                             Uint32& outPassStart, Uint32& outPassSize,
+                             Uint32& outAddrStart, Uint32& outAddrSize,
+                             Uint32& outPathStart, Uint32& outPathSize)
+{
+    outLoginStart = outLoginSize = outPassStart = outPassSize = 0;
+    outAddrStart = outAddrSize = outPathStart = outPathSize = 0;
+
+    const Uint8* text = static_cast<const Uint8*>(inText);
+    Uint32 start;
+    if (!FindAuthority(text, inTextSize, start))
+        return false;
+
+    Uint32 end = FindByte('/', text, start, inTextSize);
+    if (end < inTextSize) {
+        outPathStart = end + 1;
+        outPathSize = inTextSize - end - 1;
+    }
+
+    Uint32 at = FindByte('@', text, start, end);
+    if (at == end) {
+        outAddrStart = start;
+        outAddrSize = end - start;
+        return true;
+    }
+    outAddrStart = at + 1;
+    outAddrSize = end - at - 1;
+    Uint32 colon = FindByte(':', text, start, at);
+    outLoginStart = start;
+    outLoginSize = colon - start;
+    if (colon < at) {
+        outPassStart = colon + 1;
+        outPassSize = at - colon - 1;
+    }
+    return true;
+}

@@ -1,0 +1,123 @@
+// Byte-stream connections behind one facade: transport messages, address records and address texts.
+#pragma once
+
+#include "Types.h"
+#include "UMessageSys.h"
+
+struct TTransportObj;
+
+// What a transport reports, posted to its message procedure with the transport as object,
+// no data and priority 0.
+enum {
+    msg_DataArrived           = 100,  // bytes arrived, or the size asked by NotifyReceivedSize waits
+    msg_DataTimeOut           = 101,  // a layer above timed out (posted through PostMessage)
+    msg_ReadyToSend           = 102,  // after NotifyReadyToSend: at most one buffer is queued
+    msg_ConnectionClosed      = 103,
+    msg_ConnectionRequest     = 104,  // reserved for listening transports; none listens
+    msg_ConnectionEstablished = 105,
+    msg_ConnectionRefused     = 106   // GetConnectStatus raises the reason
+};
+
+// Protocols of UTransport::New.
+enum {
+    kProtocolTCP = 1,
+    kProtocolUDP = 2
+};
+
+// Address record types.
+enum {
+    kAddressType_Internet     = 2,    // SInternetAddress
+    kAddressType_InternetName = 42    // SInternetNameAddress
+};
+
+// GetConnectStatus results.
+enum {
+    kConnectStatus_Connecting = 1,
+    kConnectStatus_SettingUp  = 2,
+    kConnectStatus_Connected  = 3
+};
+
+// Address records: the port in machine order, an IPv4 address in network order.
+struct SInternetAddress {
+    Uint16 type;          // kAddressType_Internet
+    Uint16 port;
+    Uint8 host[4];
+    Uint8 reserved[4];
+};
+
+// Its size is the name's length + 5. A port of 0 takes the port from the text after the
+// name's first colon; a non-zero port makes the text end at its first colon.
+struct SInternetNameAddress {
+    Uint16 type;          // kAddressType_InternetName
+    Uint16 port;
+    Uint8 name[256];      // length-prefixed: a host name or dotted address, maybe ":port"
+};
+
+// An address record read into its parts: a numeric address, or a name (which may still
+// turn out to be a dotted address).
+struct SAddressParts {
+    bool isName;
+    Uint16 port;          // machine order
+    Uint8 host[4];        // network order, for a numeric address
+    char name[256];       // zero-terminated, without any ":port", for a name
+};
+
+class UTransport {
+public:
+    static bool HasTCP();
+    static void Init();
+
+    // A null transport fails (1,2) everywhere except Dispose.
+    static TTransportObj* New(Uint32 inProtocol, bool inIsRegular, Uint32 inOptions);
+    static void Dispose(TTransportObj* inTpt);
+    static void SetMessageHandler(TTransportObj* inTpt, TMessageProc inProc, void* inContext);
+    // Posts as if the transport had produced the message; nothing without a procedure.
+    static void PostMessage(TTransportObj* inTpt, Uint32 inMsg, const void* inData, Uint32 inDataSize,
+                            Int16 inPriority);
+
+    static bool IsConnected(TTransportObj* inTpt);
+    // Returns at once; the outcome comes as msg_ConnectionEstablished or msg_ConnectionRefused.
+    static void StartConnect(TTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32 inMaxSecs);
+    static Uint16 GetConnectStatus(TTransportObj* inTpt);
+    // Closes at once; unsent data is dropped.
+    static void Disconnect(TTransportObj* inTpt);
+
+    // Send buffers carry a hidden queue head in front of the data the caller fills.
+    static void* NewBuffer(Uint32 inSize);
+    static void DisposeBuffer(void* inBuf);                   // null ignored
+    static Uint32 GetBufferSize(const void* inBuf);           // 0 for null
+    // The transport owns the buffer from now on.
+    static void SendBuffer(TTransportObj* inTpt, void* inBuf);
+    static void Send(TTransportObj* inTpt, const void* inData, Uint32 inSize);
+
+    // Everything waiting, in one new buffer the caller frees with DisposeBuffer.
+    static bool ReceiveBuffer(TTransportObj* inTpt, void*& outBuf, Uint32& outSize);
+    static Uint32 Receive(TTransportObj* inTpt, void* outData, Uint32 inMaxSize);
+    static Uint32 GetReceiveSize(TTransportObj* inTpt);
+    static Uint32 GetUnsentSize(TTransportObj* inTpt);
+    // msg_DataArrived once at least this many bytes wait (0 cancels).
+    static void NotifyReceivedSize(TTransportObj* inTpt, Uint32 inSize);
+    // msg_ReadyToSend once at most one buffer is queued.
+    static void NotifyReadyToSend(TTransportObj* inTpt);
+    static bool IsReadyToSend(TTransportObj* inTpt);
+
+    // --- address texts (the address type is not used)
+    // The first word, with every byte that is not printable ASCII replaced by 'x'.
+    static Uint32 CleanUpAddressText(Uint16 inAddrType, const void* inText, Uint32 inTextSize,
+                                     void* outText, Uint32 inMaxSize);
+    // The decimal port after the last colon; 0 when there is none or it is not 1 to 65,535.
+    static Uint32 GetPortFromAddressText(Uint16 inAddrType, const void* inText, Uint32 inTextSize);
+
+    // Reads an address record of type 2 or 42 into its parts; an invalid record, or a port
+    // that is not 1 to 65,535, fails (8,101).
+    static void ReadAddressRecord(const void* inAddr, Uint32 inAddrSize, SAddressParts& outParts);
+};
+
+// URL texts: scheme ":" ["/" ["/"]] authority ["/" path]. Positions count from the text's
+// start; a length of 0 means the part is absent. False when the text is not a URL.
+bool _GetURLAddress(const void* inText, Uint32 inTextSize, Uint32& outAddrStart, Uint32& outAddrSize);
+bool _GetLoginPassURLAddress(const void* inText, Uint32 inTextSize,
+                             Uint32& outLoginStart, Uint32& outLoginSize,
+                             Uint32& outPassStart, Uint32& outPassSize,
+                             Uint32& outAddrStart, Uint32& outAddrSize,
+                             Uint32& outPathStart, Uint32& outPathSize);
