@@ -146,13 +146,25 @@ Uint32 ReceiveSome(TRegularTransportObj* inTpt, void* outData, Uint32 inSize)
     return n > 0 ? Uint32(n) : 0;
 }
 
-// Sends what it can; a failure counts as nothing sent.
+// Sends what the socket takes. It goes on until a send fails, because only a send that would
+// block makes the socket report later that it can take more. A stack that refuses large
+// sends (WSAEFAULT) gets pieces of 32 KB.
 Uint32 SendSome(TRegularTransportObj* inTpt, const Uint8* inData, Uint32 inSize)
 {
-    if (inSize == 0)
-        return 0;
-    int n = ::send(inTpt->sock, reinterpret_cast<const char*>(inData), int(inSize), 0);
-    return n > 0 ? Uint32(n) : 0;
+    Uint32 total = 0;
+    Uint32 limit = inSize;
+    while (total < inSize) {
+        Uint32 chunk = inSize - total < limit ? inSize - total : limit;
+        int n = ::send(inTpt->sock, reinterpret_cast<const char*>(inData + total), int(chunk), 0);
+        if (n == SOCKET_ERROR && ::WSAGetLastError() == WSAEFAULT && limit > kSendPieceSize) {
+            limit = kSendPieceSize;
+            continue;
+        }
+        if (n <= 0)
+            break;
+        total += Uint32(n);
+    }
+    return total;
 }
 
 // Reads into the pending input until it holds the wanted size, then tells the owner once.
@@ -190,25 +202,9 @@ void ReadTowardsWanted(TRegularTransportObj* inTpt)
 void FlushQueue(TRegularTransportObj* inTpt)
 {
     while (SSendBufferHead* b = inTpt->queue) {
-        Uint32 rest = b->size - b->sent;
-        int n = rest ? ::send(inTpt->sock, reinterpret_cast<const char*>(DataOf(b) + b->sent), int(rest), 0) : 0;
-        if (n == SOCKET_ERROR && ::WSAGetLastError() == WSAEFAULT) {
-            while (rest) {
-                Uint32 piece = rest < kSendPieceSize ? rest : kSendPieceSize;
-                Uint32 sent = SendSome(inTpt, DataOf(b) + b->sent, piece);
-                b->sent += sent;
-                rest -= sent;
-                if (sent < piece)
-                    break;
-            }
-            if (rest)
-                return;
-        } else if (n == SOCKET_ERROR || (n == 0 && rest)) {
+        b->sent += SendSome(inTpt, DataOf(b) + b->sent, b->size - b->sent);
+        if (b->sent < b->size)
             return;
-        } else if (Uint32(n) < rest) {
-            b->sent += Uint32(n);
-            return;
-        }
         inTpt->queue = b->next;
         UMemory::Dispose(b);
     }

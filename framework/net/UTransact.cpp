@@ -55,6 +55,8 @@ struct TTransactObj {
     Uint8 rawHeader[kTransactHeaderSize];
     Uint32 rawHeaderSize;
     STransactHeader header;
+    STransactRecord* pieceRecord;   // the transaction the piece continues, found at its header
+    bool pieceDropped;          // its record went away meanwhile
     bool inPiece;
     Uint32 expected;
     Uint32 received;
@@ -119,6 +121,10 @@ void RemoveRecord(TTransactObj* inTrn, STransactRecord* inRec)
 {
     if (!inRec)
         return;
+    if (inTrn->pieceRecord == inRec) {
+        inTrn->pieceRecord = nullptr;
+        inTrn->pieceDropped = true;
+    }
     for (STransactRecord** link = &inTrn->records; *link; link = &(*link)->next) {
         if (*link == inRec) {
             *link = inRec->next;
@@ -180,14 +186,12 @@ void PostThroughTransport(TTransactObj* inTrn, Uint32 inMsg)
 
 // A header that announces more than a transaction may hold, or that contradicts what its
 // transaction announced before, ends the connection before anything is allocated.
-void CheckHeader(TTransactObj* inTrn, const STransactHeader& inHeader)
+void CheckHeader(TTransactObj* inTrn, const STransactHeader& inHeader, const STransactRecord* inRec)
 {
     if (inHeader.totalSize > kTransactMaxSize || inHeader.dataSize > inHeader.totalSize)
         FailInput(inTrn, SError(1, 9, __FILE__, __LINE__, false, false));
-    const STransactRecord* rec =
-        FindOpen(inTrn, inHeader.isReply ? kind_AwaitedReply : kind_IncomingRequest, inHeader.id);
-    if (rec && rec->headerReceived &&
-        (inHeader.totalSize != rec->totalSize || inHeader.dataSize > rec->totalSize - rec->transferred))
+    if (inRec && inRec->headerReceived &&
+        (inHeader.totalSize != inRec->totalSize || inHeader.dataSize > inRec->totalSize - inRec->transferred))
         FailInput(inTrn, SError(1, 9, __FILE__, __LINE__, false, false));
 }
 
@@ -202,7 +206,8 @@ void StartPiece(TTransactObj* inTrn)
     h.error = ReadBE32(raw + 8);
     h.totalSize = ReadBE32(raw + 12);
     h.dataSize = ReadBE32(raw + 16);
-    CheckHeader(inTrn, h);
+    STransactRecord* rec = FindOpen(inTrn, h.isReply ? kind_AwaitedReply : kind_IncomingRequest, h.id);
+    CheckHeader(inTrn, h, rec);
 
     if (h.dataSize) {
         try {
@@ -214,6 +219,8 @@ void StartPiece(TTransactObj* inTrn)
             FailInput(inTrn, err);
         }
     }
+    inTrn->pieceRecord = rec;
+    inTrn->pieceDropped = false;
     inTrn->inPiece = true;
     inTrn->expected = h.dataSize;
     inTrn->received = 0;
@@ -226,9 +233,10 @@ void FinishPiece(TTransactObj* inTrn)
     const STransactHeader& h = inTrn->header;
     inTrn->inPiece = false;
     Uint32 size = inTrn->received;
+    STransactRecord* rec = inTrn->pieceRecord;
+    inTrn->pieceRecord = nullptr;
 
-    STransactRecord* rec = FindOpen(inTrn, h.isReply ? kind_AwaitedReply : kind_IncomingRequest, h.id);
-    if (!rec && h.isReply)
+    if (inTrn->pieceDropped || (!rec && h.isReply))
         return;     // its session has gone
     if (!rec) {
         rec = AddRecord(inTrn, kind_IncomingRequest, h.id, h.type);
@@ -287,12 +295,11 @@ void ReadInput(TTransactObj* inTrn)
         inTrn->received += n;
 
         // progress of a reply shows while its piece arrives
-        if (inTrn->header.isReply) {
-            if (STransactRecord* rec = FindOpen(inTrn, kind_AwaitedReply, inTrn->header.id)) {
-                rec->totalSize = inTrn->header.totalSize;
-                rec->transferred += n;
-                inTrn->counted += n;
-            }
+        STransactRecord* rec = inTrn->pieceRecord;
+        if (rec && rec->kind == kind_AwaitedReply) {
+            rec->totalSize = inTrn->header.totalSize;
+            rec->transferred += n;
+            inTrn->counted += n;
         }
         if (inTrn->received == inTrn->expected)
             FinishPiece(inTrn);

@@ -1,0 +1,45 @@
+// Shared by the network tests: a recorder of posted messages and a check for raised framework errors.
+#pragma once
+
+#include "UError.h"
+#include "UTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Records every message that a transport or a transaction connection posts to it.
+struct SMessageRecorder {
+    std::vector<std::pair<Uint32, void*>> messages;
+
+    static void Proc(void* inContext, void* inObject, Uint32 inMsg, const void*, Uint32)
+    {
+        static_cast<SMessageRecorder*>(inContext)->messages.emplace_back(inMsg, inObject);
+    }
+    size_t Count(Uint32 inMsg) const
+    {
+        size_t n = 0;
+        for (auto& m : messages)
+            n += m.first == inMsg;
+        return n;
+    }
+};
+
+// The (type, id) an operation raises; (0, 0) when it raises nothing.
+template <typename F>
+std::pair<int, int> RaisedBy(F&& inOperation)
+{
+    try {
+        inOperation();
+    } catch (const SError& err) {
+        return {err.type, err.id};
+    }
+    return {0, 0};
+}
+
+inline std::pair<int, int> Err(int inType, int inID)
+{
+    return {inType, inID};
+}

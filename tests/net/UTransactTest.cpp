@@ -1,0 +1,377 @@
+// Tests of UTransact against the fake server: handshake, headers, ids, replies, pieces, pushes, time-outs, bad sizes.
+#include "FakeServer.h"
+#include "NetTestUtil.h"
+
+#include "UApplication.h"
+#include "UFieldData.h"
+#include "UTransact.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+const Uint16 kTypeEcho = 300;     // the fake server answers these as each test tells it
+const Uint16 kTypeNotice = 301;
+const Uint16 kFieldText = 101;
+const Uint16 kFieldErrorText = 100;
+
+std::string FieldText(TFieldDataObj* inList, Uint16 inID)
+{
+    std::string s(UFieldData::GetFieldSize(inList, inID), '\0');
+    if (!s.empty())
+        UFieldData::GetField(inList, inID, &s[0], Uint32(s.size()));
+    return s;
+}
+
+// A connection to a fresh fake server, handshake done unless a test changes the server first.
+class Transact : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        UApplication::Init();
+        UTransport::Init();
+    }
+
+    void SetUp() override
+    {
+        mTrn = UTransact::New(kProtocolTCP, true, 0);
+        UTransact::SetMessageHandler(mTrn, SMessageRecorder::Proc, &mMessages);
+        UTransact::SetVersion(mTrn, 'QUOR', 2);
+        mFields = UFieldData::New();
+    }
+
+    void TearDown() override
+    {
+        for (TTransactSessionObj* s : mSessions)
+            UTransact::DisposeSession(s);
+        UFieldData::Dispose(mFields);
+        UTransact::Dispose(mTrn);
+        gTransactHandshakeTimeout = 20000;
+    }
+
+    void StartConnect()
+    {
+        std::string rec = mServer.AddressRecord();
+        UTransact::StartConnect(mTrn, rec.data(), Uint32(rec.size()), 30);
+    }
+
+    // The status once it is no longer 1 or 2, or the error it raises.
+    std::pair<int, int> Handshake()
+    {
+        StartConnect();
+        std::pair<int, int> result = Err(0, 0);
+        RunLoopUntil([&] {
+            result = RaisedBy([&] {
+                if (UTransact::GetConnectStatus(mTrn) == kConnectStatus_Connected)
+                    throw SError(0, 3);
+            });
+            return result != Err(0, 0);
+        });
+        return result == Err(0, 3) ? Err(0, 0) : result;
+    }
+
+    void Connect() { ASSERT_EQ(Handshake(), Err(0, 0)); }
+
+    TTransactSessionObj* Request(Uint16 inType, const SFakeFields& inFields = {})
+    {
+        TFieldDataObj* list = UFieldData::New();
+        for (const SFakeField& f : inFields)
+            UFieldData::AddField(list, f.id, f.data.data(), Uint32(f.data.size()));
+        TTransactSessionObj* s = UTransact::NewSendSession(mTrn, inType);
+        mSessions.push_back(s);
+        UTransact::SendSessionData(s, list);
+        UFieldData::Dispose(list);
+        return s;
+    }
+
+    bool WaitComplete(TTransactSessionObj* inSession, Uint32 inMillisecs = 5000)
+    {
+        return RunLoopUntil([&] { return UTransact::IsSessionReceiveComplete(inSession); }, inMillisecs);
+    }
+
+    void Forget(TTransactSessionObj* inSession)
+    {
+        mSessions.erase(std::find(mSessions.begin(), mSessions.end(), inSession));
+        UTransact::DisposeSession(inSession);
+    }
+
+    CFakeServer mServer;
+    SMessageRecorder mMessages;
+    TTransactObj* mTrn = nullptr;
+    TFieldDataObj* mFields = nullptr;
+    std::vector<TTransactSessionObj*> mSessions;
+};
+
+TEST_F(Transact, HandshakeSendsTheProtocolAndVersion)
+{
+    mServer.SetHandshakeAnswer("");
+    StartConnect();
+    EXPECT_EQ(UTransact::GetConnectStatus(mTrn), kConnectStatus_Connecting);
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransact::GetConnectStatus(mTrn) == kConnectStatus_SettingUp; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return mServer.GetHandshake().size() == 12; }));
+    EXPECT_EQ(mServer.GetHandshake(), std::string("TRTPQUOR\0\1\0\2", 12));
+    EXPECT_EQ(UTransact::GetConnectStatus(mTrn), kConnectStatus_SettingUp);
+}
+
+struct SAnswerRow {
+    std::string answer;
+    std::pair<int, int> result;
+};
+
+class HandshakeAnswer : public Transact, public testing::WithParamInterface<SAnswerRow> {};
+
+TEST_P(HandshakeAnswer, AcceptsOnlyTRTPWithErrorZero)
+{
+    gTransactHandshakeTimeout = 300;
+    mServer.SetHandshakeAnswer(GetParam().answer);
+    EXPECT_EQ(Handshake(), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HandshakeAnswer, testing::Values(
+    SAnswerRow{std::string("TRTP\0\0\0\0", 8), Err(0, 0)},
+    SAnswerRow{std::string("TRTP\0\0\0\5", 8), Err(1, 7)},      // refused
+    SAnswerRow{std::string("HTTP/1.0", 8), Err(1, 8)},
+    SAnswerRow{std::string("TRTP\0\0", 6), Err(8, 111)}));       // never complete: times out
+
+TEST_F(Transact, AHandshakeWithoutAnswerTimesOutWithMessage101)
+{
+    gTransactHandshakeTimeout = 100;
+    mServer.SetHandshakeAnswer("");
+    StartConnect();
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransact::GetConnectStatus(mTrn) == kConnectStatus_SettingUp; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_DataTimeOut) > 0; }));
+    EXPECT_EQ(RaisedBy([&] { UTransact::GetConnectStatus(mTrn); }), Err(8, 111));
+}
+
+TEST_F(Transact, IdsCountFromOneAcrossSessionsAndOneWayTransactions)
+{
+    Connect();
+    Request(kTypeEcho, {FakeText(kFieldText, "first")});
+    UTransact::SendTransaction(mTrn, kTypeNotice, mFields);     // an empty list
+    Request(kTypeEcho);
+    ASSERT_TRUE(RunLoopUntil([&] { return mServer.GetReceivedCount() == 3; }));
+
+    auto got = mServer.GetReceived();
+    struct { Uint16 type; Uint32 id; std::string data; } expected[] = {
+        {kTypeEcho, 1, EncodeFakeFields({FakeText(kFieldText, "first")})},
+        {kTypeNotice, 2, std::string(2, '\0')},
+        {kTypeEcho, 3, std::string(2, '\0')}};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(got[i].type, expected[i].type);
+        EXPECT_EQ(got[i].id, expected[i].id);
+        EXPECT_EQ(got[i].data, expected[i].data);
+        EXPECT_EQ(got[i].totalSize, got[i].data.size());
+        EXPECT_EQ(got[i].flags, 0);
+        EXPECT_EQ(got[i].isReply, 0);
+        EXPECT_EQ(got[i].error, 0u);
+    }
+}
+
+TEST_F(Transact, ARequestGetsItsReplyByIdAndAnErrorWithItsText)
+{
+    mServer.On(kTypeEcho, [](CFakeConnection& c, const SFakeTransaction& t) {
+        std::string text = FakeFieldData(t.fields, kFieldText);
+        if (text == "fail")
+            c.ReplyError(t, 5, "No such thing.");
+        else
+            c.Reply(t, {FakeText(kFieldText, text + " back"), FakeInteger(102, 70000)});
+    });
+    Connect();
+    TTransactSessionObj* ok = Request(kTypeEcho, {FakeText(kFieldText, "hello")});
+    TTransactSessionObj* bad = Request(kTypeEcho, {FakeText(kFieldText, "fail")});
+    ASSERT_TRUE(WaitComplete(bad));
+    ASSERT_TRUE(WaitComplete(ok));
+
+    UTransact::ReceiveSessionData(ok, mFields);
+    EXPECT_EQ(UTransact::GetSessionReceiveError(ok), 0u);
+    EXPECT_EQ(FieldText(mFields, kFieldText), "hello back");
+    EXPECT_EQ(UFieldData::GetInteger(mFields, 102), 70000);
+
+    UTransact::ReceiveSessionData(bad, mFields);
+    EXPECT_EQ(UTransact::GetSessionReceiveError(bad), 5u);
+    EXPECT_EQ(FieldText(mFields, kFieldErrorText), "No such thing.");
+
+    UTransact::ReceiveSessionData(bad, mFields);       // the data has been handed over
+    EXPECT_EQ(UFieldData::GetFieldCount(mFields), 0);
+}
+
+TEST_F(Transact, AReplyWrittenInDribblesShowsItsProgressAndCompletesOnItsLastByte)
+{
+    std::string text(200, 'd');
+    mServer.On(kTypeEcho, [&](CFakeConnection& c, const SFakeTransaction& t) {
+        c.ReplyInDribbles(t, {FakeText(kFieldText, text)}, 16);
+    });
+    Connect();
+    TTransactSessionObj* s = Request(kTypeEcho);
+    std::vector<Uint32> seen;
+    bool complete = false;
+    ASSERT_TRUE(RunLoopUntil([&] {
+        complete = UTransact::IsSessionReceiveComplete(s);
+        Uint32 n = UTransact::GetSessionReceiveTransferedSize(s);
+        if (seen.empty() || seen.back() != n)
+            seen.push_back(n);
+        return complete;
+    }));
+    Uint32 total = 2 + 4 + 200;
+    EXPECT_EQ(UTransact::GetSessionReceiveSize(s), total);
+    EXPECT_EQ(seen.back(), total);
+    EXPECT_GT(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    UTransact::ReceiveSessionData(s, mFields);
+    EXPECT_EQ(FieldText(mFields, kFieldText), text);
+}
+
+TEST_F(Transact, AReplyInSeveralPiecesIsJoined)
+{
+    mServer.On(kTypeEcho, [](CFakeConnection& c, const SFakeTransaction& t) {
+        c.ReplyInPieces(t, {FakeText(kFieldText, std::string(1000, 'p')), FakeText(103, "tail")}, 4);
+    });
+    Connect();
+    TTransactSessionObj* s = Request(kTypeEcho);
+    ASSERT_TRUE(WaitComplete(s));
+    EXPECT_EQ(UTransact::GetSessionReceiveTransferedSize(s), UTransact::GetSessionReceiveSize(s));
+    UTransact::ReceiveSessionData(s, mFields);
+    EXPECT_EQ(FieldText(mFields, kFieldText), std::string(1000, 'p'));
+    EXPECT_EQ(FieldText(mFields, 103), "tail");
+}
+
+TEST_F(Transact, AnEmptyReplyCompletesWithAnEmptyList)
+{
+    mServer.On(kTypeEcho, [](CFakeConnection& c, const SFakeTransaction& t) {
+        c.SendRaw(EncodeFakeHeader(1, 0, t.id, 0, 0, 0));
+    });
+    Connect();
+    TTransactSessionObj* s = Request(kTypeEcho);
+    UTransact::SetSessionTimeout(s, 2000);
+    ASSERT_TRUE(WaitComplete(s));
+    UFieldData::AddInteger(mFields, 1, 1);
+    UTransact::ReceiveSessionData(s, mFields);
+    EXPECT_EQ(UFieldData::GetFieldCount(mFields), 0);
+}
+
+TEST_F(Transact, AReplyForADisposedSessionIsDroppedAndTheStreamStaysInStep)
+{
+    SFakeTransaction first;
+    mServer.On(kTypeEcho, [&](CFakeConnection& c, const SFakeTransaction& t) {
+        if (t.id == 1) {
+            first = t;
+            return;
+        }
+        c.Reply(first, {FakeText(kFieldText, "late")});
+        c.Reply(first, {FakeText(kFieldText, "twice")});
+        c.Push(kTypeNotice, {FakeText(kFieldText, "after")});
+    });
+    Connect();
+    Forget(Request(kTypeEcho));
+    Request(kTypeEcho);
+    TTransactSessionObj* push = nullptr;
+    ASSERT_TRUE(RunLoopUntil([&] { return (push = UTransact::NewReceiveSession(mTrn, 0, 1)) != nullptr; }));
+    mSessions.push_back(push);
+    UTransact::ReceiveSessionData(push, mFields);
+    EXPECT_EQ(FieldText(mFields, kFieldText), "after");
+    EXPECT_EQ(UTransact::GetSessionReceiveType(push), kTypeNotice);
+}
+
+TEST_F(Transact, ServerRequestsAreTakenOldestFirstAndWholeWhenAsked)
+{
+    Connect();
+    mServer.Push(401, {FakeText(kFieldText, "older")});
+    mServer.Push(402, {FakeText(kFieldText, "newer")});
+    // a third whose second piece is still on its way
+    mServer.SendRaw(EncodeFakeHeader(0, 403, 77, 0, 10, 2) + std::string("\0\1", 2));
+    TTransactSessionObj* partial = nullptr;
+    ASSERT_TRUE(RunLoopUntil([&] { return (partial = UTransact::NewReceiveSession(mTrn, 403, 0)) != nullptr; }));
+    mSessions.push_back(partial);
+    EXPECT_FALSE(UTransact::IsSessionReceiveComplete(partial));
+    EXPECT_EQ(UTransact::GetSessionReceiveSize(partial), 10u);
+    EXPECT_EQ(UTransact::GetSessionReceiveTransferedSize(partial), 2u);
+
+    std::vector<Uint16> types;
+    while (TTransactSessionObj* s = UTransact::NewReceiveSession(mTrn, 0, 1)) {
+        types.push_back(UTransact::GetSessionReceiveType(s));
+        mSessions.push_back(s);
+    }
+    EXPECT_EQ(types, (std::vector<Uint16>{401, 402}));
+}
+
+TEST_F(Transact, AReplyThatNeverComesTimesOutAndStaysTimedOut)
+{
+    std::vector<SFakeTransaction> held;
+    std::mutex lock;
+    mServer.On(kTypeEcho, [&](CFakeConnection&, const SFakeTransaction& t) {
+        std::lock_guard<std::mutex> hold(lock);
+        held.push_back(t);
+    });
+    Connect();
+    TTransactSessionObj* s = UTransact::NewSendSession(mTrn, kTypeEcho);
+    mSessions.push_back(s);
+    UTransact::SetSessionTimeout(s, 100);
+    UTransact::SendSessionData(s, mFields);
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_DataTimeOut) > 0; }));
+    EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), Err(8, 111));
+
+    // the reply that comes after all changes nothing
+    SFakeTransaction request;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ASSERT_EQ(held.size(), 1u);
+        request = held[0];
+    }
+    mServer.SendRaw(EncodeFakeHeader(1, 0, request.id, 0, 2, 2) + std::string(2, '\0'));
+    RunLoopFor(50);
+    EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), Err(8, 111));
+}
+
+TEST_F(Transact, TheServerClosingIsRelayed)
+{
+    Connect();
+    mServer.CloseConnection();
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_ConnectionClosed) > 0; }));
+    EXPECT_FALSE(UTransact::IsConnected(mTrn));
+    EXPECT_EQ(mMessages.messages.back().second, (void*)mTrn);
+}
+
+struct SBadHeaderRow {
+    const char* what;
+    std::string bytes;     // after the reply's own id has been filled in
+};
+
+class BadSizes : public Transact, public testing::WithParamInterface<SBadHeaderRow> {};
+
+TEST_P(BadSizes, CloseTheConnectionAndFailTheWaitingSession)
+{
+    std::string bytes = GetParam().bytes;
+    mServer.On(kTypeEcho, [&](CFakeConnection& c, const SFakeTransaction& t) {
+        std::string b = bytes;
+        for (size_t at = 0; at + 20 <= b.size(); at += 20 + ReadBE32(b.data() + at + 16))
+            WriteBE32(&b[at + 4], t.id);
+        c.SendRaw(b);
+    });
+    // errors that escape the relay reach the application's receiver
+    SMessageRecorder appMessages;
+    UApplication::SetMessageHandler(SMessageRecorder::Proc, &appMessages);
+    Connect();
+    TTransactSessionObj* s = Request(kTypeEcho);
+    ASSERT_TRUE(RunLoopUntil([&] { return !UTransact::IsConnected(mTrn); }));
+    EXPECT_EQ(appMessages.Count(msg_Error), 1u);
+    EXPECT_GT(mMessages.Count(msg_ConnectionClosed), 0u);
+    EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), Err(8, 102));
+    UApplication::SetMessageHandler(nullptr, nullptr);
+}
+
+std::string Piece(Uint32 inTotal, Uint32 inData)
+{
+    return EncodeFakeHeader(1, 0, 0, 0, inTotal, inData) + std::string(inData, 'x');
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, BadSizes, testing::Values(
+    SBadHeaderRow{"huge", EncodeFakeHeader(1, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF)},
+    SBadHeaderRow{"over the cap", EncodeFakeHeader(1, 0, 0, 0, kTransactMaxSize + 1, 10)},
+    SBadHeaderRow{"piece above its total", EncodeFakeHeader(1, 0, 0, 0, 4, 8)},
+    SBadHeaderRow{"pieces beyond the total", Piece(10, 6) + Piece(10, 6)},
+    SBadHeaderRow{"total changes", Piece(10, 6) + Piece(12, 4)}));
+
+}  // namespace

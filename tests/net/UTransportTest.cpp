@@ -1,0 +1,355 @@
+// Tests of UTransport and URegularTransport: address texts, URLs, records, and real sockets on loopback.
+#include "FakeServer.h"
+#include "NetTestUtil.h"
+
+#include "UApplication.h"
+#include "UTransport.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// --- address texts
+
+struct SPortRow {
+    const char* text;
+    Uint32 port;
+};
+
+class PortFromText : public testing::TestWithParam<SPortRow> {};
+
+TEST_P(PortFromText, ReadsOnlyADecimalPortAfterTheLastColon)
+{
+    const SPortRow& row = GetParam();
+    EXPECT_EQ(UTransport::GetPortFromAddressText(kAddressType_InternetName, row.text, Uint32(std::strlen(row.text))),
+              row.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PortFromText, testing::Values(
+    SPortRow{"host:5500", 5500},
+    SPortRow{"10.0.0.1", 0},          // no colon
+    SPortRow{":5500", 0},             // the only colon comes first
+    SPortRow{"a:b:7", 7},             // the last colon counts
+    SPortRow{"host:", 0},
+    SPortRow{"", 0},
+    SPortRow{"host:65535", 65535},
+    SPortRow{"host:70000", 0},        // beyond 16 bits: no port, not 4464
+    SPortRow{"host:0", 0},
+    SPortRow{"host:55x0", 0},         // only digits count as digits
+    SPortRow{"host:+80", 0},
+    SPortRow{"host:0000080", 0}));
+
+TEST(AddressText, CleanUpTakesTheFirstWordAndMasksOddBytes)
+{
+    char out[64];
+    const char text[] = "  host:5500 more words";
+    Uint32 n = UTransport::CleanUpAddressText(kAddressType_InternetName, text, sizeof(text) - 1, out, sizeof(out));
+    EXPECT_EQ(std::string(out, n), "host:5500");
+
+    const char odd[] = "\tho\xE9st\x01:1\r\n";
+    n = UTransport::CleanUpAddressText(kAddressType_InternetName, odd, sizeof(odd) - 1, out, sizeof(out));
+    EXPECT_EQ(std::string(out, n), "hoxstx:1");
+
+    n = UTransport::CleanUpAddressText(kAddressType_InternetName, text, sizeof(text) - 1, out, 4);
+    EXPECT_EQ(std::string(out, n), "host");
+}
+
+// --- URLs
+
+struct SURLRow {
+    const char* url;
+    bool isURL;
+    const char* login;
+    const char* password;
+    const char* address;
+    const char* path;
+};
+
+class LoginPassURL : public testing::TestWithParam<SURLRow> {};
+
+TEST_P(LoginPassURL, SplitsIntoItsParts)
+{
+    const SURLRow& row = GetParam();
+    Uint32 ls, ln, ps, pn, as, an, ts, tn;
+    Uint32 size = Uint32(std::strlen(row.url));
+    ASSERT_EQ(_GetLoginPassURLAddress(row.url, size, ls, ln, ps, pn, as, an, ts, tn), row.isURL);
+    if (!row.isURL)
+        return;
+    EXPECT_EQ(std::string(row.url + ls, ln), row.login);
+    EXPECT_EQ(std::string(row.url + ps, pn), row.password);
+    EXPECT_EQ(std::string(row.url + as, an), row.address);
+    EXPECT_EQ(std::string(row.url + ts, tn), row.path);
+
+    Uint32 start, length;
+    ASSERT_TRUE(_GetURLAddress(row.url, size, start, length));
+    EXPECT_EQ(std::string(row.url + start, length), std::string(row.login).empty() ? row.address :
+              std::string(row.login) + (std::string(row.password).empty() ? "" : ":" + std::string(row.password)) +
+              "@" + row.address);
+}
+
+INSTANTIATE_TEST_SUITE_P(URLs, LoginPassURL, testing::Values(
+    SURLRow{"quorvel://me:pw@host:5500/files/new", true, "me", "pw", "host:5500", "files/new"},
+    SURLRow{"quorvel:host", true, "", "", "host", ""},
+    SURLRow{"quorvel:/host/a", true, "", "", "host", "a"},
+    SURLRow{"quorvel://me@host", true, "me", "", "host", ""},
+    SURLRow{"quorvel:///a", true, "", "", "", "a"},     // the third slash ends the address
+    SURLRow{"quorvel:\\\\host", false, "", "", "", ""},
+    SURLRow{"quorvel:h", false, "", "", "", ""},        // fewer than two characters
+    SURLRow{"no scheme here", false, "", "", "", ""}));
+
+// --- address records
+
+struct SRecordRow {
+    std::string record;
+    std::pair<int, int> error;
+    const char* name;                 // "" for a numeric record
+    Uint16 port;
+};
+
+std::string NumericRecord(Uint16 inPort, Uint32 inSize = sizeof(SInternetAddress))
+{
+    SInternetAddress rec = {kAddressType_Internet, inPort, {127, 0, 0, 1}, {0, 0, 0, 0}};
+    return std::string(reinterpret_cast<const char*>(&rec), inSize);
+}
+
+class AddressRecord : public testing::TestWithParam<SRecordRow> {};
+
+TEST_P(AddressRecord, ReadsIntoPartsOrFails)
+{
+    const SRecordRow& row = GetParam();
+    SAddressParts parts;
+    auto raised = RaisedBy([&] { UTransport::ReadAddressRecord(row.record.data(), Uint32(row.record.size()), parts); });
+    ASSERT_EQ(raised, row.error);
+    if (raised != Err(0, 0))
+        return;
+    EXPECT_EQ(parts.isName, *row.name != 0);
+    EXPECT_STREQ(parts.name, row.name);
+    EXPECT_EQ(parts.port, row.port);
+}
+
+std::string OtherType()
+{
+    std::string rec = MakeNameRecord("host:1");
+    rec[0] = 7;
+    rec[1] = 0;
+    return rec;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, AddressRecord, testing::Values(
+    SRecordRow{MakeNameRecord("127.0.0.1:5500"), Err(0, 0), "127.0.0.1", 5500},
+    SRecordRow{MakeNameRecord("host:5500", 80), Err(0, 0), "host", 80},   // the port field wins
+    SRecordRow{MakeNameRecord("host", 80), Err(0, 0), "host", 80},
+    SRecordRow{MakeNameRecord("host"), Err(8, 101), "", 0},               // no port anywhere
+    SRecordRow{MakeNameRecord("host:70000"), Err(8, 101), "", 0},
+    SRecordRow{MakeNameRecord("host:44x"), Err(8, 101), "", 0},
+    SRecordRow{MakeNameRecord(":5500"), Err(8, 101), "", 0},
+    SRecordRow{MakeNameRecord(""), Err(8, 101), "", 0},
+    SRecordRow{MakeNameRecord("host:5500").substr(0, 8), Err(8, 101), "", 0},   // name cut short
+    SRecordRow{OtherType(), Err(8, 101), "", 0},
+    SRecordRow{NumericRecord(5500), Err(0, 0), "", 5500},
+    SRecordRow{NumericRecord(5500, 8), Err(8, 101), "", 0},
+    SRecordRow{NumericRecord(5500, 5), Err(8, 101), "", 0}));
+
+// --- sockets
+
+class SocketTransport : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        UApplication::Init();
+        UTransport::Init();
+    }
+
+    void SetUp() override
+    {
+        mTpt = UTransport::New(kProtocolTCP, true, 0);
+        UTransport::SetMessageHandler(mTpt, SMessageRecorder::Proc, &mMessages);
+    }
+
+    void TearDown() override { UTransport::Dispose(mTpt); }
+
+    void Connect(const std::string& inRecord)
+    {
+        UTransport::StartConnect(mTpt, inRecord.data(), Uint32(inRecord.size()), 30);
+        ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_ConnectionEstablished) > 0; }));
+    }
+
+    CFakeServer mServer;
+    SMessageRecorder mMessages;
+    TTransportObj* mTpt = nullptr;
+};
+
+TEST_F(SocketTransport, ConnectsByDottedAddressAndByName)
+{
+    mServer.SetScript([](CFakeConnection& c) { c.DrainUntilClosed(); });
+    EXPECT_EQ(UTransport::IsConnected(mTpt), false);
+    Connect(mServer.AddressRecord());
+    EXPECT_TRUE(UTransport::IsConnected(mTpt));
+    EXPECT_EQ(UTransport::GetConnectStatus(mTpt), kConnectStatus_Connected);
+    EXPECT_EQ(mMessages.messages.at(0), std::make_pair(Uint32(msg_ConnectionEstablished), (void*)mTpt));
+
+    TTransportObj* byName = UTransport::New(kProtocolTCP, true, 0);
+    SMessageRecorder named;
+    UTransport::SetMessageHandler(byName, SMessageRecorder::Proc, &named);
+    std::string rec = MakeNameRecord("localhost", mServer.GetPort());
+    UTransport::StartConnect(byName, rec.data(), Uint32(rec.size()), 30);
+    EXPECT_EQ(UTransport::GetConnectStatus(byName), kConnectStatus_Connecting);   // looking up
+    EXPECT_TRUE(RunLoopUntil([&] { return named.Count(msg_ConnectionEstablished) > 0; }));
+    UTransport::Dispose(byName);
+}
+
+TEST_F(SocketTransport, ASecondConnectFailsWhileTheFirstIsUnderWay)
+{
+    std::string rec = mServer.AddressRecord();
+    UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30);
+    EXPECT_EQ(RaisedBy([&] { UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30); }), Err(1, 3));
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransport::IsConnected(mTpt); }));
+    EXPECT_EQ(RaisedBy([&] { UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30); }), Err(1, 3));
+}
+
+TEST_F(SocketTransport, ARefusedConnectionIsReportedAndRaisedByTheStatus)
+{
+    // a port that nothing listens on: the fake server's, once it is gone
+    Uint16 port;
+    {
+        CFakeServer gone;
+        port = gone.GetPort();
+    }
+    std::string rec = MakeNameRecord("127.0.0.1", port);
+    UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30);
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_ConnectionRefused) > 0; }));
+    EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 104));
+}
+
+TEST_F(SocketTransport, AnInvalidPortInTheTextConnectsNowhere)
+{
+    std::string rec = MakeNameRecord("127.0.0.1:" + std::to_string(mServer.GetPort() + 65536));
+    EXPECT_EQ(RaisedBy([&] { UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30); }), Err(8, 101));
+    RunLoopFor(100);
+    EXPECT_EQ(mServer.GetConnectionCount(), 0u);
+    EXPECT_TRUE(mMessages.messages.empty());
+}
+
+TEST_F(SocketTransport, ReportsTheSizeAskedForOnceItHasArrived)
+{
+    std::atomic<bool> sendRest{false};
+    mServer.SetScript([&](CFakeConnection& c) {
+        c.SendRaw("0123456789ab");
+        while (!sendRest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        c.SendRaw("cdefghij");
+        c.DrainUntilClosed();
+    });
+    Connect(mServer.AddressRecord());
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransport::GetReceiveSize(mTpt) == 12; }));
+    mMessages.messages.clear();
+
+    UTransport::NotifyReceivedSize(mTpt, 20);
+    RunLoopFor(50);
+    EXPECT_EQ(mMessages.Count(msg_DataArrived), 0u);
+
+    sendRest = true;
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_DataArrived) > 0; }));
+    RunLoopFor(50);
+    EXPECT_EQ(mMessages.Count(msg_DataArrived), 1u);
+    EXPECT_EQ(UTransport::GetReceiveSize(mTpt), 20u);
+    char buf[32];
+    ASSERT_EQ(UTransport::Receive(mTpt, buf, 20), 20u);
+    EXPECT_EQ(std::string(buf, 20), "0123456789abcdefghij");
+    EXPECT_EQ(UTransport::Receive(mTpt, buf, sizeof(buf)), 0u);
+}
+
+TEST_F(SocketTransport, QueuesWhatTheSocketDoesNotTakeAndKeepsTheOrder)
+{
+    std::atomic<bool> startReading{false};
+    std::string got;
+    mServer.SetScript([&](CFakeConnection& c) {
+        while (!startReading)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        char buf[65536];
+        Uint32 want = 16 * 1024 * 1024 + 10;
+        while (got.size() < want) {
+            Uint32 n = std::min<Uint32>(sizeof(buf), want - Uint32(got.size()));
+            if (!c.ReadExactly(buf, n))
+                break;
+            got.append(buf, n);
+        }
+    });
+    Connect(mServer.AddressRecord());
+
+    std::string big(16 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = char(i * 7 + (i >> 16));
+    UTransport::Send(mTpt, big.data(), Uint32(big.size()));
+    Uint32 unsent = UTransport::GetUnsentSize(mTpt);
+    EXPECT_GT(unsent, 0u);
+    EXPECT_TRUE(UTransport::IsReadyToSend(mTpt));      // one buffer queued
+    UTransport::Send(mTpt, "0123456789", 10);          // behind it, not first
+    EXPECT_EQ(UTransport::GetUnsentSize(mTpt), unsent + 10);
+    EXPECT_FALSE(UTransport::IsReadyToSend(mTpt));
+
+    UTransport::NotifyReadyToSend(mTpt);
+    EXPECT_EQ(mMessages.Count(msg_ReadyToSend), 0u);
+    startReading = true;
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransport::GetUnsentSize(mTpt) == 0; }, 20000));
+    EXPECT_EQ(mMessages.Count(msg_ReadyToSend), 1u);
+    ASSERT_TRUE(RunLoopUntil([&] { return mServer.GetConnectionCount() == 1 && got.size() == big.size() + 10; }));
+    EXPECT_TRUE(got == big + "0123456789");
+}
+
+TEST_F(SocketTransport, ReadyToSendComesAtOnceWithAnEmptyQueue)
+{
+    Connect(mServer.AddressRecord());
+    UTransport::NotifyReadyToSend(mTpt);
+    RunLoopFor(20);
+    EXPECT_EQ(mMessages.Count(msg_ReadyToSend), 1u);
+}
+
+TEST_F(SocketTransport, HandsOutEverythingWaitingAndReportsTheClose)
+{
+    mServer.SetScript([](CFakeConnection& c) { c.SendRaw("hello, world"); });
+    Connect(mServer.AddressRecord());
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransport::GetReceiveSize(mTpt) == 12; }));
+    mMessages.messages.clear();
+    UTransport::NotifyReceivedSize(mTpt, 5);      // enough waits already: at once
+    UApplication::Process();
+    EXPECT_GE(mMessages.Count(msg_DataArrived), 1u);
+
+    void* buf;
+    Uint32 size;
+    ASSERT_TRUE(UTransport::ReceiveBuffer(mTpt, buf, size));
+    EXPECT_EQ(std::string(static_cast<char*>(buf), size), "hello, world");
+    EXPECT_EQ(UTransport::GetBufferSize(buf), size);
+    UTransport::DisposeBuffer(buf);
+    EXPECT_FALSE(UTransport::ReceiveBuffer(mTpt, buf, size));
+    EXPECT_EQ(buf, nullptr);
+
+    // the close is told once everything has been read
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_ConnectionClosed) > 0; }));
+    EXPECT_FALSE(UTransport::IsConnected(mTpt));
+}
+
+TEST_F(SocketTransport, DisposingTakesItsQueuedMessagesWithIt)
+{
+    UTransport::PostMessage(mTpt, msg_DataTimeOut, nullptr, 0, 0);
+    UTransport::Dispose(mTpt);
+    mTpt = nullptr;
+    RunLoopFor(20);
+    EXPECT_TRUE(mMessages.messages.empty());
+}
+
+TEST(Transport, RefusesUnknownProtocolsAndNullHandles)
+{
+    UApplication::Init();
+    UTransport::Init();
+    EXPECT_EQ(RaisedBy([] { UTransport::New(3, true, 0); }), Err(8, 107));
+    char buf[4];
+    EXPECT_EQ(RaisedBy([] { UTransport::IsConnected(nullptr); }), Err(1, 2));
+    EXPECT_EQ(RaisedBy([&] { UTransport::Receive(nullptr, buf, 4); }), Err(1, 2));
+    EXPECT_EQ(RaisedBy([] { UTransport::Send(nullptr, "x", 1); }), Err(1, 2));
+    EXPECT_EQ(RaisedBy([] { UTransport::Dispose(nullptr); }), Err(0, 0));
+}
+
+}  // namespace
