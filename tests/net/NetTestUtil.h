@@ -13,10 +13,16 @@
 // Records every message that a transport or a transaction connection posts to it.
 struct SMessageRecorder {
     std::vector<std::pair<Uint32, void*>> messages;
+    std::pair<int, int> lastError{0, 0};     // of the last msg_Error
 
-    static void Proc(void* inContext, void* inObject, Uint32 inMsg, const void*, Uint32)
+    static void Proc(void* inContext, void* inObject, Uint32 inMsg, const void* inData, Uint32 inDataSize)
     {
-        static_cast<SMessageRecorder*>(inContext)->messages.emplace_back(inMsg, inObject);
+        SMessageRecorder* self = static_cast<SMessageRecorder*>(inContext);
+        self->messages.emplace_back(inMsg, inObject);
+        if (inMsg == msg_Error && inDataSize >= sizeof(SError)) {
+            const SError* err = static_cast<const SError*>(inData);
+            self->lastError = {err->type, err->id};
+        }
     }
     size_t Count(Uint32 inMsg) const
     {

@@ -357,6 +357,7 @@ TEST_P(BadSizes, CloseTheConnectionAndFailTheWaitingSession)
     TTransactSessionObj* s = Request(kTypeEcho);
     ASSERT_TRUE(RunLoopUntil([&] { return !UTransact::IsConnected(mTrn); }));
     EXPECT_EQ(appMessages.Count(msg_Error), 1u);
+    EXPECT_EQ(appMessages.lastError, Err(1, 9));
     EXPECT_GT(mMessages.Count(msg_ConnectionClosed), 0u);
     EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), Err(8, 102));
     UApplication::SetMessageHandler(nullptr, nullptr);
