@@ -13,6 +13,10 @@ Uint32 gTransactReplyTimeout = 200000;
 
 namespace {
 
+// Input is read in pieces of this size, so that many small transactions cost one read; data
+// beyond it goes straight from the transport into its transaction's block.
+const Uint32 kReadAheadSize = 65536;
+
 enum ERecordKind : Uint16 {
     kind_OutgoingRequest = 1,
     kind_OutgoingReply   = 2,
@@ -62,6 +66,9 @@ struct TTransactObj {
     Uint32 received;
     Uint32 counted;             // bytes of the piece already counted into its awaited reply
     THdlObj* input;
+    Uint8* ahead;               // bytes read from the transport and not yet taken
+    Uint32 aheadSize;
+    Uint32 aheadRead;
     TTimerObj* handshakeTimer;
     Uint32 replyTimeout;
     Uint32 protocolID;
@@ -176,6 +183,7 @@ void PostThroughTransport(TTransactObj* inTrn, Uint32 inMsg)
     inTrn->inputFailed = true;
     UMemory::Dispose(inTrn->input);
     inTrn->input = nullptr;
+    inTrn->aheadSize = inTrn->aheadRead = 0;
     UTransport::Disconnect(inTrn->transport);
     try {
         PostThroughTransport(inTrn, msg_ConnectionClosed);
@@ -218,6 +226,12 @@ void StartPiece(TTransactObj* inTrn)
         } catch (const SError& err) {
             FailInput(inTrn, err);
         }
+        // A large new block's pages are mapped on first touch; one write per page here costs
+        // far less than when the socket's read meets them one by one.
+        volatile Uint8* p = static_cast<Uint8*>(UMemory::Lock(inTrn->input));
+        for (Uint32 i = 0; i < h.dataSize; i += 4096)
+            p[i] = 0;
+        UMemory::Unlock(inTrn->input);
     }
     inTrn->pieceRecord = rec;
     inTrn->pieceDropped = false;
@@ -264,18 +278,46 @@ void FinishPiece(TTransactObj* inTrn)
     rec->transferred += size - inTrn->counted;
 }
 
+// Takes up to the size from the bytes read ahead.
+Uint32 TakeAhead(TTransactObj* inTrn, void* outData, Uint32 inSize)
+{
+    Uint32 n = inTrn->aheadSize - inTrn->aheadRead;
+    if (n > inSize)
+        n = inSize;
+    std::memcpy(outData, inTrn->ahead + inTrn->aheadRead, n);
+    inTrn->aheadRead += n;
+    return n;
+}
+
+// A read that brings less than it asked for has emptied the transport: another would only
+// cost a call, and the transport reports what comes next.
+bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
+{
+    if (ioDrained)
+        return false;
+    if (!inTrn->ahead)
+        inTrn->ahead = static_cast<Uint8*>(UMemory::New(kReadAheadSize));
+    inTrn->aheadRead = 0;
+    inTrn->aheadSize = UTransport::Receive(inTrn->transport, inTrn->ahead, kReadAheadSize);
+    ioDrained = inTrn->aheadSize < kReadAheadSize;
+    return inTrn->aheadSize != 0;
+}
+
 // Reads whatever has arrived, piece by piece, until the transport has no more.
 void ReadInput(TTransactObj* inTrn)
 {
     if (!inTrn->connected || inTrn->inputFailed)
         return;
     TTransportObj* tpt = inTrn->transport;
+    bool drained = false;
     for (;;) {
         if (!inTrn->inPiece) {
             Uint32 have = inTrn->rawHeaderSize;
-            have += UTransport::Receive(tpt, inTrn->rawHeader + have, kTransactHeaderSize - have);
+            have += TakeAhead(inTrn, inTrn->rawHeader + have, kTransactHeaderSize - have);
             inTrn->rawHeaderSize = have;
             if (have < kTransactHeaderSize) {
+                if (ReadAhead(inTrn, drained))
+                    continue;
                 UTransport::NotifyReceivedSize(tpt, kTransactHeaderSize - have);
                 return;
             }
@@ -287,9 +329,15 @@ void ReadInput(TTransactObj* inTrn)
             }
         }
 
-        Uint8* p = static_cast<Uint8*>(UMemory::Lock(inTrn->input));
-        Uint32 n = UTransport::Receive(tpt, p + inTrn->received, inTrn->expected - inTrn->received);
+        Uint32 rest = inTrn->expected - inTrn->received;
+        bool direct = inTrn->aheadRead == inTrn->aheadSize && rest >= kReadAheadSize;
+        if (inTrn->aheadRead == inTrn->aheadSize && (drained || (!direct && !ReadAhead(inTrn, drained))))
+            return;
+        Uint8* p = static_cast<Uint8*>(UMemory::Lock(inTrn->input)) + inTrn->received;
+        Uint32 n = direct ? UTransport::Receive(tpt, p, rest) : TakeAhead(inTrn, p, rest);
         UMemory::Unlock(inTrn->input);
+        if (direct)
+            drained = n < rest;
         if (n == 0)
             return;
         inTrn->received += n;
@@ -368,6 +416,7 @@ void UTransact::Dispose(TTransactObj* inTrn)
     while (inTrn->records)
         RemoveRecord(inTrn, inTrn->records);
     UMemory::Dispose(inTrn->input);
+    UMemory::Dispose(inTrn->ahead);
     DisposeHandshakeTimer(inTrn);
     UTransport::Dispose(inTrn->transport);
     UMemory::Dispose(inTrn);

@@ -1,0 +1,196 @@
+// Transaction speed over loopback against the fake server: round trips, and a stream of large transactions beside a plain copy.
+#include <winsock2.h>
+#include <windows.h>
+#undef PostMessage
+#undef SendMessage
+#undef GetMessage
+
+#include "FakeServer.h"
+
+#include "UApplication.h"
+#include "UFieldData.h"
+#include "UTransact.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+const Uint16 kTypeEcho = 300;
+const Uint16 kTypeStream = 301;
+const Uint32 kStreamBytes = 64 << 20;
+
+typedef std::chrono::steady_clock Clock;
+
+double Seconds(Clock::time_point inStart)
+{
+    return std::chrono::duration<double>(Clock::now() - inStart).count();
+}
+
+TTransactObj* Connect(CFakeServer& inServer)
+{
+    TTransactObj* trn = UTransact::New(kProtocolTCP, true, 0);
+    UTransact::SetVersion(trn, 'QUOR', 2);
+    std::string rec = inServer.AddressRecord();
+    UTransact::StartConnect(trn, rec.data(), Uint32(rec.size()), 30);
+    if (!RunLoopUntil([&] { return UTransact::GetConnectStatus(trn) == kConnectStatus_Connected; })) {
+        std::printf("could not connect\n");
+        std::exit(1);
+    }
+    return trn;
+}
+
+// Request and reply, one at a time, with a few small fields each way.
+void RoundTrips(CFakeServer& inServer)
+{
+    inServer.On(kTypeEcho, [](CFakeConnection& c, const SFakeTransaction& t) {
+        c.Reply(t, {FakeText(101, "a line of chat"), FakeInteger(103, 7), FakeInteger(104, 128)});
+    });
+    TTransactObj* trn = Connect(inServer);
+    TFieldDataObj* fields = UFieldData::New();
+    UFieldData::AddCString(fields, 101, "hello there");
+    UFieldData::AddInteger(fields, 103, 42);
+    TFieldDataObj* reply = UFieldData::New();
+
+    Uint32 done = 0;
+    auto start = Clock::now();
+    while (Seconds(start) < 2.0) {
+        TTransactSessionObj* s = UTransact::NewSendSession(trn, kTypeEcho);
+        UTransact::SendSessionData(s, fields);
+        RunLoopUntil([&] { return UTransact::IsSessionReceiveComplete(s); });
+        UTransact::ReceiveSessionData(s, reply);
+        UTransact::DisposeSession(s);
+        done++;
+    }
+    double secs = Seconds(start);
+    std::printf("round trips with small field lists: %u in %.2f s = %.0f per second\n", done, secs, done / secs);
+    UFieldData::Dispose(reply);
+    UFieldData::Dispose(fields);
+    UTransact::Dispose(trn);
+}
+
+// About 64 MiB of transactions, each of that many fields of 65,535 bytes.
+std::string StreamBytes(Uint32 inFields, Uint32& outCount)
+{
+    SFakeFields fields;
+    for (Uint32 i = 0; i < inFields; i++)
+        fields.push_back({Uint16(200 + i), std::string(65535, char('a' + i))});
+    std::string data = EncodeFakeFields(fields);
+    std::string one = EncodeFakeHeader(0, 402, 0, 0, Uint32(data.size()), Uint32(data.size())) + data;
+    outCount = Uint32(kStreamBytes / one.size());
+    std::string all;
+    all.reserve(one.size() * outCount);
+    for (Uint32 i = 0; i < outCount; i++) {
+        WriteBE32(&one[4], 0x10000 + i);
+        all += one;
+    }
+    return all;
+}
+
+// The server sends the whole stream once asked; the client takes each transaction whole.
+double TransactionStream(CFakeServer& inServer, const std::string& inBytes, Uint32 inCount)
+{
+    inServer.On(kTypeStream, [&](CFakeConnection& c, const SFakeTransaction&) { c.SendRaw(inBytes); });
+    TTransactObj* trn = Connect(inServer);
+    TFieldDataObj* fields = UFieldData::New();
+    UFieldData::AddInteger(fields, 101, 1);
+
+    Uint32 got = 0;
+    Uint64 bytes = 0;
+    auto start = Clock::now();
+    UTransact::SendTransaction(trn, kTypeStream, fields);
+    RunLoopUntil([&] {
+        while (TTransactSessionObj* s = UTransact::NewReceiveSession(trn, 0, 1)) {
+            bytes += UTransact::GetSessionReceiveSize(s) + kTransactHeaderSize;
+            UTransact::ReceiveSessionData(s, fields);
+            UTransact::DisposeSession(s);
+            got++;
+        }
+        return got == inCount;
+    }, 60000);
+    double secs = Seconds(start);
+    UFieldData::Dispose(fields);
+    UTransact::Dispose(trn);
+    if (bytes != inBytes.size()) {
+        std::printf("the stream lost bytes\n");
+        std::exit(1);
+    }
+    return bytes / secs / 1e6;
+}
+
+// The same bytes between the same two endpoints, read by plain blocking receives into one
+// buffer, or into a new block for each piece of that size (as each transaction needs one).
+double PlainCopy(CFakeServer& inServer, const std::string& inBytes, Uint32 inFreshBlockSize)
+{
+    inServer.SetScript([&](CFakeConnection& c) {
+        char go;
+        if (c.ReadExactly(&go, 1))
+            c.SendRaw(inBytes);
+    });
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(inServer.GetPort());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        std::printf("could not connect\n");
+        std::exit(1);
+    }
+    Uint32 pieceSize = inFreshBlockSize ? inFreshBlockSize : 1 << 20;
+    std::string buf(pieceSize, '\0');
+    THdlObj* previous = nullptr;
+    Uint64 bytes = 0;
+    auto start = Clock::now();
+    ::send(s, "g", 1, 0);
+    while (bytes < inBytes.size()) {
+        THdlObj* block = inFreshBlockSize ? UMemory::NewHandle(pieceSize) : nullptr;
+        char* p = block ? static_cast<char*>(UMemory::Lock(block)) : &buf[0];
+        Uint32 got = 0;
+        int n = 1;
+        while (got < pieceSize && bytes < inBytes.size() && n > 0) {
+            n = ::recv(s, p + got, int(pieceSize - got), 0);
+            got += n > 0 ? Uint32(n) : 0;
+            bytes += n > 0 ? Uint32(n) : 0;
+        }
+        if (block) {
+            UMemory::Unlock(block);
+            UMemory::Dispose(previous);
+            previous = block;
+        }
+        if (n <= 0)
+            break;
+    }
+    UMemory::Dispose(previous);
+    double secs = Seconds(start);
+    ::closesocket(s);
+    return bytes / secs / 1e6;
+}
+
+}  // namespace
+
+int main()
+{
+    UApplication::Init();
+    UTransport::Init();
+    {
+        CFakeServer server;
+        RoundTrips(server);
+    }
+
+    for (Uint32 fields : {16u, 4u, 1u}) {
+        Uint32 count;
+        std::string bytes = StreamBytes(fields, count);
+        Uint32 each = Uint32(bytes.size() / count);
+        double stream = 0, plain = 0, fresh = 0;
+        for (int run = 0; run < 3; run++) {
+            CFakeServer server;
+            stream = std::max(stream, TransactionStream(server, bytes, count));
+            plain = std::max(plain, PlainCopy(server, bytes, 0));
+            fresh = std::max(fresh, PlainCopy(server, bytes, each - kTransactHeaderSize));
+        }
+        std::printf("stream of %u transactions of %u bytes (best of 3): %.0f MB/s; plain socket copy %.0f MB/s "
+                    "(ratio %.2f); plain copy into a new block per transaction %.0f MB/s (ratio %.2f)\n",
+                    count, each, stream, plain, stream / plain, fresh, stream / fresh);
+    }
+    return 0;
+}
