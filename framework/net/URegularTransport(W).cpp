@@ -514,10 +514,14 @@ bool URegularTransport::IsConnected(TRegularTransportObj* inTpt)
 void URegularTransport::StartConnect(TRegularTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32)
 {
     Check(inTpt);
-    if (inTpt->connected)
+    if (inTpt->connected) {
+        DebugBreak("URegularTransport - already connected");
         __Fail(1, 3);
-    if (inTpt->connectState == kConnectInProgress || inTpt->lookup)
+    }
+    if (inTpt->connectState == kConnectInProgress || inTpt->lookup) {
+        DebugBreak("URegularTransport - already connecting");
         __Fail(1, 3);
+    }
 
     SAddressParts parts;
     UTransport::ReadAddressRecord(inAddr, inAddrSize, parts);

@@ -228,10 +228,10 @@ void StartPiece(TTransactObj* inTrn)
         }
         // A large new block's pages are mapped on first touch; one write per page here costs
         // far less than when the socket's read meets them one by one.
-        volatile Uint8* p = static_cast<Uint8*>(UMemory::Lock(inTrn->input));
+        StHdlLock block(inTrn->input);
+        volatile Uint8* p = block.Data();
         for (Uint32 i = 0; i < h.dataSize; i += 4096)
             p[i] = 0;
-        UMemory::Unlock(inTrn->input);
     }
     inTrn->pieceRecord = rec;
     inTrn->pieceDropped = false;
@@ -265,14 +265,8 @@ void FinishPiece(TTransactObj* inTrn)
             rec->data = inTrn->input;
             inTrn->input = nullptr;
         } else {
-            void* p = UMemory::Lock(inTrn->input);
-            try {
-                UMemory::Append(rec->data, p, size);
-            } catch (...) {
-                UMemory::Unlock(inTrn->input);
-                throw;
-            }
-            UMemory::Unlock(inTrn->input);
+            StHdlLock piece(inTrn->input);
+            UMemory::Append(rec->data, piece.Data(), size);
         }
     }
     rec->transferred += size - inTrn->counted;
@@ -333,9 +327,12 @@ void ReadInput(TTransactObj* inTrn)
         bool direct = inTrn->aheadRead == inTrn->aheadSize && rest >= kReadAheadSize;
         if (inTrn->aheadRead == inTrn->aheadSize && (drained || (!direct && !ReadAhead(inTrn, drained))))
             return;
-        Uint8* p = static_cast<Uint8*>(UMemory::Lock(inTrn->input)) + inTrn->received;
-        Uint32 n = direct ? UTransport::Receive(tpt, p, rest) : TakeAhead(inTrn, p, rest);
-        UMemory::Unlock(inTrn->input);
+        Uint32 n;
+        {
+            StHdlLock block(inTrn->input);
+            Uint8* p = block.Data() + inTrn->received;
+            n = direct ? UTransport::Receive(tpt, p, rest) : TakeAhead(inTrn, p, rest);
+        }
         if (direct)
             drained = n < rest;
         if (n == 0)
