@@ -1,0 +1,114 @@
+// Resource files in memory for the tests of URez and its users: a builder of "LWRZ" bytes and read procedures over them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "UError.h"
+#include "URez.h"
+
+namespace rezfixture {
+
+template <class F>
+void ExpectError(F inCall, Int16 inType, Int16 inID)
+{
+    try {
+        inCall();
+        ADD_FAILURE() << "no error raised, expected " << inType << "/" << inID;
+    } catch (const SError& e) {
+        EXPECT_EQ(e.type, inType);
+        EXPECT_EQ(e.id, inID);
+    }
+}
+
+typedef std::vector<Uint8> Bytes;
+
+inline void PutBE32(Bytes& ioBytes, Uint32 inValue)
+{
+    Uint8 b[4];
+    WriteBE32(b, inValue);
+    ioBytes.insert(ioBytes.end(), b, b + 4);
+}
+
+struct Item {
+    Uint32 id;
+    std::string data;
+};
+struct Group {
+    Uint32 type;
+    std::vector<Item> items;
+};
+
+// A well-formed file: the items' data one after another, then the index in the order given.
+inline Bytes MakeRezFile(const std::vector<Group>& inGroups)
+{
+    Bytes data, index;
+    PutBE32(index, 0);  // the index offset, set below
+    PutBE32(index, Uint32(inGroups.size()));
+    for (const Group& g : inGroups) {
+        PutBE32(index, g.type);
+        PutBE32(index, Uint32(g.items.size()));
+        for (const Item& it : g.items) {
+            PutBE32(index, it.id);
+            PutBE32(index, 0);
+            PutBE32(index, Uint32(it.data.size()));
+            PutBE32(index, it.data.empty() ? 0 : 32 + Uint32(data.size()));
+            data.insert(data.end(), it.data.begin(), it.data.end());
+        }
+    }
+    WriteBE32(index.data(), 32 + Uint32(data.size()));
+
+    Bytes file(32, 0);
+    std::copy_n("LWRZ", 4, file.begin());
+    WriteBE16(&file[4], 1);
+    WriteBE32(&file[24], Uint32(index.size()));
+    WriteBE32(&file[28], Uint32(data.size()));
+    file.insert(file.end(), data.begin(), data.end());
+    file.insert(file.end(), index.begin(), index.end());
+    return file;
+}
+
+// A resource file's bytes in memory; reads outside them are a fault of the reader.
+struct MemFile {
+    Bytes bytes;
+    int reads = 0;
+
+    static Uint32 Read(void* inRef, Uint32 inOffset, void* outData, Uint32 inSize)
+    {
+        MemFile* f = static_cast<MemFile*>(inRef);
+        f->reads++;
+        if (inOffset >= f->bytes.size())
+            return 0;
+        Uint32 n = std::min<Uint32>(inSize, Uint32(f->bytes.size()) - inOffset);
+        std::copy_n(f->bytes.begin() + inOffset, n, static_cast<Uint8*>(outData));
+        return n;
+    }
+    static Uint32 GetSize(void* inRef) { return Uint32(static_cast<MemFile*>(inRef)->bytes.size()); }
+
+    TRezObj* Open() { return URez::New(Read, nullptr, GetSize, nullptr, nullptr, this, false); }
+};
+
+// Owns a resource file over its own bytes; disposing takes it out of the chain.
+struct OpenRez {
+    MemFile file;
+    TRezObj* rez = nullptr;
+
+    explicit OpenRez(const std::vector<Group>& inGroups) { file.bytes = MakeRezFile(inGroups); rez = file.Open(); }
+    ~OpenRez() { URez::Dispose(rez); }
+    OpenRez(const OpenRez&) = delete;
+    OpenRez& operator=(const OpenRez&) = delete;
+};
+
+inline std::string HdlText(THdlObj* inHdl)
+{
+    Uint32 n = UMemory::GetSize(inHdl);
+    std::string s(n, '\0');
+    UMemory::Read(inHdl, 0, s.data(), n);
+    return s;
+}
+
+} // namespace rezfixture
