@@ -1,5 +1,6 @@
 // Portable half of UError.h: the error record, the Windows error table, error texts and detail lines; twin of UError(W).cpp.
 #include "UError.h"
+#include "URez.h"
 #include "UText.h"
 
 #include <cstring>
@@ -171,12 +172,27 @@ Uint32 UIDVarArray::GetItem(const void* inData, Uint32 inDataSize, Uint32 inID,
 
 namespace {
 
-// The text of the error from the 'EMSG' resource whose id is the error type. There is no
-// resource file yet: once resources exist, this walks the resource search chain for that
-// 'EMSG', looks the id up with UIDVarArray::GetItem, releases the item and drops any error.
-Uint32 LookUpErrorText(const SError& /*inError*/, void* /*outText*/, Uint32 /*inMaxSize*/)
+// The text of the error from the 'EMSG' resource whose id is the error type, found along
+// the resource search chain; 0 when there is none. Any error on the way is dropped.
+Uint32 LookUpErrorText(const SError& inError, void* outText, Uint32 inMaxSize)
 {
-    return 0;
+    try {
+        TRezObj* rez = URez::SearchChain('EMSG', inError.type);
+        THdlObj* hdl = URez::LoadItem(rez, 'EMSG', inError.type, true);
+        if (!hdl)
+            return 0;
+        Uint32 n = 0;
+        try {
+            n = UIDVarArray::GetItem(UMemory::Lock(hdl), UMemory::GetSize(hdl), Uint32(Int32(inError.id)),
+                                     outText, inMaxSize);
+            UMemory::Unlock(hdl);
+        } catch (const SError&) {
+        }
+        URez::ReleaseItem(rez, 'EMSG', inError.type);
+        return n;
+    } catch (const SError&) {
+        return 0;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Resource files: the "LWRZ" index reader, item loading with use counts, and the search chain.
 #include "URez.h"
 #include "UError.h"
+#include "UFileSys.h"
 
 #include <cstring>
 
@@ -219,6 +220,18 @@ void ReadIndex(TRezObj* inRez)
     inRez->changed = false;
 }
 
+// A program file reached through the file system; only reading is needed, as resource
+// files are never saved.
+Uint32 ReadProgramFile(void* inRef, Uint32 inOffset, void* outData, Uint32 inSize)
+{
+    return UFileSys::Read(static_cast<TFileSysRefObj*>(inRef), inOffset, outData, inSize);
+}
+
+Uint32 GetProgramFileSize(void* inRef)
+{
+    return UFileSys::GetSize(static_cast<TFileSysRefObj*>(inRef));
+}
+
 void RemoveFromChain(TRezObj* inRez)
 {
     for (TRezObj** link = &gSearchChain; *link; link = &(*link)->next) {
@@ -278,6 +291,17 @@ void URez::AddSearchChainEnd(TRezObj* inRez, Uint32 /*inUnused*/)
     while (*link)
         link = &(*link)->next;
     *link = inRez;
+}
+
+void URez::AddProgramFileToSearchChain(const Uint8* inName)
+{
+    // the name is one name to the file system, so "Data//quorvel.dat" reaches into "Data"
+    StFileSysRef ref(UFileSys::New(fsParent_ProgramFolder, nullptr, inName,
+                                   fsOption_ResolveAliases | fsOption_FailIfNotFile | fsOption_FailIfNotExists));
+    UFileSys::Open(ref, fsPerm_Read | fsPerm_DenyWrite);
+    TRezObj* rez = New(ReadProgramFile, nullptr, GetProgramFileSize, nullptr, nullptr, ref, false);
+    AddSearchChainEnd(rez);
+    ref.Release();   // both stay until the program ends
 }
 
 TRezObj* URez::SearchChain(Uint32 inType, Int32 inID, Uint32 /*inScript*/)

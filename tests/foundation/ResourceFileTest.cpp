@@ -1,0 +1,80 @@
+// The client's resource file Data/quorvel.dat as the build makes it beside the program, read back through URez.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RezFixture.h"
+
+using rezfixture::ExpectError;
+
+namespace {
+
+void AddClientResourceFile()
+{
+    URez::AddProgramFileToSearchChain(reinterpret_cast<const Uint8*>("\x11" "Data//quorvel.dat"));
+}
+
+std::string MessageOf(Int16 inType, Int16 inID)
+{
+    char text[256];
+    Uint32 n = UError::GetMessage(SError(inType, inID), text, sizeof(text));
+    return std::string(text, n);
+}
+
+TEST(ResourceFile, EveryErrorRaisedHasItsText)
+{
+    AddClientResourceFile();
+    const struct {
+        Int16 type;
+        std::vector<Int16> ids;
+    } raised[] = {
+        {1, {1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 14}},
+        {3, {101, 102}},
+        {4, {101, 102, 103, 104, 105, 106, 110, 111, 112, 115, 116, 117, 119, 124, 125, 128, 129}},
+        {6, {100, 101, 102, 103, 104}},
+        {8, {100, 101, 102, 103, 104, 106, 107, 109, 111, 112}},
+    };
+    for (const auto& row : raised)
+        for (Int16 id : row.ids)
+            EXPECT_NE(MessageOf(row.type, id), "An unknown error has occured.") << row.type << "/" << id;
+    EXPECT_EQ(MessageOf(1, 5), "An unknown error has occured.");
+    EXPECT_EQ(MessageOf(2, 1), "An unknown error has occured.");
+}
+
+// The texts shown are exactly those of the readable source the build made them from.
+TEST(ResourceFile, ErrorTextsComeFromTheirSource)
+{
+    AddClientResourceFile();
+    const char* source = std::getenv("QUORVEL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/resources/errors.txt");
+    ASSERT_TRUE(in);
+    int count = 0;
+    for (std::string line; std::getline(in, line); ) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        int type, id;
+        std::string text;
+        fields >> type >> id;
+        std::getline(fields >> std::ws, text);
+        EXPECT_EQ(MessageOf(Int16(type), Int16(id)), text);
+        count++;
+    }
+    EXPECT_GT(count, 40);
+    EXPECT_EQ(MessageOf(4, 103), "The file could not be found.");
+}
+
+TEST(ResourceFile, MissingFileFailsAndLeavesTheChainAlone)
+{
+    ExpectError([] { URez::AddProgramFileToSearchChain(reinterpret_cast<const Uint8*>("\x0c" "Data//no.dat")); },
+                4, 103);
+    EXPECT_EQ(URez::SearchChain('EMSG', 1), nullptr);
+    EXPECT_EQ(MessageOf(4, 103), "An unknown error has occured.");
+}
+
+} // namespace

@@ -1,0 +1,364 @@
+// The resource tool: makes an "LWRZ" resource file from a manifest of items and the readable sources it names.
+//
+//     rezbuild MANIFEST OUTPUT
+//
+// The manifest's format is described at its top (resources/manifest.txt). Each item is made
+// by a maker, a function below that turns a source file into the item's bytes; a new kind of
+// item is one more function and one more row in kMakers.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Types.h"
+
+namespace {
+
+typedef std::vector<Uint8> Bytes;
+
+// Every failure is reported with the place it comes from and ends the tool.
+struct ToolError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& inWhere, const std::string& inWhat)
+{
+    throw ToolError(inWhere + ": " + inWhat);
+}
+
+void PutBE16(Bytes& ioBytes, Uint16 inValue)
+{
+    Uint8 b[2];
+    WriteBE16(b, inValue);
+    ioBytes.insert(ioBytes.end(), b, b + 2);
+}
+
+void PutBE32(Bytes& ioBytes, Uint32 inValue)
+{
+    Uint8 b[4];
+    WriteBE32(b, inValue);
+    ioBytes.insert(ioBytes.end(), b, b + 4);
+}
+
+void PutText(Bytes& ioBytes, const char* inText)
+{
+    ioBytes.insert(ioBytes.end(), inText, inText + std::strlen(inText));
+}
+
+Bytes ReadFile(const std::string& inPath, const std::string& inWhere)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    if (!in)
+        Fail(inWhere, "cannot read " + inPath);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of a text source without comments (#) and blank lines, each with its place.
+struct SourceLine {
+    std::string where;
+    std::string text;
+};
+
+std::vector<SourceLine> ReadLines(const std::string& inPath, const std::string& inWhere)
+{
+    Bytes bytes = ReadFile(inPath, inWhere);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::vector<SourceLine> lines;
+    std::string line;
+    for (int number = 1; std::getline(in, line); number++) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        lines.push_back({inPath + ":" + std::to_string(number), line.substr(start)});
+    }
+    return lines;
+}
+
+Uint32 ParseNumber(const std::string& inText, const std::string& inWhere, Uint32 inMin, Uint32 inMax)
+{
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(inText.c_str(), &end, 10);
+    if (inText.empty() || *end || v < inMin || v > inMax)
+        Fail(inWhere, "expected a number from " + std::to_string(inMin) + " to " + std::to_string(inMax) +
+                          ", found \"" + inText + "\"");
+    return Uint32(v);
+}
+
+// --- makers: the bytes of one item from its source
+
+// The file's bytes as they are.
+Bytes MakeFile(Uint32 /*inID*/, const std::string& inPath, const std::string& inWhere)
+{
+    return ReadFile(inPath, inWhere);
+}
+
+// The error texts of one error type as an id-indexed array ("IVA1"): "IVA1", 8 reserved
+// bytes, the count n, n + 1 entries {id, offset} (the last one marks the end of the data),
+// then the texts. Source lines are "TYPE ID TEXT"; the texts are written as they stand
+// (plain ASCII, which reads the same in the program's character set).
+Bytes MakeErrorTexts(Uint32 inType, const std::string& inPath, const std::string& inWhere)
+{
+    std::map<Uint32, std::string> texts;
+    for (const SourceLine& line : ReadLines(inPath, inWhere)) {
+        std::istringstream in(line.text);
+        std::string type, id, text;
+        in >> type >> id;
+        std::getline(in >> std::ws, text);
+        if (text.empty())
+            Fail(line.where, "expected TYPE ID TEXT");
+        for (unsigned char c : text)
+            if (c < 32 || c > 126)
+                Fail(line.where, "the text must be plain ASCII");
+        if (ParseNumber(type, line.where, 0, 0xFFFF) != inType)
+            continue;
+        if (!texts.emplace(ParseNumber(id, line.where, 1, 0xFFFF), text).second)
+            Fail(line.where, "error " + type + "/" + id + " has a text already");
+    }
+    if (texts.empty())
+        Fail(inWhere, "no error texts of type " + std::to_string(inType) + " in " + inPath);
+
+    Bytes out;
+    PutText(out, "IVA1");
+    out.resize(out.size() + 8, 0);
+    PutBE32(out, Uint32(texts.size()));
+    Uint32 offset = 0;
+    for (const auto& [id, text] : texts) {
+        PutBE32(out, id);
+        PutBE32(out, offset);
+        offset += Uint32(text.size());
+    }
+    PutBE32(out, 0);
+    PutBE32(out, offset);
+    for (const auto& entry : texts)
+        PutText(out, entry.second.c_str());
+    return out;
+}
+
+// One sound of a tone recipe, as a 'SOUN' item: the 32-byte header ("LWSN", version 1,
+// channels, bytes per sample, rate, frame count, 8 reserved bytes, encoding 0, data size;
+// big-endian) and then 16-bit mono samples in the wave output's own order (little-endian).
+// The recipe's sound ID is the lines from "sound ID NAME" to the next "sound".
+const Uint32 kSampleRate = 22050;
+const double kFadeSeconds = 0.005;     // each tone fades in and out, so that it does not click
+const double kPi = 3.14159265358979323846;
+
+struct ToneWriter {
+    std::vector<Int16> samples;
+    double phase = 0;
+
+    void Tone(double inFrom, double inTo, double inMs, double inVolume)
+    {
+        Uint32 count = Uint32(inMs * kSampleRate / 1000);
+        Uint32 fade = std::min(Uint32(kFadeSeconds * kSampleRate), count / 2);
+        for (Uint32 i = 0; i < count; i++) {
+            double frequency = inFrom + (inTo - inFrom) * i / count;
+            phase += 2 * kPi * frequency / kSampleRate;
+            double envelope = 1;
+            if (i < fade)
+                envelope = double(i) / fade;
+            else if (count - i <= fade)
+                envelope = double(count - i) / fade;
+            samples.push_back(Int16(std::lround(std::sin(phase) * envelope * inVolume * 26000)));
+        }
+        phase = std::fmod(phase, 2 * kPi);
+    }
+    void Rest(double inMs) { samples.resize(samples.size() + Uint32(inMs * kSampleRate / 1000), 0); }
+};
+
+Bytes MakeTones(Uint32 inID, const std::string& inPath, const std::string& inWhere)
+{
+    ToneWriter w;
+    bool inSound = false, found = false;
+    for (const SourceLine& line : ReadLines(inPath, inWhere)) {
+        std::istringstream in(line.text);
+        std::string word;
+        std::vector<std::string> args;
+        in >> word;
+        for (std::string a; in >> a; )
+            args.push_back(a);
+        if (word == "sound") {
+            if (args.empty())
+                Fail(line.where, "expected sound ID NAME");
+            inSound = ParseNumber(args[0], line.where, 1, 0x7FFFFFFF) == inID;
+            if (inSound && found)
+                Fail(line.where, "sound " + args[0] + " is given twice");
+            found = found || inSound;
+            continue;
+        }
+        if (!inSound)
+            continue;
+        auto number = [&](size_t i, Uint32 max, Uint32 def) {
+            return i < args.size() ? ParseNumber(args[i], line.where, 0, max) : def;
+        };
+        if (word == "tone" && (args.size() == 2 || args.size() == 3))
+            w.Tone(number(0, 20000, 0), number(0, 20000, 0), number(1, 10000, 0), number(2, 100, 50) / 100.0);
+        else if (word == "glide" && (args.size() == 3 || args.size() == 4))
+            w.Tone(number(0, 20000, 0), number(1, 20000, 0), number(2, 10000, 0), number(3, 100, 50) / 100.0);
+        else if (word == "rest" && args.size() == 1)
+            w.Rest(number(0, 10000, 0));
+        else
+            Fail(line.where, "expected tone FREQ MS [VOLUME], glide FROM TO MS [VOLUME] or rest MS");
+    }
+    if (!found)
+        Fail(inWhere, "no sound " + std::to_string(inID) + " in " + inPath);
+    if (w.samples.empty())
+        Fail(inWhere, "sound " + std::to_string(inID) + " is silent and empty");
+
+    Uint32 dataSize = Uint32(w.samples.size() * 2);
+    Bytes out;
+    PutText(out, "LWSN");
+    PutBE16(out, 1);
+    out.push_back(1);                   // channels
+    out.push_back(2);                   // bytes per sample
+    PutBE32(out, kSampleRate);
+    PutBE32(out, Uint32(w.samples.size()));
+    out.resize(out.size() + 8, 0);
+    PutBE32(out, 0);                    // encoding: plain samples
+    PutBE32(out, dataSize);
+    for (Int16 s : w.samples) {
+        out.push_back(Uint8(Uint16(s)));
+        out.push_back(Uint8(Uint16(s) >> 8));
+    }
+    return out;
+}
+
+typedef Bytes (*TMaker)(Uint32 inID, const std::string& inPath, const std::string& inWhere);
+
+const struct {
+    const char* name;
+    TMaker maker;
+} kMakers[] = {
+    {"file", MakeFile},
+    {"errors", MakeErrorTexts},
+    {"tones", MakeTones},
+};
+
+// --- the manifest and the resource file
+
+struct Item {
+    Uint32 type;
+    Uint32 id;
+    Bytes data;
+};
+
+std::string Folder(const std::string& inPath)
+{
+    size_t slash = inPath.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : inPath.substr(0, slash + 1);
+}
+
+std::vector<Item> ReadManifest(const std::string& inPath)
+{
+    std::vector<Item> items;
+    std::map<std::pair<Uint32, Uint32>, std::string> seen;
+    for (const SourceLine& line : ReadLines(inPath, "rezbuild")) {
+        std::istringstream in(line.text);
+        std::string type, id, maker, source, extra;
+        in >> type >> id >> maker >> source >> extra;
+        if (source.empty() || !extra.empty())
+            Fail(line.where, "expected TYPE ID MAKER SOURCE");
+        if (type.size() != 4)
+            Fail(line.where, "a type has four characters: \"" + type + "\"");
+        Item item{ReadBE32(type.data()), ParseNumber(id, line.where, 1, 0x7FFFFFFF), {}};
+        auto [at, added] = seen.emplace(std::make_pair(item.type, item.id), line.where);
+        if (!added)
+            Fail(line.where, type + " " + id + " is given at " + at->second + " already");
+        auto m = std::find_if(std::begin(kMakers), std::end(kMakers),
+                              [&](const auto& row) { return maker == row.name; });
+        if (m == std::end(kMakers))
+            Fail(line.where, "unknown maker \"" + maker + "\"");
+        item.data = m->maker(item.id, Folder(inPath) + source, line.where);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// Header (magic, version, 18 reserved bytes, index size, data size), the items' bytes one
+// after another, then the index: its own offset, the type count, and per type its code,
+// item count and records {id, flags, size, offset}. Empty items have offset 0.
+Bytes WriteRezFile(std::vector<Item> inItems)
+{
+    std::sort(inItems.begin(), inItems.end(),
+              [](const Item& a, const Item& b) { return a.type != b.type ? a.type < b.type : a.id < b.id; });
+    Bytes data;
+    std::vector<Uint32> offsets;
+    for (const Item& item : inItems) {
+        offsets.push_back(item.data.empty() ? 0 : 32 + Uint32(data.size()));
+        data.insert(data.end(), item.data.begin(), item.data.end());
+    }
+
+    Bytes index;
+    PutBE32(index, 32 + Uint32(data.size()));
+    PutBE32(index, 0);
+    Uint32 typeCount = 0;
+    for (size_t i = 0; i < inItems.size(); ) {
+        size_t end = i;
+        while (end < inItems.size() && inItems[end].type == inItems[i].type)
+            end++;
+        PutBE32(index, inItems[i].type);
+        PutBE32(index, Uint32(end - i));
+        for (; i < end; i++) {
+            PutBE32(index, inItems[i].id);
+            PutBE32(index, 0);
+            PutBE32(index, Uint32(inItems[i].data.size()));
+            PutBE32(index, offsets[i]);
+        }
+        typeCount++;
+    }
+    WriteBE32(&index[4], typeCount);
+
+    Bytes file;
+    PutText(file, "LWRZ");
+    PutBE16(file, 1);
+    file.resize(24, 0);
+    PutBE32(file, Uint32(index.size()));
+    PutBE32(file, Uint32(data.size()));
+    file.insert(file.end(), data.begin(), data.end());
+    file.insert(file.end(), index.begin(), index.end());
+    return file;
+}
+
+// Written aside and then put in place, so that a failed run never leaves half a file.
+void WriteOutput(const std::string& inPath, const Bytes& inBytes)
+{
+    std::string temp = inPath + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(inBytes.data()), std::streamsize(inBytes.size()));
+        if (!out.flush())
+            Fail("rezbuild", "cannot write " + temp);
+    }
+    std::remove(inPath.c_str());
+    if (std::rename(temp.c_str(), inPath.c_str()) != 0)
+        Fail("rezbuild", "cannot put " + temp + " in place of " + inPath);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: rezbuild MANIFEST OUTPUT\n");
+        return 2;
+    }
+    try {
+        std::vector<Item> items = ReadManifest(argv[1]);
+        Bytes file = WriteRezFile(items);
+        WriteOutput(argv[2], file);
+        std::printf("rezbuild: %u items, %u bytes in %s\n", unsigned(items.size()), unsigned(file.size()), argv[2]);
+        return 0;
+    } catch (const ToolError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rezbuild: %s\n", e.what());
+    }
+    return 1;
+}
