@@ -34,7 +34,7 @@ public:
 
 // The object's identity: IUnknown here, IDispatch answered by the standard dispatch object
 // that aggregates over it.
-class _DIProtocolUnknown : public IUnknown {
+class _DIProtocolUnknown final : public IUnknown {
 public:
     static _DIProtocolUnknown* Create(ITypeInfo* inTypeInfo);
 
@@ -51,7 +51,7 @@ private:
     IUnknown* mStdDispatch = nullptr;
 };
 
-class _DIProtocolClassFactory : public IClassFactory {
+class _DIProtocolClassFactory final : public IClassFactory {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID inID, void** outObj) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -110,6 +110,31 @@ void ReleaseServerObjects()
     gProtocolUnknown = nullptr;
     gProtocolClassFactory = nullptr;
     gProtocolTypeInfo = nullptr;
+}
+
+// The description of the two methods. The system may wrap the interface in a class
+// description, whose Invoke finds no methods: the dispatch object needs the interface itself.
+ITypeInfo* InterfaceTypeInfo()
+{
+    ITypeInfo* info = nullptr;
+    if (FAILED(::CreateDispTypeInfo(&gProtocolInterface, LOCALE_SYSTEM_DEFAULT, &info)))
+        return nullptr;
+    TYPEATTR* attributes = nullptr;
+    if (FAILED(info->GetTypeAttr(&attributes))) {
+        info->Release();
+        return nullptr;
+    }
+    bool isClass = attributes->typekind == TKIND_COCLASS;
+    info->ReleaseTypeAttr(attributes);
+    if (!isClass)
+        return info;
+
+    HREFTYPE reference;
+    ITypeInfo* interfaceInfo = nullptr;
+    if (FAILED(info->GetRefTypeOfImplType(0, &reference)) || FAILED(info->GetRefTypeInfo(reference, &interfaceInfo)))
+        interfaceInfo = nullptr;
+    info->Release();
+    return interfaceInfo;
 }
 
 bool ClassIDOf(const char* inText, CLSID& outID)
@@ -259,10 +284,9 @@ bool _InitOleAutomationServer()
     if (!ClassIDOf(gClsid_Protocol_Handler, classID))
         return false;
 
-    if (FAILED(::CreateDispTypeInfo(&gProtocolInterface, LOCALE_SYSTEM_DEFAULT, &gProtocolTypeInfo))) {
-        gProtocolTypeInfo = nullptr;
+    gProtocolTypeInfo = InterfaceTypeInfo();
+    if (!gProtocolTypeInfo)
         return false;
-    }
     gProtocolUnknown = _DIProtocolUnknown::Create(gProtocolTypeInfo);
     gProtocolClassFactory = new (std::nothrow) _DIProtocolClassFactory;
     if (!gProtocolUnknown || !gProtocolClassFactory) {

@@ -7,6 +7,7 @@
 #include "UApplication.h"
 #include "UError.h"
 #include "UMemory.h"
+#include "UOleAutomation.h"
 
 namespace {
 
@@ -65,5 +66,7 @@ void _SafeOLEInit()
         ::OleUninitialize();
         throw;
     }
+    _InitOleAutomationServer();
+    UProgramCleanup::InstallAppl(_UninitOleAutomationServer);
     sDone = true;
 }

@@ -21,6 +21,11 @@ struct SLineCase {
     const char* expected;    // null: refused
 };
 
+void PrintTo(const SLineCase& inCase, std::ostream* outStream)
+{
+    *outStream << inCase.name;
+}
+
 class CommandLine : public testing::TestWithParam<SLineCase> {};
 
 TEST_P(CommandLine, QuotesThePathAndTheDocument)

@@ -57,14 +57,19 @@ RecorderOutput::~RecorderOutput()
     ::DeleteFileA(mPath.c_str());
 }
 
+std::string RecorderOutput::Lines() const
+{
+    std::ifstream file(mPath, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
 std::string RecorderOutput::WaitForLines(int inCount) const
 {
     std::string text;
     for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 15000; ::Sleep(20)) {
-        std::ifstream file(mPath, std::ios::binary);
-        std::stringstream contents;
-        contents << file.rdbuf();
-        text = contents.str();
+        text = Lines();
         int lines = 0;
         for (char c : text)
             lines += c == '\n';

@@ -23,6 +23,8 @@ public:
     // Waits (a few seconds at most) until the file holds this many lines; returns the lines,
     // each the recorder's own path, a tab and what it recorded.
     std::string WaitForLines(int inCount) const;
+    // The lines written so far.
+    std::string Lines() const;
     // The first line's record, when the recorder beside the test program wrote it.
     std::string FirstRecord() const;
 

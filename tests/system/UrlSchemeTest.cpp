@@ -1,6 +1,9 @@
 // The URL scheme's registration, the browser's handler list, and URLs opened from texts through the shell.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include "FakeDispatch.h"
 #include "SystemTestUtil.h"
 #include "UOleAutomation.h"
 #include "UUrlScheme.h"
@@ -28,6 +31,12 @@ struct SLaunchCase {
     const char* url;
     bool launchable;
 };
+
+// Test names stay plain: a failure shows the URL itself.
+void PrintTo(const SLaunchCase& inCase, std::ostream* outStream)
+{
+    *outStream << (inCase.launchable ? "opened" : "refused");
+}
 
 class LaunchableURL : public testing::TestWithParam<SLaunchCase> {};
 
@@ -162,6 +171,31 @@ TEST(BrowserRegistration, TheBrowsersListMustNotNameAnotherHandler)
     std::string text;
     EXPECT_TRUE(ReadRegText("HKCR", scheme + "\\shell\\open\\command", nullptr, text));
 
+    // The browser's object is asked to take the handler; its answer decides.
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    FakeDispatch browser;
+    FakeFactory factory(&browser);
+    GUID classID;
+    ::CoCreateGuid(&classID);
+    wchar_t wideID[64];
+    ::StringFromGUID2(classID, wideID, 64);
+    DWORD cookie = 0;
+    ASSERT_TRUE(SUCCEEDED(::CoRegisterClassObject(classID, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie)));
+    WriteRegText("HKCR", "Netscape.Registry.1\\CLSID", nullptr, std::string(wideID, wideID + wcslen(wideID)));
+
+    EXPECT_TRUE(UUrlScheme::RegisterProtocol(name));
+    ASSERT_EQ(browser.mCalls.size(), 1u);
+    const FakeDispatch::SCall& call = browser.mCalls[0];
+    EXPECT_EQ(call.name, L"RegisterProtocol");
+    ASSERT_EQ(call.args.size(), 2u);
+    EXPECT_EQ(std::wstring(V_BSTR(&call.args[1])), std::wstring(scheme.begin(), scheme.end()));
+    EXPECT_STREQ(V_BSTR(&call.args[0]), L"Quorvel.Protocol.1");
+    browser.mResult = 0;
+    EXPECT_FALSE(UUrlScheme::RegisterProtocol(name));
+
+    ::CoRevokeClassObject(cookie);
+    DeleteRegTree("HKCR", "Netscape.Registry.1");
+    ::OleUninitialize();
     if (!browserKeyExisted)
         DeleteRegTree("HKCU", "Software\\Netscape");
     DeleteRegTree("HKCR", scheme);
