@@ -99,6 +99,11 @@ void UTransport::PostMessage(TTransportObj* inTpt, Uint32 inMsg, const void* inD
     URegularTransport::PostMessage(Regular(inTpt), inMsg, inData, inDataSize, inPriority);
 }
 
+Uint32 UTransport::GetLocalAddress(TTransportObj* inTpt, void* outAddr, Uint32 inMaxSize)
+{
+    return URegularTransport::GetLocalAddress(Regular(inTpt), outAddr, inMaxSize);
+}
+
 bool UTransport::IsConnected(TTransportObj* inTpt)
 {
     return URegularTransport::IsConnected(Regular(inTpt));

@@ -75,6 +75,8 @@ public:
     static void PostMessage(TTransportObj* inTpt, Uint32 inMsg, const void* inData, Uint32 inDataSize,
                             Int16 inPriority);
 
+    // Fills an SInternetAddress (12 bytes) with this end's address; the buffer holds at least 16.
+    static Uint32 GetLocalAddress(TTransportObj* inTpt, void* outAddr, Uint32 inMaxSize);
     static bool IsConnected(TTransportObj* inTpt);
     // Returns at once; the outcome comes as msg_ConnectionEstablished or msg_ConnectionRefused.
     static void StartConnect(TTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32 inMaxSecs);

@@ -121,6 +121,11 @@ struct SAnswerRow {
     std::pair<int, int> result;
 };
 
+void PrintTo(const SAnswerRow& inRow, std::ostream* outStream)
+{
+    *outStream << "answer of " << inRow.answer.size() << " bytes";
+}
+
 class HandshakeAnswer : public Transact, public testing::WithParamInterface<SAnswerRow> {};
 
 TEST_P(HandshakeAnswer, AcceptsOnlyTRTPWithErrorZero)
@@ -338,6 +343,11 @@ struct SBadHeaderRow {
     const char* what;
     std::string bytes;     // after the reply's own id has been filled in
 };
+
+void PrintTo(const SBadHeaderRow& inRow, std::ostream* outStream)
+{
+    *outStream << inRow.what;
+}
 
 class BadSizes : public Transact, public testing::WithParamInterface<SBadHeaderRow> {};
 

@@ -3,6 +3,7 @@
 #include "NetTestUtil.h"
 
 #include "UApplication.h"
+#include "URegularTransport.h"
 #include "UTransport.h"
 
 #include <atomic>
@@ -17,6 +18,11 @@ struct SPortRow {
     const char* text;
     Uint32 port;
 };
+
+void PrintTo(const SPortRow& inRow, std::ostream* outStream)
+{
+    *outStream << '"' << inRow.text << '"';
+}
 
 class PortFromText : public testing::TestWithParam<SPortRow> {};
 
@@ -67,6 +73,11 @@ struct SURLRow {
     const char* path;
 };
 
+void PrintTo(const SURLRow& inRow, std::ostream* outStream)
+{
+    *outStream << '"' << inRow.url << '"';
+}
+
 class LoginPassURL : public testing::TestWithParam<SURLRow> {};
 
 TEST_P(LoginPassURL, SplitsIntoItsParts)
@@ -112,6 +123,11 @@ std::string NumericRecord(Uint16 inPort, Uint32 inSize = sizeof(SInternetAddress
 {
     SInternetAddress rec = {kAddressType_Internet, inPort, {127, 0, 0, 1}, {0, 0, 0, 0}};
     return std::string(reinterpret_cast<const char*>(&rec), inSize);
+}
+
+void PrintTo(const SRecordRow& inRow, std::ostream* outStream)
+{
+    *outStream << "record of " << inRow.record.size() << " bytes";
 }
 
 class AddressRecord : public testing::TestWithParam<SRecordRow> {};
@@ -189,6 +205,15 @@ TEST_F(SocketTransport, ConnectsByDottedAddressAndByName)
     EXPECT_TRUE(UTransport::IsConnected(mTpt));
     EXPECT_EQ(UTransport::GetConnectStatus(mTpt), kConnectStatus_Connected);
     EXPECT_EQ(mMessages.messages.at(0), std::make_pair(Uint32(msg_ConnectionEstablished), (void*)mTpt));
+
+    SInternetAddress local;
+    Uint8 room[16];
+    EXPECT_EQ(RaisedBy([&] { UTransport::GetLocalAddress(mTpt, room, 12); }), Err(1, 2));
+    ASSERT_EQ(UTransport::GetLocalAddress(mTpt, room, sizeof(room)), sizeof(SInternetAddress));
+    std::memcpy(&local, room, sizeof(local));
+    EXPECT_EQ(local.type, kAddressType_Internet);
+    EXPECT_NE(local.port, 0);
+    EXPECT_EQ(std::vector<int>(local.host, local.host + 4), (std::vector<int>{127, 0, 0, 1}));
 
     TTransportObj* byName = UTransport::New(kProtocolTCP, true, 0);
     SMessageRecorder named;
@@ -297,6 +322,32 @@ TEST_F(SocketTransport, QueuesWhatTheSocketDoesNotTakeAndKeepsTheOrder)
     EXPECT_EQ(mMessages.Count(msg_ReadyToSend), 1u);
     ASSERT_TRUE(RunLoopUntil([&] { return mServer.GetConnectionCount() == 1 && got.size() == big.size() + 10; }));
     EXPECT_TRUE(got == big + "0123456789");
+}
+
+TEST_F(SocketTransport, AGracefulDisconnectSendsWhatIsQueuedFirst)
+{
+    std::atomic<bool> startReading{false};
+    std::atomic<Uint64> got{0};
+    mServer.SetScript([&](CFakeConnection& c) {
+        while (!startReading)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        got = c.DrainUntilClosed();
+    });
+    // the socket transport on its own, as a tunnel's leg uses it
+    TRegularTransportObj* leg = URegularTransport::New(kProtocolTCP, 0);
+    SMessageRecorder messages;
+    URegularTransport::SetMessageHandler(leg, SMessageRecorder::Proc, &messages, leg);
+    std::string rec = mServer.AddressRecord();
+    URegularTransport::StartConnect(leg, rec.data(), Uint32(rec.size()), 30);
+    ASSERT_TRUE(RunLoopUntil([&] { return URegularTransport::IsConnected(leg); }));
+
+    std::string big(16 * 1024 * 1024, 'q');
+    URegularTransport::Send(leg, big.data(), Uint32(big.size()));
+    ASSERT_GT(URegularTransport::GetUnsentSize(leg), 0u);
+    URegularTransport::StartDisconnect(leg);
+    startReading = true;
+    EXPECT_TRUE(RunLoopUntil([&] { return got == big.size(); }, 20000));
+    URegularTransport::Dispose(leg);
 }
 
 TEST_F(SocketTransport, ReadyToSendComesAtOnceWithAnEmptyQueue)
