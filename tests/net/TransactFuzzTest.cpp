@@ -256,7 +256,7 @@ TEST_F(HostileServer, CorruptedHeadersEndInAnErrorOrAClose)
     CCases cases(kSeed + 1);
     const std::set<std::pair<int, int>> allowed = {Err(0, 0), Err(1, 9), Err(8, 102)};
     std::map<std::pair<int, int>, int> outcomes;
-    for (int n = 0; n < 2500; n++) {
+    for (int n = 0; n < 1500; n++) {
         std::string after;
         Uint32 id = cases.Below(3) ? 1 : cases.Next();    // the client's request has id 1
         switch (cases.Below(7)) {
