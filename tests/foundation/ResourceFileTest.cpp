@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RezFixture.h"
+#include "USound.h"
 
 using rezfixture::ExpectError;
 
@@ -67,6 +68,26 @@ TEST(ResourceFile, ErrorTextsComeFromTheirSource)
     }
     EXPECT_GT(count, 40);
     EXPECT_EQ(MessageOf(4, 103), "The file could not be found.");
+}
+
+TEST(ResourceFile, EverySoundIsAPlayableItem)
+{
+    AddClientResourceFile();
+    for (Int32 id = 128; id <= 138; id++) {
+        SCOPED_TRACE(id);
+        StRezLoader sound('SOUN', id);
+        ASSERT_NE(sound.Get(), nullptr);
+        StHdlLock lock(sound.Get());
+        SSoundFormat format;
+        _SoundCheckItem(lock.Data(), UMemory::GetSize(sound.Get()), format);
+        EXPECT_EQ(format.channels, 1);
+        EXPECT_EQ(format.bytesPerSample, 2);
+        EXPECT_EQ(format.rate, 22050u);
+        double ms = format.frames * 1000.0 / format.rate;
+        EXPECT_GT(ms, 10);
+        EXPECT_LT(ms, 1000);     // short sounds
+    }
+    USound::Play(nullptr, 128);  // no sound device here: plays nothing, quietly
 }
 
 TEST(ResourceFile, MissingFileFailsAndLeavesTheChainAlone)
