@@ -183,9 +183,9 @@ Uint32 LookUpErrorText(const SError& inError, void* outText, Uint32 inMaxSize)
             return 0;
         Uint32 n = 0;
         try {
-            n = UIDVarArray::GetItem(UMemory::Lock(hdl), UMemory::GetSize(hdl), Uint32(Int32(inError.id)),
+            StHdlLock lock(hdl);
+            n = UIDVarArray::GetItem(lock.Data(), UMemory::GetSize(hdl), Uint32(Int32(inError.id)),
                                      outText, inMaxSize);
-            UMemory::Unlock(hdl);
         } catch (const SError&) {
         }
         URez::ReleaseItem(rez, 'EMSG', inError.type);

@@ -339,13 +339,12 @@ THdlObj* URez::LoadItem(TRezObj* inRez, Uint32 inType, Int32 inID, bool inQuiet)
             THdlObj* hdl = UMemory::NewHandle(item->size);
             Uint32 got;
             try {
-                got = inRez->read(inRez->ref, item->offset, UMemory::Lock(hdl), item->size);
+                StHdlLock lock(hdl);
+                got = inRez->read(inRez->ref, item->offset, lock.Data(), item->size);
             } catch (...) {
-                UMemory::Unlock(hdl);
                 UMemory::Dispose(hdl);
                 throw;
             }
-            UMemory::Unlock(hdl);
             if (got != item->size) {
                 UMemory::Dispose(hdl);
                 __Fail(6, 102);     // the file was cut short since its index was read
