@@ -53,7 +53,7 @@ enum {
 
 const Int32 kMaxField = 0x7FFFFFFF;
 
-struct SFormatSpec {
+struct SConversion {
     Uint8 flags = 0;
     Uint8 signChar = 0;      // 0, ' ' or '+'
     Int32 width = 0;
@@ -86,13 +86,13 @@ public:
         return true;
     }
     // The field: blanks before the body, or after it when left-justified.
-    bool PadBefore(const SFormatSpec& inSpec, Int64 inBodyLength)
+    bool PadBefore(const SConversion& inConv, Int64 inBodyLength)
     {
-        return (inSpec.flags & fmt_Left) || Repeat(' ', inSpec.width - inBodyLength);
+        return (inConv.flags & fmt_Left) || Repeat(' ', inConv.width - inBodyLength);
     }
-    bool PadAfter(const SFormatSpec& inSpec, Int64 inBodyLength)
+    bool PadAfter(const SConversion& inConv, Int64 inBodyLength)
     {
-        return !(inSpec.flags & fmt_Left) || Repeat(' ', inSpec.width - inBodyLength);
+        return !(inConv.flags & fmt_Left) || Repeat(' ', inConv.width - inBodyLength);
     }
 
 private:
@@ -112,7 +112,7 @@ Int32 ReadDecimal(const Uint8*& ioFormat)
 }
 
 // A number: the prefix (sign or alternate form), zeros up to the precision, the digits.
-bool PutNumber(SFormatOut& ioOut, SFormatSpec& ioSpec, Uint32 inValue, Uint32 inBase, bool inUpper,
+bool PutNumber(SFormatOut& ioOut, SConversion& ioConv, Uint32 inValue, Uint32 inBase, bool inUpper,
                const char* inPrefix, Uint32 inPrefixLength)
 {
     const char* digitChars = inUpper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -121,25 +121,25 @@ bool PutNumber(SFormatOut& ioOut, SFormatSpec& ioSpec, Uint32 inValue, Uint32 in
     for (; inValue; inValue /= inBase)
         digits[sizeof(digits) - ++digitCount] = Uint8(digitChars[inValue % inBase]);
 
-    if (!(ioSpec.flags & fmt_PrecGiven)) {
-        Int64 precision = (ioSpec.flags & fmt_ZeroFill) ? Int64(ioSpec.width) - inPrefixLength : 0;
-        ioSpec.precision = precision > 0 ? Int32(precision) : 1;
+    if (!(ioConv.flags & fmt_PrecGiven)) {
+        Int64 precision = (ioConv.flags & fmt_ZeroFill) ? Int64(ioConv.width) - inPrefixLength : 0;
+        ioConv.precision = precision > 0 ? Int32(precision) : 1;
     }
-    Int64 zeros = Int64(ioSpec.precision) - digitCount;
+    Int64 zeros = Int64(ioConv.precision) - digitCount;
     if (zeros < 0) zeros = 0;
 
     // Octal's alternate form is a leading 0 only when the digits do not start with one.
-    if (inBase == 8 && (ioSpec.flags & fmt_Alternate) && zeros == 0) {
+    if (inBase == 8 && (ioConv.flags & fmt_Alternate) && zeros == 0) {
         inPrefix = "0";
         inPrefixLength = 1;
     }
 
     Int64 length = inPrefixLength + zeros + digitCount;
-    return ioOut.PadBefore(ioSpec, length)
+    return ioOut.PadBefore(ioConv, length)
         && ioOut.Write(reinterpret_cast<const Uint8*>(inPrefix), inPrefixLength)
         && ioOut.Repeat('0', zeros)
         && ioOut.Write(digits + sizeof(digits) - digitCount, digitCount)
-        && ioOut.PadAfter(ioSpec, length);
+        && ioOut.PadAfter(ioConv, length);
 }
 
 Uint32 BoundedLength(const Uint8* inText, Int32 inMax)
@@ -177,30 +177,30 @@ Uint32 UText::FormatArg(void* outText, Uint32 inMaxSize, const char* inFormat, v
         }
         f++;
 
-        SFormatSpec spec;
+        SConversion conv;
         for (bool flag = true; flag; ) {
             switch (*f) {
-                case '-': spec.flags |= fmt_Left; break;
-                case '+': spec.flags |= fmt_ForceSign; break;
-                case ' ': spec.signChar = ' '; break;
-                case '#': spec.flags |= fmt_Alternate; break;
-                case '0': spec.flags |= fmt_ZeroFill; break;
+                case '-': conv.flags |= fmt_Left; break;
+                case '+': conv.flags |= fmt_ForceSign; break;
+                case ' ': conv.signChar = ' '; break;
+                case '#': conv.flags |= fmt_Alternate; break;
+                case '0': conv.flags |= fmt_ZeroFill; break;
                 default:  flag = false; continue;
             }
             f++;
         }
-        if (spec.flags & fmt_ForceSign) spec.signChar = '+';
+        if (conv.flags & fmt_ForceSign) conv.signChar = '+';
 
         if (*f == '*') {
             f++;
             Int64 width = va_arg(args, int);
             if (width < 0) {
-                spec.flags |= fmt_Left;
+                conv.flags |= fmt_Left;
                 width = -width;
             }
-            spec.width = Int32(width > kMaxField ? kMaxField : width);
+            conv.width = Int32(width > kMaxField ? kMaxField : width);
         } else {
-            spec.width = ReadDecimal(f);
+            conv.width = ReadDecimal(f);
         }
 
         if (*f == '.') {
@@ -209,25 +209,25 @@ Uint32 UText::FormatArg(void* outText, Uint32 inMaxSize, const char* inFormat, v
                 f++;
                 Int32 precision = va_arg(args, int);
                 if (precision >= 0) {
-                    spec.precision = precision;
-                    spec.flags |= fmt_PrecGiven;
+                    conv.precision = precision;
+                    conv.flags |= fmt_PrecGiven;
                 }
             } else {
-                spec.precision = ReadDecimal(f);
-                spec.flags |= fmt_PrecGiven;
+                conv.precision = ReadDecimal(f);
+                conv.flags |= fmt_PrecGiven;
             }
         }
-        if (spec.flags & fmt_Left) spec.flags &= ~fmt_ZeroFill;
+        if (conv.flags & fmt_Left) conv.flags &= ~fmt_ZeroFill;
 
         for (;; f++) {
-            if (*f == 'h') spec.flags |= fmt_Short;
-            else if (*f == 'l') spec.flags |= fmt_Long;
-            else if (*f == 'L') spec.flags |= fmt_LongDbl;
+            if (*f == 'h') conv.flags |= fmt_Short;
+            else if (*f == 'l') conv.flags |= fmt_Long;
+            else if (*f == 'L') conv.flags |= fmt_LongDbl;
             else break;
         }
 
-        const bool isShort = spec.flags & fmt_Short;
-        const bool isAlt = spec.flags & fmt_Alternate;
+        const bool isShort = conv.flags & fmt_Short;
+        const bool isAlt = conv.flags & fmt_Alternate;
         switch (*f++) {
             case '%':
                 going = out.Put('%');
@@ -235,7 +235,7 @@ Uint32 UText::FormatArg(void* outText, Uint32 inMaxSize, const char* inFormat, v
 
             case 'c': {
                 Uint8 c = Uint8(va_arg(args, int));
-                going = out.PadBefore(spec, 1) && out.Put(c) && out.PadAfter(spec, 1);
+                going = out.PadBefore(conv, 1) && out.Put(c) && out.PadAfter(conv, 1);
                 break;
             }
 
@@ -244,8 +244,8 @@ Uint32 UText::FormatArg(void* outText, Uint32 inMaxSize, const char* inFormat, v
                 Int32 value = va_arg(args, int);
                 if (isShort) value = Int16(value);
                 Uint32 magnitude = value < 0 ? 0u - Uint32(value) : Uint32(value);
-                char sign = value < 0 ? '-' : char(spec.signChar);
-                going = PutNumber(out, spec, magnitude, 10, false, &sign, sign ? 1 : 0);
+                char sign = value < 0 ? '-' : char(conv.signChar);
+                going = PutNumber(out, conv, magnitude, 10, false, &sign, sign ? 1 : 0);
                 break;
             }
 
@@ -253,7 +253,7 @@ Uint32 UText::FormatArg(void* outText, Uint32 inMaxSize, const char* inFormat, v
             case 'o': {
                 Uint32 value = va_arg(args, unsigned);
                 if (isShort) value = Uint16(value);
-                going = PutNumber(out, spec, value, f[-1] == 'u' ? 10 : 8, false, "", 0);
+                going = PutNumber(out, conv, value, f[-1] == 'u' ? 10 : 8, false, "", 0);
                 break;
             }
 
@@ -264,13 +264,13 @@ Uint32 UText::FormatArg(void* outText, Uint32 inMaxSize, const char* inFormat, v
                 Uint32 value;
                 if (f[-1] == 'p') {
                     value = Uint32(reinterpret_cast<std::uintptr_t>(va_arg(args, void*)));
-                    spec.precision = 8;
-                    spec.flags |= fmt_PrecGiven;
+                    conv.precision = 8;
+                    conv.flags |= fmt_PrecGiven;
                 } else {
                     value = va_arg(args, unsigned);
                 }
                 if (isShort) value = Uint16(value);
-                going = PutNumber(out, spec, value, 16, upper, upper ? "0X" : "0x", isAlt ? 2 : 0);
+                going = PutNumber(out, conv, value, 16, upper, upper ? "0X" : "0x", isAlt ? 2 : 0);
                 break;
             }
 
@@ -279,11 +279,11 @@ Uint32 UText::FormatArg(void* outText, Uint32 inMaxSize, const char* inFormat, v
                 Uint32 length = 0;
                 if (text && isAlt) {
                     length = *text++;
-                    if ((spec.flags & fmt_PrecGiven) && Uint32(spec.precision) < length) length = spec.precision;
+                    if ((conv.flags & fmt_PrecGiven) && Uint32(conv.precision) < length) length = conv.precision;
                 } else if (text) {
-                    length = BoundedLength(text, (spec.flags & fmt_PrecGiven) ? spec.precision : kMaxField);
+                    length = BoundedLength(text, (conv.flags & fmt_PrecGiven) ? conv.precision : kMaxField);
                 }
-                going = out.PadBefore(spec, length) && out.Write(text, length) && out.PadAfter(spec, length);
+                going = out.PadBefore(conv, length) && out.Write(text, length) && out.PadAfter(conv, length);
                 break;
             }
 
