@@ -1,6 +1,7 @@
 // The application base class of CApplication.h; portable, no Windows part.
 #include "CApplication.h"
 #include "UApplication.h"
+#include "UFileSys.h"
 #include "UOperatingSystem.h"
 #include "UTimer.h"
 
@@ -65,6 +66,10 @@ void CApplication::Timer(TTimerObj* /*inTimer*/)
 
 void CApplication::OpenDocuments()
 {
+    while (TFileSysRefObj* ref = UApplication::GetDocumentToOpen()) {
+        StFileSysRef disposer(ref);
+        OpenDocument(ref);
+    }
 }
 
 void CApplication::OpenDocument(TFileSysRefObj* /*inRef*/)

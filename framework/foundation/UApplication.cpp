@@ -1,7 +1,9 @@
 // Portable half of UApplication.h: the application queue, the run loop over the system's messages, the command line and the clean-up lists; twin of UApplication(W).cpp.
 #include "UApplication.h"
 #include "UError.h"
+#include "UFileSys.h"
 #include "UMemory.h"
+#include "UTransport.h"
 
 #include <cstring>
 
@@ -24,6 +26,18 @@ bool RunQueued(const Uint32* inFilter)
         ran = true;
     return ran;
 }
+
+// Frees a command-line item when it goes out of scope.
+class StItem {
+public:
+    explicit StItem(char* inItem) : mItem(inItem) {}
+    ~StItem() { UMemory::Dispose(mItem); }
+    StItem(const StItem&) = delete;
+    StItem& operator=(const StItem&) = delete;
+
+private:
+    char* mItem;
+};
 
 class StWaiting {
 public:
@@ -118,6 +132,25 @@ void UApplication::Quit()
 {
     UProgramCleanup::CleanupAppl();
     gQuit = true;
+}
+
+TFileSysRefObj* UApplication::GetDocumentToOpen()
+{
+    Uint32 size;
+    while (char* item = _TakeCommandLineItem(size)) {
+        StItem guard(item);
+        Uint32 addrStart, addrSize;
+        if (!_GetURLAddress(item, size, addrStart, addrSize))
+            return UFileSys::_FSNewRefFromWinPath(item, size);
+        // the client opens URLs itself; the item names no file
+        PostMessage(kMsgOpenURL, item, size, 0);
+    }
+    return nullptr;
+}
+
+TFileSysRefObj* UApplication::GetAppRef()
+{
+    return UFileSys::_FSGetModuleRef();
 }
 
 void UApplication::SetCanOpenDocuments(bool /*inCanOpen*/)

@@ -4,6 +4,7 @@
 #include "CApplication.h"
 #include "UApplication.h"
 #include "UError.h"
+#include "UFileSys.h"
 #include "UTimer.h"
 
 #include <cstring>
@@ -30,6 +31,19 @@ public:
     void OpenDocuments() override
     {
         mCalls.push_back("OpenDocuments");
+    }
+    void OpenDocument(TFileSysRefObj* inRef) override
+    {
+        char path[300];
+        Uint32 n = UFileSys::_GetWinPath(inRef, path, sizeof(path));
+        mCalls.push_back("OpenDocument " + std::string(path, n));
+        CApplication::OpenDocument(inRef);
+    }
+    void HandleMessage(void* inObject, Uint32 inMsg, const void* inData, Uint32 inDataSize) override
+    {
+        if (inMsg == kMsgOpenURL)
+            mCalls.push_back("URL " + std::string(static_cast<const char*>(inData), inDataSize));
+        CApplication::HandleMessage(inObject, inMsg, inData, inDataSize);
     }
     void WindowHit(CWindow* inWin, const SHitMsgData& inInfo) override
     {
@@ -81,6 +95,31 @@ TEST_F(AppObjectTest, BecomesTheApplicationAndTheDefaultReceiver)
     UApplication::PostMessage(555, nullptr, 0, 0);   // unknown numbers are ignored
     UApplication::Process();
     EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"UserQuit", "OpenDocuments"}));
+}
+
+class CDocumentsApp : public CTestApp {
+public:
+    void OpenDocuments() override { CApplication::OpenDocuments(); }
+};
+
+TEST(AppDocuments, DocumentsOfTheCommandLineAreOpenedAndURLsPostedAsMessage998)
+{
+    CDocumentsApp app;
+    _KeepCommandLine("quorvel://host:5500/files C:\\docs\\a.qbm b.qbm");
+    UApplication::PostMessage(msg_OpenDocuments, nullptr, 0, 0);
+    UApplication::Process();
+    EXPECT_EQ(app.mCalls, (std::vector<std::string>{"OpenDocument C:\\docs\\a.qbm", "OpenDocument b.qbm",
+                                                    "URL quorvel://host:5500/files"}));
+    EXPECT_EQ(_gCmdLineStr, nullptr);
+}
+
+TEST(AppDocuments, AURLAsTheWholeLineNamesNoDocument)
+{
+    CDocumentsApp app;
+    _KeepCommandLine("\"quorvel:me@host\"");   // one colon: the whole line, quotes dropped
+    EXPECT_EQ(UApplication::GetDocumentToOpen(), nullptr);
+    UApplication::Process();
+    EXPECT_EQ(app.mCalls, (std::vector<std::string>{"URL quorvel:me@host"}));
 }
 
 TEST_F(AppObjectTest, TimerTicksWithoutProcedureCallTimer)
