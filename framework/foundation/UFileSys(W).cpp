@@ -392,10 +392,12 @@ TFileSysRefObj* UFileSys::New(TFileSysRefObj* inParent, const void* inPathData, 
         }
     }
 
+    // Data without elements and no name would name the parent itself.
+    if (!count && !hasName)
+        __Fail(4, 119);
     std::string path = base;
-    bool built = base.size() < kFSMaxPathData && (!count || hasName)
-                 && AppendPathData(path, data, inPathSize, folders);
-    if (built && hasName) {
+    bool built = base.size() < kFSMaxPathData && hasName && AppendPathData(path, data, inPathSize, folders);
+    if (built) {
         if (IsBadName(name + 1, name[0]))
             __Fail(4, 119);
         if (name[1] == '.')

@@ -214,6 +214,8 @@ TEST_F(PeerPaths, RefusesNamesAndElementsThatWouldLeaveTheFolder)
         EXPECT_EQ(Build(PathData({"a"}), name), "<4,119>");
     }
     EXPECT_EQ(Build(PathData({"a", ".."}), nullptr), "<4,119>");
+    EXPECT_EQ(Build(PathData({}), nullptr), "<4,119>") << "no item named: not the parent itself";
+    EXPECT_EQ(Build(PathData({""}), nullptr), "<4,119>");
 
     // Bad elements: refused whatever the name.
     Uint16 kind = 99;

@@ -1,0 +1,281 @@
+// Malformed input through the file unit's parsers: truncated, bit-flipped and length-inflated streams, resume
+// records, path data and listings, each read from memory that ends at a page the process may not touch.
+#include "UFileSysScratch.h"
+
+#include <windows.h>
+#undef CreateFile
+#undef DeleteFile
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Bytes placed so that they end where an inaccessible page begins: reading or writing one
+// byte beyond them ends the test program.
+class GuardedBytes {
+public:
+    GuardedBytes()
+    {
+        SYSTEM_INFO info;
+        ::GetSystemInfo(&info);
+        mPage = info.dwPageSize;
+        mBase = static_cast<Uint8*>(::VirtualAlloc(nullptr, 2 * mPage, MEM_COMMIT, PAGE_READWRITE));
+        DWORD old;
+        ::VirtualProtect(mBase + mPage, mPage, PAGE_NOACCESS, &old);
+    }
+    ~GuardedBytes() { ::VirtualFree(mBase, 0, MEM_RELEASE); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    Uint8* Place(const std::string& inBytes)
+    {
+        const size_t n = inBytes.size() < mPage ? inBytes.size() : mPage;
+        Uint8* at = mBase + mPage - n;
+        std::memcpy(at, inBytes.data(), n);
+        return at;
+    }
+    Uint8* Room(Uint32 inSize) { return mBase + mPage - inSize; }
+
+private:
+    Uint32 mPage;
+    Uint8* mBase;
+};
+
+class Mutator {
+public:
+    explicit Mutator(Uint32 inSeed) : mRandom(inSeed) {}
+
+    Uint32 Below(Uint32 inLimit) { return inLimit ? mRandom() % inLimit : 0; }
+
+    // Truncated, bit-flipped or with a 16- or 32-bit field blown up, or several of these.
+    std::string Mutate(std::string inBytes)
+    {
+        const Uint32 rounds = 1 + Below(3);
+        for (Uint32 r = 0; r < rounds && !inBytes.empty(); r++) {
+            switch (Below(4)) {
+                case 0:
+                    inBytes.resize(Below(Uint32(inBytes.size())));
+                    break;
+                case 1:
+                    for (Uint32 i = 1 + Below(4); i > 0; i--)
+                        inBytes[Below(Uint32(inBytes.size()))] ^= char(1 << Below(8));
+                    break;
+                case 2:
+                    if (inBytes.size() >= 4) {
+                        static const Uint32 kSizes[] = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x10000, 600, 1};
+                        Uint8* p = (Uint8*)&inBytes[Below(Uint32(inBytes.size()) - 3)];
+                        WriteBE32(p, kSizes[Below(6)]);
+                    }
+                    break;
+                default:
+                    if (inBytes.size() >= 2)
+                        WriteBE16(&inBytes[Below(Uint32(inBytes.size()) - 1)], Uint16(0xFFFF - Below(3)));
+                    break;
+            }
+        }
+        return inBytes;
+    }
+
+private:
+    std::mt19937 mRandom;
+};
+
+std::string BE32(Uint32 inValue)
+{
+    std::string s(4, '\0');
+    WriteBE32(&s[0], inValue);
+    return s;
+}
+
+std::string Fork(const std::string& inType, const std::string& inData)
+{
+    return inType + BE32(0) + BE32(0) + BE32(Uint32(inData.size())) + inData;
+}
+
+bool IsStreamError(const std::pair<int, int>& inFailure)
+{
+    return inFailure == std::make_pair(1, 7) || inFailure == std::make_pair(1, 8)
+           || inFailure == std::make_pair(1, 9) || inFailure == std::make_pair(0, 0);
+}
+
+// A touch of the guard page ends the program at once with a sentence, rather than
+// waiting for the system's crash handling.
+LONG WINAPI ReportOutOfBounds(EXCEPTION_POINTERS* inInfo)
+{
+    std::fprintf(stderr, "exception %08lx: memory outside the data was touched\n",
+                 inInfo->ExceptionRecord->ExceptionCode);
+    std::fflush(stderr);
+    ::TerminateProcess(::GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+} // namespace
+
+class MalformedInput : public ScratchFolder {
+protected:
+    void SetUp() override
+    {
+        ScratchFolder::SetUp();
+        mPrevious = ::SetUnhandledExceptionFilter(ReportOutOfBounds);
+    }
+    void TearDown() override
+    {
+        ::SetUnhandledExceptionFilter(mPrevious);
+        ScratchFolder::TearDown();
+    }
+
+private:
+    LPTOP_LEVEL_EXCEPTION_FILTER mPrevious = nullptr;
+};
+
+TEST_F(MalformedInput, StreamsEndInTheirErrorsAndWriteOnlyWhatArrived)
+{
+    const std::string info = "MWIN" + std::string("TEXTttxt") + std::string(58, '\0') + std::string("\0\x05", 2)
+                             + "a.txt" + std::string(2, '\0');
+    const std::string valid = "FILP" + std::string("\0\x01", 2) + std::string(16, '\0') + std::string("\0\x02", 2)
+                              + Fork("INFO", info) + Fork("MACR", "resource") + Fork("DATA", std::string(40, 'd'));
+    Mutator mutator(20240611);
+    GuardedBytes guarded;
+    MakeFile("out");
+    StFileSysRef ref(Ref("out"));
+
+    for (int i = 0; i < 3000; i++) {
+        const std::string stream = mutator.Mutate(valid);
+        UFileSys::StartUnflatten(ref);
+        UFileSys::SetSize(ref, 0);
+        const auto failure = FailureOf([&] {
+            Uint32 at = 0;
+            while (at < stream.size()) {
+                const Uint32 n = 1 + mutator.Below(Uint32(stream.size()) - at);
+                const Uint8* piece = guarded.Place(stream.substr(at, n));
+                ASSERT_TRUE(UFileSys::ProcessUnflatten(ref, piece, n));
+                at += n;
+            }
+        });
+        ASSERT_TRUE(IsStreamError(failure)) << i << ": " << failure.first << "," << failure.second;
+        ASSERT_LE(UFileSys::GetSize(ref), stream.size()) << i;
+        UFileSys::StopUnflatten(ref);
+    }
+}
+
+TEST_F(MalformedInput, ResumeRecordsEndInTheirErrorsOrABoundedStream)
+{
+    MakeFile("sent.txt", std::string(600, 's'));
+    const std::string valid = "RFLT" + std::string("\0\x01", 2) + std::string(34, '\0') + std::string("\0\x02", 2)
+                              + "DATA" + BE32(100) + std::string(8, '\0');
+    Mutator mutator(7);
+    GuardedBytes guarded;
+    StFileSysRef ref(Ref("sent.txt"));
+    std::vector<Uint8> buffer(4096);
+
+    for (int i = 0; i < 2000; i++) {
+        const std::string record = mutator.Mutate(valid);
+        const Uint8* placed = guarded.Place(record);
+        const auto failure =
+            FailureOf([&] { UFileSys::ResumeFlatten(ref, placed, Uint32(record.size())); });
+        if (failure.first) {
+            ASSERT_TRUE(failure == std::make_pair(1, 2) || IsStreamError(failure)) << i;
+            ASSERT_FALSE(UFileSys::IsFlattening(ref));
+            continue;
+        }
+        const Uint32 size = UFileSys::GetFlattenSize(ref);
+        ASSERT_LE(size, 56u + 74u + 8u + 600u);
+        Uint32 total = 0;
+        for (Uint32 n; (n = UFileSys::ProcessFlatten(ref, buffer.data(), 1 + mutator.Below(700))) != 0;)
+            total += n;
+        ASSERT_EQ(total, size) << i;
+        UFileSys::Close(ref);
+    }
+}
+
+TEST_F(MalformedInput, PathDataIsReadAndWrittenWithinItsBounds)
+{
+    static const char* kNames[] = {"a", "b", "..", ".", "", "CON", "a:b", "x\\y", "z/w", "l.lnk", "-ON", "a..b"};
+    MakeFolder("a");
+    MakeFolder("a\\b");
+    MakeFolder("-ON");
+    Mutator mutator(99);
+    GuardedBytes guarded;
+    char name[256];
+    StFileSysRef folder(Ref(""));
+
+    for (int i = 0; i < 4000; i++) {
+        std::string data(2, '\0');
+        const Uint32 count = mutator.Below(5);
+        WriteBE16(&data[0], Uint16(count));
+        for (Uint32 e = 0; e < count; e++) {
+            const std::string element = kNames[mutator.Below(12)];
+            data += std::string(2, '\0') + char(element.size()) + element;
+        }
+        if (mutator.Below(2))
+            data = mutator.Mutate(data);
+        const Uint32 size = Uint32(data.size());
+
+        const Uint8* placed = guarded.Place(data);
+        UFileSys::GetPathTargetName(placed, size, name, sizeof(name));
+        for (Uint32 depth = 0; depth < 6; depth++)
+            ASSERT_LE(UFileSys::GetPathSize(placed, size, depth), size);
+
+        Uint8* writable = guarded.Place(data);
+        const auto failure = FailureOf([&] { ASSERT_LE(UFileSys::ValidateFilePath(writable, size), size); });
+        ASSERT_TRUE(failure == std::make_pair(0, 0) || failure == std::make_pair(1, 9)) << i;
+
+        // Appending an element never writes past the room.
+        const Uint32 room = size + mutator.Below(8);
+        Uint8* grown = guarded.Room(room);
+        std::memcpy(grown, data.data(), size);
+        const auto appended = FailureOf([&] { UFileSys::AppendToPath(grown, size, room, "name", 4, 0); });
+        ASSERT_TRUE(appended.first == 0 || appended.first == 1) << i;
+
+        if (i % 3 == 0) {
+            Uint16 kind;
+            TFileSysRefObj* ref = nullptr;
+            FailureOf([&] {
+                ref = UFileSys::New(folder, placed, size, mutator.Below(2) ? (const Uint8*)PStr("f") : nullptr,
+                                    fsOption_ResolveAliases, &kind);
+            });
+            if (ref) {
+                const std::string path = RefPath(ref);
+                ASSERT_EQ(path.substr(0, mRoot.size() + 1), mRoot + "\\") << i << ": " << path;
+                ASSERT_EQ(path.find("\\..\\"), std::string::npos) << path;
+                UFileSys::Dispose(ref);
+            }
+        }
+    }
+
+    for (int i = 0; i < 2000; i++) {
+        std::string text(mutator.Below(40), '\0');
+        for (char& c : text)
+            c = "/./a"[mutator.Below(4)];
+        const Uint32 room = mutator.Below(30);
+        Uint8* out = guarded.Room(room);
+        const Uint32 size = UFileSys::ConvertUrlToPathData(guarded.Place(text), Uint32(text.size()), out, room);
+        ASSERT_LE(size, room);
+    }
+}
+
+TEST_F(MalformedInput, ListingsOfAnyBytesEndTheWalk)
+{
+    Mutator mutator(5);
+    Uint8 name[256];
+    for (int i = 0; i < 3000; i++) {
+        std::string bytes(mutator.Below(200), '\0');
+        for (char& c : bytes)
+            c = char(mutator.Below(256));
+        THdlObj* listing = UMemory::NewHandle(bytes.data(), Uint32(bytes.size()));
+        Uint32 offset = mutator.Below(3) ? 0 : mutator.Below(300);
+        Uint32 records = 0;
+        for (Uint32 last = offset; UFileSys::GetListNext(listing, offset, name, nullptr, nullptr, nullptr, nullptr,
+                                                         nullptr, nullptr);
+             last = offset) {
+            ASSERT_GT(offset, last);
+            ASSERT_LE(offset, bytes.size() + 3);
+            records++;
+        }
+        ASSERT_LE(records, bytes.size() / 40 + 1);
+        UMemory::Dispose(listing);
+    }
+}
