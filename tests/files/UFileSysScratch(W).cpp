@@ -15,10 +15,13 @@ void ScratchFolder::SetUp()
     _FSAliasUI = false;   // a broken shortcut must never bring up a search window in a test
     char temp[MAX_PATH];
     ::GetTempPathA(sizeof(temp), temp);
+    // A folder left by an earlier program of the same process number is passed over.
     static unsigned counter = 0;
-    mRoot = std::string(temp) + "fstest-" + std::to_string(::GetCurrentProcessId()) + "-"
-            + std::to_string(++counter);
-    ASSERT_TRUE(::CreateDirectoryA(mRoot.c_str(), nullptr)) << mRoot;
+    const std::string prefix = std::string(temp) + "fstest-" + std::to_string(::GetCurrentProcessId()) + "-";
+    do
+        mRoot = prefix + std::to_string(++counter);
+    while (!::CreateDirectoryA(mRoot.c_str(), nullptr) && ::GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(Exists("")) << mRoot;
 }
 
 void ScratchFolder::TearDown()
