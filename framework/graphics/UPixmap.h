@@ -1,8 +1,13 @@
-// Pixel data outside a surface (SPixmap), its validity and the 8-bit indexed pixel translations
-// that the pixel copies of UGraphics use (portable; twin: UPixmap.cpp).
+// Pixel data outside a surface (SPixmap), multi-layer pixmaps of resources drawn at the nearest
+// size, and the 8-bit indexed pixel translations that the pixel copies of UGraphics use
+// (portable; twin: UPixmap.cpp).
 #pragma once
 
 #include "Types.h"
+
+struct THdlObj;
+struct TImageObj;
+struct SRect;
 
 // Filled by its producer, who owns the rows and the colour table.
 struct SPixmap {
@@ -16,8 +21,27 @@ struct SPixmap {
     Uint32* colorTab;      // entries: bytes red, green, blue, flags
 };
 
+// How UPixmap::Draw changes the colours of indexed layers.
+enum {
+    pixmapTransform_None    = 0,
+    pixmapTransform_Lighten = 1,         // each colour byte c becomes c / 2 + 128: disabled looks
+    pixmapTransform_Darken  = 0x4000     // each colour byte c becomes c / 2: pressed looks
+};
+
+// A multi-layer pixmap is the block of a 'PIXM' or 'ICON' resource item: the same picture in
+// several sizes and depths, layers numbered from 1.
 class UPixmap {
 public:
+    // Null handle or layer 0: (1,2); a layer above the count: (1,12); a damaged block: (1,8).
+    static void GetLayerSize(THdlObj* inPixmap, Uint32 inLayer, Uint32& outWidth, Uint32& outHeight);
+    // The first layer whose size is nearest to the rectangle's; 0 when there is none. Null: (1,2).
+    static Uint32 GetNearestLayer(THdlObj* inPixmap, TImageObj* inImage, const SRect& inRect);
+    // Draws the layer (0 = the nearest) at its own size, aligned in the rectangle (align_...).
+    // Raises nothing: a null pixmap draws the missing-picture mark, and a layer that is out of
+    // range or damaged is drawn as missing once its owner has been told (UGraphics::PictureFailed).
+    static void Draw(THdlObj* inPixmap, Uint32 inLayer, TImageObj* inImage, const SRect& inRect,
+                     Uint32 inAlign, Uint32 inTransform);
+
     // True when the depth is known, a row fits in rowBytes, the rows fit in memory at all,
     // and an indexed depth comes with a colour table.
     static bool IsValid(const SPixmap& inPixmap);
