@@ -32,12 +32,6 @@ BOOL CALLBACK _EnumThreadWndProc(HWND inWindow, LPARAM inFound)
     return FALSE;
 }
 
-bool MakeOpenCommand(char* outText, Uint32 inMaxSize)
-{
-    char path[MAX_PATH];
-    return _GetProgramPath(path, sizeof(path)) && _MakeQuotedCommand(path, kOpenCommandTail, outText, inMaxSize);
-}
-
 } // namespace
 
 TExternalAppObj* UExternalApp::New(const void* inPath, Uint32 inPathSize, const void* inDoc, Uint32 inDocSize)
@@ -95,7 +89,7 @@ bool UExternalApp::TryToActivate(TExternalAppObj* inApp)
 bool UExternalApp::IsRegisteredAssociation(const Uint8* inExt)
 {
     char expected[MAX_PATH + 16];
-    if (!inExt || !MakeOpenCommand(expected, sizeof(expected)))
+    if (!inExt || !_MakeProgramCommand(kOpenCommandTail, expected, sizeof(expected)))
         return false;
 
     char key[600];
@@ -116,7 +110,7 @@ bool UExternalApp::RegisterAssociation(const Uint8* inExt, const Uint8* inDesc)
 {
     char path[MAX_PATH];
     char command[MAX_PATH + 16];
-    if (!inExt || !_GetProgramPath(path, sizeof(path)) || !MakeOpenCommand(command, sizeof(command)))
+    if (!inExt || !_GetProgramPath(path, sizeof(path)) || !_MakeProgramCommand(kOpenCommandTail, command, sizeof(command)))
         return false;
 
     char key[300];

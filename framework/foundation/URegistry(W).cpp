@@ -1,5 +1,6 @@
 // Registry texts and the program's own path (twin: URegistry(W).h).
 #include "URegistry(W).h"
+#include "UExternalApp.h"
 
 #include <cstring>
 #include <vector>
@@ -10,6 +11,12 @@ Uint32 _GetProgramPath(char* outPath, Uint32 inMaxSize)
     if (length == 0 || length >= inMaxSize)
         return 0;
     return length;
+}
+
+bool _MakeProgramCommand(const char* inTail, char* outText, Uint32 inMaxSize)
+{
+    char path[MAX_PATH];
+    return _GetProgramPath(path, sizeof(path)) && _MakeQuotedCommand(path, inTail, outText, inMaxSize);
 }
 
 bool _RegSetText(HKEY inRoot, const char* inKey, const char* inValueName, const char* inText)

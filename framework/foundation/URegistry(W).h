@@ -8,6 +8,10 @@
 // The program's full path, zero-ended; returns its length, 0 when it does not fit.
 Uint32 _GetProgramPath(char* outPath, Uint32 inMaxSize);
 
+// The program's path in double quotes followed by the tail: the command a registration
+// gives the system. False when it does not fit.
+bool _MakeProgramCommand(const char* inTail, char* outText, Uint32 inMaxSize);
+
 // Creates the key (non-volatile, full access) and sets the value (null name: the default
 // value) to the text as REG_SZ.
 bool _RegSetText(HKEY inRoot, const char* inKey, const char* inValueName, const char* inText);

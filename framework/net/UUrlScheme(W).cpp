@@ -29,16 +29,10 @@ void SchemeText(const Uint8* inScheme, char* outText)
     outText[inScheme[0]] = 0;
 }
 
-bool MakeOpenCommand(char* outText, Uint32 inMaxSize)
-{
-    char path[MAX_PATH];
-    return _GetProgramPath(path, sizeof(path)) && _MakeQuotedCommand(path, kOpenCommandTail, outText, inMaxSize);
-}
-
 bool IsShellCommandRegistered(const Uint8* inScheme)
 {
     char expected[MAX_PATH + 8];
-    if (!MakeOpenCommand(expected, sizeof(expected)))
+    if (!_MakeProgramCommand(kOpenCommandTail, expected, sizeof(expected)))
         return false;
     char key[300];
     key[UText::Format(key, sizeof(key) - 1, "%#s\\shell\\open\\command", inScheme)] = 0;
@@ -48,7 +42,7 @@ bool IsShellCommandRegistered(const Uint8* inScheme)
 bool WriteShellEntries(const Uint8* inScheme)
 {
     char command[MAX_PATH + 8];
-    if (!MakeOpenCommand(command, sizeof(command)))
+    if (!_MakeProgramCommand(kOpenCommandTail, command, sizeof(command)))
         return false;
     char scheme[256];
     char key[300];
