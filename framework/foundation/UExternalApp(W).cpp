@@ -22,6 +22,7 @@ const Uint32 kMaxCommandValue = 1024;
 // The open command registered for a file type: the program, then the document's long name.
 const char kOpenCommandTail[] = " %l";
 
+// The thread's hidden helper windows are passed over: the user is shown the first real one.
 BOOL CALLBACK _EnumThreadWndProc(HWND inWindow, LPARAM inFound)
 {
     if (!::IsWindowVisible(inWindow))
@@ -110,7 +111,8 @@ bool UExternalApp::RegisterAssociation(const Uint8* inExt, const Uint8* inDesc)
 {
     char path[MAX_PATH];
     char command[MAX_PATH + 16];
-    if (!inExt || !_GetProgramPath(path, sizeof(path)) || !_MakeProgramCommand(kOpenCommandTail, command, sizeof(command)))
+    if (!inExt || !_GetProgramPath(path, sizeof(path)) ||
+        !_MakeProgramCommand(kOpenCommandTail, command, sizeof(command)))
         return false;
 
     char key[300];

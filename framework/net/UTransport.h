@@ -113,6 +113,11 @@ public:
     // Reads an address record of type 2 or 42 into its parts; an invalid record, or a port
     // that is not 1 to 65,535, fails (8,101).
     static void ReadAddressRecord(const void* inAddr, Uint32 inAddrSize, SAddressParts& outParts);
+
+    // --- the URL scheme and URLs opened in the browser: see UUrlScheme.h
+    static bool IsRegisteredForProtocol(const Uint8* inScheme);
+    static bool RegisterProtocol(const Uint8* inScheme);
+    static bool LaunchURL(const void* inText, Uint32 inTextSize, Uint32* ioStart, Uint32* outEnd);
 };
 
 // URL texts: scheme ":" ["/" ["/"]] authority ["/" path]. Positions count from the text's

@@ -1,7 +1,8 @@
-// URL runs in texts and the schemes that may be opened (twin: UUrlScheme(W).cpp).
+// URL runs in texts, the schemes that may be opened, and the transport facade's URL services (twin: UUrlScheme(W).cpp).
 #include "UUrlScheme.h"
 #include "UExternalApp.h"
 #include "UText.h"
+#include "UTransport.h"
 
 #include <cstring>
 
@@ -52,4 +53,20 @@ bool _IsLaunchableURL(const char* inURL, Uint32 inSize)
         return restSize > 2 && rest[0] == '/' && rest[1] == '/' && rest[2] != '/' && rest[2] != '\\';
     }
     return false;
+}
+
+// The transport facade offers these services to the program.
+bool UTransport::IsRegisteredForProtocol(const Uint8* inScheme)
+{
+    return UUrlScheme::IsRegisteredForProtocol(inScheme);
+}
+
+bool UTransport::RegisterProtocol(const Uint8* inScheme)
+{
+    return UUrlScheme::RegisterProtocol(inScheme);
+}
+
+bool UTransport::LaunchURL(const void* inText, Uint32 inTextSize, Uint32* ioStart, Uint32* outEnd)
+{
+    return UUrlScheme::LaunchURL(inText, inTextSize, ioStart, outEnd);
 }

@@ -6,6 +6,7 @@
 #include "FakeDispatch.h"
 #include "SystemTestUtil.h"
 #include "UOleAutomation.h"
+#include "UTransport.h"
 #include "UUrlScheme.h"
 
 #include <cstring>
@@ -229,7 +230,7 @@ TEST_F(LaunchURLTest, OpensTheRunAroundThePosition)
     RecorderOutput output;
     const char text[] = "see quorvel://host/x now";
     Uint32 start = 14, end = 0;
-    ASSERT_TRUE(UUrlScheme::LaunchURL(text, sizeof(text) - 1, &start, &end));
+    ASSERT_TRUE(UTransport::LaunchURL(text, sizeof(text) - 1, &start, &end));
     EXPECT_EQ(start, 4u);
     EXPECT_EQ(end, 20u);
     EXPECT_EQ(Recorded(output), "quorvel://host/x");
