@@ -89,6 +89,25 @@ void ShellFileOp(TFileSysRefObj* inRef, UINT inFunc, FILEOP_FLAGS inFlags)
         _FailWinError(result);
 }
 
+// The system's open or save dialog over all files, starting from the path given (MAX_PATH + 1
+// bytes); the chosen file, or null when cancelled.
+TFileSysRefObj* FileDialog(bool inSave, char* ioPath, const char* inDefaultExtension, const char* inTitle,
+                           DWORD inFlags)
+{
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = ::GetActiveWindow();
+    ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
+    ofn.lpstrFile = ioPath;
+    ofn.nMaxFile = MAX_PATH + 1;
+    ofn.lpstrDefExt = inDefaultExtension;
+    ofn.lpstrTitle = inTitle;
+    ofn.Flags = inFlags | OFN_HIDEREADONLY | OFN_LONGNAMES;
+    if (!(inSave ? ::GetSaveFileNameA(&ofn) : ::GetOpenFileNameA(&ofn)))
+        return nullptr;
+    return UFileSys::_FSNewRefFromWinPath(ioPath, Uint32(std::strlen(ioPath)));
+}
+
 } // namespace
 
 bool _FSFollowAlias(const std::string& inPath, std::string& outTarget, Uint32 inDepth)
@@ -151,16 +170,7 @@ void UFileSys::MoveToTrash(TFileSysRefObj* inRef)
 TFileSysRefObj* UFileSys::UserSelectFile(const Uint32*, Uint32)
 {
     char path[MAX_PATH + 1] = {};
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = ::GetActiveWindow();
-    ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof(path);
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_LONGNAMES;
-    if (!::GetOpenFileNameA(&ofn))
-        return nullptr;
-    return _FSNewRefFromWinPath(path, Uint32(std::strlen(path)));
+    return FileDialog(false, path, nullptr, nullptr, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
 }
 
 TFileSysRefObj* UFileSys::UserSaveFile(const Uint8* inDefaultName, const Uint8* inTitle, Uint32, Uint32, Uint32)
@@ -177,19 +187,8 @@ TFileSysRefObj* UFileSys::UserSaveFile(const Uint8* inDefaultName, const Uint8* 
         if (const char* dot = std::strrchr(path, '.'))
             std::strncpy(extension, dot + 1, kMaxExtension);
     }
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = ::GetActiveWindow();
-    ofn.lpstrFilter = "All Files (*.*)\0*.*\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof(path);
-    ofn.lpstrDefExt = extension[0] ? extension : nullptr;
-    if (inTitle && inTitle[0]) {
+    if (inTitle)
         std::memcpy(title, inTitle + 1, inTitle[0]);
-        ofn.lpstrTitle = title;
-    }
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_LONGNAMES;
-    if (!::GetSaveFileNameA(&ofn))
-        return nullptr;
-    return _FSNewRefFromWinPath(path, Uint32(std::strlen(path)));
+    return FileDialog(true, path, extension[0] ? extension : nullptr, title[0] ? title : nullptr,
+                      OFN_OVERWRITEPROMPT);
 }
