@@ -2,25 +2,23 @@
 #include "CApplication.h"
 #include "UApplication.h"
 #include "UFileSys.h"
+#include "UGraphics.h"
+#include "UKeyboard.h"
 #include "UOperatingSystem.h"
+#include "URegion.h"
 #include "UTimer.h"
 
 #include <cstring>
 
 CApplication* gApplication = nullptr;
 
-namespace {
-
-// Command id (u32) then the key record.
-const Uint32 kKeyCommandDataSize = 16;
-
-} // namespace
-
 CApplication::CApplication()
 {
     UOperatingSystem::Init();
     UApplication::Init();
     UTimer::Init();
+    UGraphics::Init();
+    URegion::Init();
     gApplication = this;
     UApplication::SetMessageHandler(MessageHandler, this);
 }
@@ -97,10 +95,12 @@ void CApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inDat
             UserQuit();
             break;
         case msg_KeyCommand:
-            if (inDataSize >= kKeyCommandDataSize) {
+            // the command id, then the key
+            if (inDataSize >= sizeof(Uint32) + sizeof(SKeyMsgData)) {
+                const Uint8* p = static_cast<const Uint8*>(inData);
                 Uint32 cmd;
-                std::memcpy(&cmd, inData, sizeof(cmd));
-                KeyCommand(cmd, *reinterpret_cast<const SKeyMsgData*>(static_cast<const Uint8*>(inData) + 4));
+                std::memcpy(&cmd, p, sizeof(cmd));
+                KeyCommand(cmd, *reinterpret_cast<const SKeyMsgData*>(p + sizeof(cmd)));
             }
             break;
         case msg_OpenDocuments:
