@@ -230,6 +230,185 @@ Bytes MakeTones(Uint32 inID, const std::string& inPath, const std::string& inWhe
     return out;
 }
 
+// A multi-layer pixmap ('ICON' or 'PIXM') drawn as text (see icons.txt): "colour C RRGGBB"
+// names the colour of a character in every picture of the file ("." is transparent);
+// "shape NAME" and "pixmap ID NAME" start a picture, whose rows follow, all of one length.
+// A pixmap may start from a picture drawn before ("from NAME"; its rows then draw over it,
+// "-" keeping what is under), change colours ("swap AB ..." draws A as B) and give the scales
+// of its layers ("sizes 1 2", the default). Each layer is 8 bits deep with a table of the
+// colours it uses; rows are padded to 4 bytes.
+//
+// The item: 14 header bytes ("LWPX", version 1, 8 reserved), the layer count, one 48-byte
+// record per layer and then the data area (big-endian; see UPixmap.h for the record).
+struct Picture {
+    std::string name;
+    std::vector<std::string> rows;
+    bool isOver = false;        // started from another picture: rows draw over it
+    size_t nextRow = 0;
+};
+
+const Uint32 kTransparent = 0x00FF00FF;     // as stored: bytes FF 00 FF 00, never a drawn colour
+
+Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWhere)
+{
+    std::map<char, Uint32> colors;
+    std::vector<Picture> pictures;
+    Picture* current = nullptr;
+    Int32 foundIndex = -1;
+    std::string foundWhere;
+    std::vector<std::string> swaps;
+    std::vector<Uint32> sizes;
+
+    std::vector<SourceLine> lines = ReadLines(inPath, inWhere);
+    pictures.reserve(lines.size());     // keeps current valid
+    for (const SourceLine& line : lines) {
+        std::istringstream in(line.text);
+        std::string word;
+        in >> word;
+        if (word == "colour") {
+            std::string c, rgb;
+            in >> c >> rgb;
+            if (c.size() != 1 || c == "." || c == "-" || rgb.size() != 6 ||
+                rgb.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                Fail(line.where, "expected colour C RRGGBB");
+            Uint32 v = Uint32(std::strtoul(rgb.c_str(), nullptr, 16));
+            Uint32 entry = (v >> 16) | (v & 0xFF00) | ((v & 0xFF) << 16);
+            if (entry == kTransparent)
+                Fail(line.where, "FF00FF stands for transparency");
+            colors[c[0]] = entry;
+        } else if (word == "shape" || word == "pixmap") {
+            if (current && current->rows.empty())
+                Fail(line.where, "\"" + current->name + "\" above has no rows");
+            bool isPixmap = word == "pixmap";
+            std::string first, second;
+            in >> first >> second;
+            std::string name = isPixmap ? second : first;
+            if (name.empty())
+                Fail(line.where, isPixmap ? "expected pixmap ID NAME ..." : "expected shape NAME");
+            for (const Picture& p : pictures)
+                if (p.name == name)
+                    Fail(line.where, "\"" + name + "\" is drawn twice");
+            pictures.push_back({name, {}});
+            current = &pictures.back();
+            bool isWanted = isPixmap && ParseNumber(first, line.where, 1, 0x7FFFFFFF) == inID;
+            if (isWanted && foundIndex >= 0)
+                Fail(line.where, "pixmap " + first + " is given at " + foundWhere + " already");
+            if (isWanted) {
+                foundIndex = Int32(pictures.size() - 1);
+                foundWhere = line.where;
+            }
+            // options: "from NAME", "swap AB ...", "sizes N ..."
+            std::string list;
+            for (std::string option; in >> option; ) {
+                if (option == "from") {
+                    std::string base;
+                    in >> base;
+                    auto p = std::find_if(pictures.begin(), pictures.end() - 1,
+                                          [&](const Picture& q) { return q.name == base; });
+                    if (p == pictures.end() - 1)
+                        Fail(line.where, "no picture \"" + base + "\" above");
+                    current->rows = p->rows;
+                    current->isOver = true;
+                    list.clear();
+                } else if (option == "swap" || option == "sizes")
+                    list = option;
+                else if (list == "swap" && option.size() == 2) {
+                    if (isWanted)
+                        swaps.push_back(option);
+                } else if (list == "sizes") {
+                    Uint32 n = ParseNumber(option, line.where, 1, 64);
+                    if (isWanted)
+                        sizes.push_back(n);
+                } else
+                    Fail(line.where, "unknown option \"" + option + "\"");
+            }
+        } else if (!current)
+            Fail(line.where, "a row outside a picture");
+        else if (!current->isOver)
+            current->rows.push_back(line.text);
+        else {
+            size_t y = current->nextRow++;
+            if (y >= current->rows.size() || current->rows[y].size() != line.text.size())
+                Fail(line.where, "a row drawn over a picture of another size");
+            for (size_t x = 0; x < line.text.size(); x++)
+                if (line.text[x] != '-')
+                    current->rows[y][x] = line.text[x];
+        }
+    }
+    const Picture* found = foundIndex >= 0 ? &pictures[foundIndex] : nullptr;
+    if (!found)
+        Fail(inWhere, "no pixmap " + std::to_string(inID) + " in " + inPath);
+    const std::vector<std::string>& rows = found->rows;
+    if (rows.empty())
+        Fail(foundWhere, "the pixmap has no rows");
+    for (const std::string& row : rows)
+        if (row.size() != rows[0].size())
+            Fail(foundWhere, "rows of different lengths");
+    if (sizes.empty())
+        sizes = {1, 2};
+
+    // the colour of every pixel, swaps applied
+    Uint32 w = Uint32(rows[0].size()), h = Uint32(rows.size());
+    std::vector<Uint32> pixels;
+    for (const std::string& row : rows)
+        for (char c : row) {
+            for (const std::string& pair : swaps)
+                if (c == pair[0]) {
+                    c = pair[1];
+                    break;
+                }
+            if (c == '.') {
+                pixels.push_back(kTransparent);
+                continue;
+            }
+            auto color = colors.find(c);
+            if (color == colors.end())
+                Fail(foundWhere, std::string("no colour for '") + c + "'");
+            pixels.push_back(color->second);
+        }
+    std::vector<Uint32> table;
+    for (Uint32 p : pixels)
+        if (std::find(table.begin(), table.end(), p) == table.end())
+            table.push_back(p);
+    if (table.size() > 256)
+        Fail(foundWhere, "more than 256 colours");
+    bool hasTrans = std::find(table.begin(), table.end(), kTransparent) != table.end();
+
+    Bytes out;
+    PutText(out, "LWPX");
+    PutBE16(out, 1);
+    out.resize(14, 0);
+    PutBE16(out, Uint16(sizes.size()));
+    Bytes data;
+    for (Uint32 scale : sizes) {
+        Uint32 lw = w * scale, lh = h * scale, rowBytes = (lw + 3) & ~3u;
+        Bytes rec(48, 0);
+        WriteBE32(&rec[0], lw);
+        WriteBE32(&rec[4], lh);
+        WriteBE32(&rec[8], rowBytes);
+        WriteBE32(&rec[16], Uint32(data.size()));
+        for (Uint32 entry : table)
+            for (int b = 0; b < 4; b++)
+                data.push_back(Uint8(entry >> (8 * b)));     // bytes red, green, blue, flags
+        WriteBE32(&rec[20], Uint32(data.size()));
+        for (Uint32 y = 0; y < lh; y++) {
+            for (Uint32 x = 0; x < lw; x++) {
+                Uint32 p = pixels[(y / scale) * w + x / scale];
+                data.push_back(Uint8(std::find(table.begin(), table.end(), p) - table.begin()));
+            }
+            data.resize(data.size() + rowBytes - lw, 0);
+        }
+        for (int b = 0; b < 4; b++)
+            rec[28 + b] = Uint8(kTransparent >> (8 * b));
+        WriteBE16(&rec[34], Uint16(table.size()));
+        rec[40] = 8;
+        rec[45] = hasTrans ? 1 : 0;
+        out.insert(out.end(), rec.begin(), rec.end());
+    }
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
 typedef Bytes (*TMaker)(Uint32 inID, const std::string& inPath, const std::string& inWhere);
 
 const struct {
@@ -239,6 +418,7 @@ const struct {
     {"file", MakeFile},
     {"errors", MakeErrorTexts},
     {"tones", MakeTones},
+    {"pixmap", MakePixmap},
 };
 
 // --- the manifest and the resource file
