@@ -78,7 +78,19 @@ build() {
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
         -DCMAKE_BUILD_TYPE="${QUORVEL_BUILD_TYPE:-RelWithDebInfo}" \
         -DQUORVEL_DEPS_DIR="$DEPS" >/dev/null
-    cmake --build "$BUILD" -- -k 0 "$@"
+    cmake --build "$BUILD" -- -k 0 -j "$(build_jobs)" "$@"
+}
+
+# Compiling a test file takes close to a gigabyte: as many jobs as memory allows, at most
+# one per core (QUORVEL_BUILD_JOBS overrides).
+build_jobs() {
+    if [ -n "${QUORVEL_BUILD_JOBS:-}" ]; then echo "$QUORVEL_BUILD_JOBS"; return; fi
+    local mem_gib cores jobs
+    mem_gib=$(awk '/MemAvailable/ { print int($2 / 1048576) }' /proc/meminfo)
+    cores=$(nproc)
+    jobs=$(( mem_gib > 2 ? mem_gib - 1 : 1 ))
+    [ "$jobs" -gt "$cores" ] && jobs=$cores
+    echo "$jobs"
 }
 
 # An X display for Wine's windows: Xvfb on a free number when none is given.
