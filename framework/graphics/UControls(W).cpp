@@ -34,6 +34,7 @@ static void DrawButtonFocus(HDC inDC, const SRect& r)
 
 static void DrawButton(TImageObj* inImage, const SRect& inRect, const SButtonInfo& inInfo, EButtonLook inLook)
 {
+    _CheckImage(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -84,6 +85,7 @@ void UButton::DrawDisabled(TImageObj* inImage, const SRect& inRect, const SButto
 static void DrawIconButton(TImageObj* inImage, const SRect& inRect, const SIconButtonInfo& inInfo,
                            EButtonLook inLook)
 {
+    _CheckImage(inImage);
     if (inRect.IsEmpty())
         return;
     SIconButtonInfo info = inInfo;
@@ -132,6 +134,7 @@ void UIconButton::DrawDisabled(TImageObj* inImage, const SRect& inRect, const SI
 
 static void DrawCheckBox(TImageObj* inImage, const SRect& r, const SCheckBoxInfo& inInfo, EButtonLook inLook)
 {
+    _CheckImage(inImage);
     if (r.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -230,6 +233,7 @@ static void DrawArrow(HDC inDC, const SRect& inRect, bool inVertical, bool inToS
 static void DrawBar(TImageObj* inImage, const SRect& inRect, const SScrollBarInfo& inInfo, Uint32 inPressed,
                     bool inDisabled)
 {
+    _CheckImage(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -278,6 +282,7 @@ void UScrollBar::DrawDisabled(TImageObj* inImage, const SRect& inRect, const SSc
 
 void UProgressBar::Draw(TImageObj* inImage, const SRect& inRect, const SProgressBarInfo& inInfo)
 {
+    _CheckImage(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);

@@ -44,21 +44,27 @@ TImageObj* UGraphics::NewCompatibleImage(Uint32 inWidth, Uint32 inHeight)
 
 void UGraphics::DisposeImage(TImageObj* inImage)
 {
-    // window surfaces and the measuring surface belong to others
-    if (!inImage || !inImage->bitmap)
+    if (!inImage)
         return;
+    // window surfaces and the measuring surface belong to others
+    if (!inImage->bitmap) {
+        DebugBreak("UGraphics - specified image should not be disposed");
+        return;
+    }
     _ReleaseSurfaceObjects(inImage);
     ::DeleteDC(inImage->dc);
     ::DeleteObject(inImage->bitmap);
     delete inImage;
 }
 
-void UGraphics::LockImage(TImageObj*)
+void UGraphics::LockImage(TImageObj* inImage)
 {
+    _CheckImage(inImage);
 }
 
-void UGraphics::UnlockImage(TImageObj*)
+void UGraphics::UnlockImage(TImageObj* inImage)
 {
+    _CheckImage(inImage);
 }
 
 // --- copy bounds
@@ -182,10 +188,14 @@ static void ConvertBlock(const SPixmap& inPixmap, const SPoint& inSrc, Uint32 in
 // The error that keeps a pixmap from being drawn, or 0 when it can be.
 static Int16 PixmapFault(const SPixmap& inPixmap)
 {
-    if (!UPixmap::IsValid(inPixmap))
+    if (!UPixmap::IsValid(inPixmap)) {
+        DebugBreak("UGraphics::CopyPixels - invalid source pixmap");
         return 2;
-    if (inPixmap.depth < 8 && inPixmap.rowBytes % 4)
-        return 4;       // unaligned low-depth rows are not supported
+    }
+    if (inPixmap.depth < 8 && inPixmap.rowBytes % 4) {
+        DebugBreak("UGraphics::CopyPixels - this version can only handle 4-byte aligned rowBytes");
+        return 4;
+    }
     return 0;
 }
 
@@ -323,6 +333,7 @@ void UGraphics::CopyPixelsTrans(TImageObj* inDest, const SPoint& inDestPt, const
 {
     _CheckImage(inDest);
     if (!UPixmap::IsValid(inPixmap)) {
+        DebugBreak("UGraphics::CopyPixels - invalid source pixmap");
         PictureFailed(inDest, BlockRect(inDestPt, inWidth, inHeight), inPixmap.data, SError(1, 2));
         return;
     }
@@ -331,8 +342,10 @@ void UGraphics::CopyPixelsTrans(TImageObj* inDest, const SPoint& inDestPt, const
     Uint32 w = inWidth, h = inHeight;
     if (!ValidateCopyRects(SurfaceBounds(inDest), PixmapBounds(inPixmap), dst, src, w, h))
         return;
-    if (inPixmap.depth != 8)
-        return;     // only indexed 8-bit pictures carry a transparent colour
+    if (inPixmap.depth != 8) {
+        DebugBreak("UGraphics::CopyPixelsTrans - only 8-bit source implemented");
+        return;
+    }
 
     bool indexed = ::GetDeviceCaps(inDest->dc, BITSPIXEL) <= 8;
     StWorkSection work(inDest->dc, w, h, indexed);

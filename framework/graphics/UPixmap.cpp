@@ -171,8 +171,9 @@ void UPixmap::Draw(THdlObj* inPixmap, Uint32 inLayer, TImageObj* inImage, const 
         return;
     }
     StPixmapBlock block(inPixmap);
+    // a layer the pixmap does not have is no fault of the picture: the mark, and no report
     if (block.GetLayerCount() == 0 || inLayer > block.GetLayerCount()) {
-        UGraphics::PictureFailed(inImage, inRect, inPixmap, SError(1, 12));
+        UGraphics::DrawMissingPicture(inImage, inRect);
         return;
     }
 

@@ -37,8 +37,8 @@ public:
     // The first layer whose size is nearest to the rectangle's; 0 when there is none. Null: (1,2).
     static Uint32 GetNearestLayer(THdlObj* inPixmap, TImageObj* inImage, const SRect& inRect);
     // Draws the layer (0 = the nearest) at its own size, aligned in the rectangle (align_...).
-    // Raises nothing: a null pixmap draws the missing-picture mark, and a layer that is out of
-    // range or damaged is drawn as missing once its owner has been told (UGraphics::PictureFailed).
+    // Raises nothing: a null pixmap or a layer it does not have draws the missing-picture mark,
+    // and a damaged layer is drawn as missing once its owner has been told (UGraphics::PictureFailed).
     static void Draw(THdlObj* inPixmap, Uint32 inLayer, TImageObj* inImage, const SRect& inRect,
                      Uint32 inAlign, Uint32 inTransform);
 

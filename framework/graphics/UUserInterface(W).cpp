@@ -126,6 +126,7 @@ bool UUserInterface::GetSysColor(Uint32 inID, SColor& outColor)
 void UUserInterface::DrawStandardBox(TImageObj* inImage, const SRect& inRect, const SColor* inFill,
                                      bool inInactive, bool inFocusable, bool inFocused)
 {
+    _CheckImage(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -163,6 +164,7 @@ void UUserInterface::DrawStandardBox(TImageObj* inImage, const SRect& inRect, co
 // that then fills the inside.
 static void DrawColorBox(TImageObj* inImage, const SRect& inRect, const SColor* inColor, bool inSunken)
 {
+    _CheckImage(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -206,6 +208,7 @@ void UUserInterface::DrawRaisedBox(TImageObj* inImage, const SRect& inRect, cons
 
 void UUserInterface::DrawEtchedBox(TImageObj* inImage, const SRect& inRect, const void* inTitle, Uint32 inTitleLength)
 {
+    _CheckImage(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -246,6 +249,7 @@ void UUserInterface::DrawEtchedBox(TImageObj* inImage, const SRect& inRect, cons
 
 void UUserInterface::DrawBarBox(TImageObj* inImage, const SRect& inRect)
 {
+    _CheckImage(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);

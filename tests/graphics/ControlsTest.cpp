@@ -568,7 +568,7 @@ TEST_F(ControlsTest, IconButtonLooksDarkenAndLightenTheIcon)
     EXPECT_EQ(ColorBox(RGB(178, 158, 228), r), SRect(14, 8, 30, 24)) << "lightened";
 }
 
-TEST_F(ControlsTest, IconButtonWithABadLayerShowsTheMarkAndTellsOnce)
+TEST_F(ControlsTest, IconButtonWithAMissingLayerShowsTheMarkWithoutAReport)
 {
     struct Told {
         int count = 0;
@@ -579,13 +579,31 @@ TEST_F(ControlsTest, IconButtonWithABadLayerShowsTheMarkAndTellsOnce)
     SIconButtonInfo info{pixmap, 3, nullptr, 0, 0, 0};
     for (int repaint = 0; repaint < 3; repaint++)
         EXPECT_NO_THROW(UIconButton::Draw(mImage, SRect(10, 4, 34, 28), info));
-    EXPECT_EQ(told.count, 1);
     EXPECT_EQ(Pixel(10, 8), Sys(COLOR_BTNTEXT)) << "the mark over the icon rectangle";
 
     SIconButtonInfo none{nullptr, 0, nullptr, 0, 0, 0};
     Clear(color_White);
     UIconButton::Draw(mImage, SRect(10, 4, 34, 28), none);
     EXPECT_EQ(Pixel(10, 8), Sys(COLOR_BTNTEXT)) << "a missing icon resource shows the mark";
-    EXPECT_EQ(told.count, 1);
+    EXPECT_EQ(told.count, 0);
     UGraphics::SetPictureErrorProc(nullptr, nullptr);
+}
+
+// The check comes before anything else: an empty rectangle does not hide a null image.
+TEST_F(ControlsTest, NullImageIsABadArgumentEvenForAnEmptyRectangle)
+{
+    const SRect r(10, 10, 10, 30);
+    const SColor red(0xFFFF, 0, 0);
+    const SButtonInfo button{"OK", 2, 0, 0};
+    const SCheckBoxInfo check{0, 1, "On", 2, 0, 0};
+    const SIconButtonInfo icon{nullptr, 0, nullptr, 0, 0, 0};
+    EXPECT_FAILS_WITH(UUserInterface::DrawStandardBox(nullptr, r, &red, false, true, true), 1, 2);
+    EXPECT_FAILS_WITH(UUserInterface::DrawSunkenBox(nullptr, r, &red), 1, 2);
+    EXPECT_FAILS_WITH(UUserInterface::DrawEtchedBox(nullptr, r, "Title", 5), 1, 2);
+    EXPECT_FAILS_WITH(UUserInterface::DrawBarBox(nullptr, r), 1, 2);
+    EXPECT_FAILS_WITH(UButton::Draw(nullptr, r, button), 1, 2);
+    EXPECT_FAILS_WITH(UIconButton::Draw(nullptr, r, icon), 1, 2);
+    EXPECT_FAILS_WITH(UCheckBox::Draw(nullptr, r, check), 1, 2);
+    EXPECT_FAILS_WITH(UScrollBar::Draw(nullptr, r, SScrollBarInfo{0, 10, 1, 10, 0}, 0), 1, 2);
+    EXPECT_FAILS_WITH(UProgressBar::Draw(nullptr, r, SProgressBarInfo{1, 2, 0}), 1, 2);
 }

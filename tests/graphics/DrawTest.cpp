@@ -270,6 +270,8 @@ TEST_F(DrawTest, NullSurfaceOrRegionIsABadArgument)
     EXPECT_FAILS_WITH(UGraphics::SetClip(mImage, nullptr), 1, 2);
     EXPECT_FAILS_WITH(UGraphics::GetClip(nullptr, rgn), 1, 2);
     EXPECT_FAILS_WITH(UGraphics::IntersectClip(mImage, nullptr, SRect(0, 0, 1, 1)), 1, 2);
+    EXPECT_FAILS_WITH(UGraphics::LockImage(nullptr), 1, 2);
+    EXPECT_FAILS_WITH(UGraphics::UnlockImage(nullptr), 1, 2);
     URegion::Dispose(rgn);
     UGraphics::DisposeImage(nullptr);
     UGraphics::DisposeImage(UGraphics::GetDummyImage());       // not ours to free: left alone

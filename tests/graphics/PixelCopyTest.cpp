@@ -379,7 +379,8 @@ TEST_F(PixelCopyTest, NothingIsReadPastTheRowsOrTheColourTable)
             EXPECT_EQ(Pixel(0, 0), RGB(255, 0, 0)) << "depth " << row.depth;
             UGraphics::CopyPixelsTrans(mImage, SPoint(80, 0), pm, SPoint(0, 0), row.width, height, table[1]);
         }
-        if (row.depth == 8)
+        if (row.depth == 8) {
             EXPECT_EQ(Pixel(row.width - 1, height - 1), RGB(0, 0, 0)) << "index beyond a short table";
+        }
     }
 }

@@ -153,18 +153,33 @@ TEST_F(PixmapTest, TransparentColourLeavesTheBackgroundAlsoWhenTransformed)
     }
 }
 
-TEST_F(PixmapTest, NullPixmapDrawsTheMarkWithoutAReport)
+// A missing pixmap or layer is the mark and nothing else: no report, and nothing raised when
+// no one listens for reports.
+TEST_F(PixmapTest, MissingPixmapOrLayerDrawsTheMarkWithoutAReport)
 {
-    TellRecorder told;
-    UPixmap::Draw(nullptr, 0, mImage, SRect(4, 4, 24, 16), 0, 0);
-    EXPECT_EQ(InkBox(), SRect(4, 4, 24, 16));
-    EXPECT_EQ(Pixel(4, 4), Mark());
-    EXPECT_EQ(Pixel(14, 9), Mark()) << "crossed";
-    EXPECT_EQ(told.count, 0);
+    StPixmapHdl three(ThreeSizes());
+    StPixmapHdl none(std::vector<TestLayer>{});
+    const struct {
+        const char* what;
+        THdlObj* pixmap;
+        Uint32 layer;
+    } rows[] = {{"null pixmap", nullptr, 0}, {"layer above the count", three, 4}, {"no layers", none, 0}};
+    for (const auto& row : rows) {
+        UGraphics::SetPictureErrorProc(nullptr, nullptr);
+        for (int repaint = 0; repaint < 2; repaint++) {
+            Clear(color_White);
+            EXPECT_NO_THROW(UPixmap::Draw(row.pixmap, row.layer, mImage, SRect(4, 4, 24, 16), 0, 0)) << row.what;
+            EXPECT_EQ(InkBox(), SRect(4, 4, 24, 16)) << row.what;
+            EXPECT_EQ(Pixel(4, 4), Mark()) << row.what;
+            EXPECT_EQ(Pixel(14, 9), Mark()) << row.what << ": crossed";
+        }
+        TellRecorder told;
+        UPixmap::Draw(row.pixmap, row.layer, mImage, SRect(4, 4, 24, 16), 0, 0);
+        EXPECT_EQ(told.count, 0) << row.what;
+    }
 }
 
-// A picture that cannot be drawn is drawn as missing on every repaint, and its owner hears of
-// it once.
+// A damaged picture is drawn as missing on every repaint, and its owner hears of it once.
 struct BadPixmapRow {
     const char* what;
     Uint32 layer;
@@ -182,8 +197,6 @@ static std::vector<Uint8> Damaged(void (*inDamage)(std::vector<Uint8>&))
 TEST_F(PixmapTest, BadPicturesAreDrawnMissingAndToldOnce)
 {
     const BadPixmapRow rows[] = {
-        {"layer above the count", 4, 12, PixmapBytes(ThreeSizes())},
-        {"no layers", 0, 12, PixmapBytes({})},
         {"records cut off", 2, 8, Damaged([](std::vector<Uint8>& b) { b.resize(16 + 48 + 10); })},
         {"pixels beyond the block", 3, 8, Damaged([](std::vector<Uint8>& b) { b.resize(b.size() - 1); })},
         {"colour table beyond the block", 1, 8, Damaged([](std::vector<Uint8>& b) { WriteBE32(&b[16 + 16], 0xFFFFFFF0); })},
