@@ -115,27 +115,28 @@ bool UExternalApp::RegisterAssociation(const Uint8* inExt, const Uint8* inDesc)
         !_MakeProgramCommand(kOpenCommandTail, command, sizeof(command)))
         return false;
 
+    char extKey[300];
+    char typeName[300];
     char key[300];
-    char value[300];
-    value[UText::Format(value, sizeof(value) - 1, "%#sFile", inExt)] = 0;
-    key[UText::Format(key, sizeof(key) - 1, ".%#s", inExt)] = 0;
-    if (!_RegSetText(HKEY_CLASSES_ROOT, key, nullptr, value))
+    typeName[UText::Format(typeName, sizeof(typeName) - 1, "%#sFile", inExt)] = 0;
+    extKey[UText::Format(extKey, sizeof(extKey) - 1, ".%#s", inExt)] = 0;
+
+    if (!_RegSetText(HKEY_CLASSES_ROOT, extKey, nullptr, typeName))
         return false;
-
-    if (inDesc) {
-        char desc[256];
-        std::memcpy(desc, inDesc + 1, inDesc[0]);
-        desc[inDesc[0]] = 0;
-        if (!_RegSetText(HKEY_CLASSES_ROOT, value, nullptr, desc))
-            return false;
-    }
-
+    // The icon does not decide the result: without it the type still opens with the program.
     char icon[MAX_PATH + 4];
     icon[UText::Format(icon, sizeof(icon) - 1, "%s,0", path)] = 0;
     key[UText::Format(key, sizeof(key) - 1, "%#sFile\\DefaultIcon", inExt)] = 0;
-    if (!_RegSetText(HKEY_CLASSES_ROOT, key, nullptr, icon))
-        return false;
+    _RegSetText(HKEY_CLASSES_ROOT, key, nullptr, icon);
 
+    // Without a description, one set before stays.
+    if (inDesc && inDesc[0] > 0) {
+        char desc[256];
+        std::memcpy(desc, inDesc + 1, inDesc[0]);
+        desc[inDesc[0]] = 0;
+        if (!_RegSetText(HKEY_CLASSES_ROOT, typeName, nullptr, desc))
+            return false;
+    }
     key[UText::Format(key, sizeof(key) - 1, "%#sFile\\shell\\open\\command", inExt)] = 0;
     return _RegSetText(HKEY_CLASSES_ROOT, key, nullptr, command);
 }

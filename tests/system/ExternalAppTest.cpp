@@ -148,6 +148,7 @@ protected:
     {
         DeleteRegTree("HKCR", "." + mExt);
         DeleteRegTree("HKCR", mExt + "File");
+        DeleteRegTree("HKCR", mExt + "Other");
     }
 
     std::string mExt = UniqueName("qvt");
@@ -169,6 +170,14 @@ TEST_F(FileTypeRegistration, WritesTheKeysAndRecognisesThem)
     EXPECT_EQ(text, ProgramPath() + ",0");
     ASSERT_TRUE(ReadRegText("HKCR", mExt + "File\\shell\\open\\command", nullptr, text));
     EXPECT_EQ(text, "\"" + ProgramPath() + "\" %l");
+
+    // Registering again without a description keeps the one set before.
+    const PString empty("");
+    for (const Uint8* desc : {static_cast<const Uint8*>(empty), static_cast<const Uint8*>(nullptr)}) {
+        ASSERT_TRUE(UExternalApp::RegisterAssociation(mName, desc));
+        ASSERT_TRUE(ReadRegText("HKCR", mExt + "File", nullptr, text));
+        EXPECT_EQ(text, "Quorvel Bookmark");
+    }
 }
 
 TEST_F(FileTypeRegistration, FollowsTheTypeNameAndComparesTheCommand)
@@ -185,6 +194,8 @@ TEST_F(FileTypeRegistration, FollowsTheTypeNameAndComparesTheCommand)
         {"written without the zero", type, command, false, true},
         {"unquoted", type, ProgramPath() + " %l", true, false},
         {"another program", type, "\"C:\\other.exe\" %l", true, false},
+        {"program in other letter case", type, "\"" + Uppercase(ProgramPath()) + "\" %l", true, false},
+        {"a type name of another's making", mExt + "Other", command, true, true},
     };
     for (const SCase& c : cases) {
         Clean();

@@ -95,6 +95,13 @@ PString::PString(const char* inText)
     std::memcpy(mText + 1, inText, size);
 }
 
+std::string Uppercase(std::string inText)
+{
+    for (char& c : inText)
+        c = char(toupper(Uint8(c)));
+    return inText;
+}
+
 bool ReadRegText(const char* inRoot, const std::string& inKey, const char* inValueName, std::string& outText)
 {
     char value[4096];

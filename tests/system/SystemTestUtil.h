@@ -41,6 +41,9 @@ struct PString {
     Uint8 mText[256];
 };
 
+// The text with its ASCII letters in upper case.
+std::string Uppercase(std::string inText);
+
 // Registry access for checks; roots are "HKCR" or "HKCU".
 bool ReadRegText(const char* inRoot, const std::string& inKey, const char* inValueName, std::string& outText);
 // Writes the text as REG_SZ, with its terminating zero or without it.

@@ -19,13 +19,6 @@ std::string Quoted(const std::string& inPath, const char* inTail)
     return "\"" + inPath + "\"" + inTail;
 }
 
-std::string Uppercase(std::string inText)
-{
-    for (char& c : inText)
-        c = char(toupper(Uint8(c)));
-    return inText;
-}
-
 // --- which runs may be opened
 
 struct SLaunchCase {
