@@ -92,9 +92,76 @@ namespace {
 const Uint32 kPrefix = 4;
 const Uint32 kMaxHandleSize = 0x7FFFFFFF;
 
+// The system maps a large block afresh for every new handle, and each page then costs a
+// fault at its first write; a stream of large transfers disposes one such block as it makes
+// the next. So the last blocks given back are kept, at most four and 16 MB between them, for
+// new handles of about their size. Guarded by the pool's lock.
+const SIZE_T kSpareMin = 64 * 1024;
+const SIZE_T kSpareTotal = 16 * 1024 * 1024 + kPrefix;
+const int kSpareCount = 4;
+HGLOBAL sSpares[kSpareCount];        // newest first
+
 HGLOBAL Sys(THdlObj* inHdl)
 {
     return reinterpret_cast<HGLOBAL>(inHdl);
+}
+
+// Keeps an unlocked large block for reuse, freeing the older ones it pushes out; false when
+// the block is not one to keep.
+bool KeepSpare(HGLOBAL inBlock)
+{
+    SIZE_T size = ::GlobalSize(inBlock);
+    if (size < kSpareMin || size > kSpareTotal || (::GlobalFlags(inBlock) & (GMEM_LOCKCOUNT | GMEM_DISCARDED)))
+        return false;
+    HGLOBAL dropped[kSpareCount] = {};
+    {
+        StPoolAccess access;
+        SIZE_T total = size;
+        HGLOBAL kept = inBlock;
+        for (int i = 0; i < kSpareCount; i++) {
+            HGLOBAL older = sSpares[i];
+            sSpares[i] = kept;
+            kept = nullptr;
+            if (!older)
+                break;
+            total += ::GlobalSize(older);
+            if (total > kSpareTotal || i + 1 == kSpareCount)
+                dropped[i] = older;
+            else
+                kept = older;
+        }
+    }
+    for (HGLOBAL block : dropped)
+        if (block)
+            ::GlobalFree(block);
+    return true;
+}
+
+// A kept block that held the size with at most a quarter to spare, cut to exactly the size
+// (which leaves its pages in place); else null.
+HGLOBAL TakeSpare(SIZE_T inSize)
+{
+    if (inSize < kSpareMin)
+        return nullptr;
+    HGLOBAL block = nullptr;
+    {
+        StPoolAccess access;
+        for (int i = 0; i < kSpareCount && sSpares[i]; i++) {
+            SIZE_T size = ::GlobalSize(sSpares[i]);
+            if (size >= inSize && size - inSize <= inSize / 4) {
+                block = sSpares[i];
+                for (int j = i; j + 1 < kSpareCount; j++)
+                    sSpares[j] = sSpares[j + 1];
+                sSpares[kSpareCount - 1] = nullptr;
+                break;
+            }
+        }
+    }
+    if (block && ::GlobalSize(block) != inSize && !::GlobalReAlloc(block, inSize, GMEM_MOVEABLE)) {
+        ::GlobalFree(block);
+        block = nullptr;
+    }
+    return block;
 }
 
 void CheckHandle(THdlObj* inHdl)
@@ -109,7 +176,9 @@ THdlObj* UMemory::NewHandle(Uint32 inSize, Uint32 /*inOptions*/)
 {
     if (inSize > kMaxHandleSize - kPrefix)
         __Fail(3, 101);
-    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, inSize + kPrefix);
+    HGLOBAL h = TakeSpare(inSize + kPrefix);
+    if (!h)
+        h = ::GlobalAlloc(GMEM_MOVEABLE, inSize + kPrefix);
     if (!h)
         __Fail(3, 101);
     Uint32* p = static_cast<Uint32*>(::GlobalLock(h));
@@ -124,7 +193,7 @@ THdlObj* UMemory::NewHandle(Uint32 inSize, Uint32 /*inOptions*/)
 
 void UMemory::Dispose(THdlObj* inHdl)
 {
-    if (inHdl)
+    if (inHdl && !KeepSpare(Sys(inHdl)))
         ::GlobalFree(Sys(inHdl));
 }
 

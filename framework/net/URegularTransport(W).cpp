@@ -70,6 +70,14 @@ void Post(TRegularTransportObj* inTpt, Uint32 inMsg)
         UApplication::PostMessage(inMsg, nullptr, 0, 0, inTpt->proc, inTpt->context, inTpt->object);
 }
 
+// Read events pile up while the owner reads on its own (each receive re-arms one), and each
+// would have the owner read again before it took what it has: one 100 in the queue says it all.
+void PostDataArrived(TRegularTransportObj* inTpt)
+{
+    if (inTpt->proc)
+        UApplication::ReplaceMessage(msg_DataArrived, nullptr, 0, 0, inTpt->proc, inTpt->context, inTpt->object);
+}
+
 SSendBufferHead* HeadOf(void* inBuf)
 {
     return static_cast<SSendBufferHead*>(inBuf) - 1;
@@ -270,7 +278,7 @@ void HandleRead(TRegularTransportObj* inTpt)
         char none;
         ::recv(inTpt->sock, &none, 0, 0);       // re-arms the read notification
     } else if (inTpt->wanted == 0) {
-        Post(inTpt, msg_DataArrived);
+        PostDataArrived(inTpt);
     } else {
         ReadTowardsWanted(inTpt);
     }

@@ -16,6 +16,7 @@ namespace {
 // Input is read in pieces of this size, so that many small transactions cost one read; data
 // beyond it goes straight from the transport into its transaction's block.
 const Uint32 kReadAheadSize = 65536;
+const Uint32 kReadBudget = 256 * 1024;
 
 enum ERecordKind : Uint16 {
     kind_OutgoingRequest = 1,
@@ -304,6 +305,7 @@ void ReadInput(TTransactObj* inTrn)
         return;
     TTransportObj* tpt = inTrn->transport;
     bool drained = false;
+    Uint32 readNow = 0;
     for (;;) {
         if (!inTrn->inPiece) {
             Uint32 have = inTrn->rawHeaderSize;
@@ -346,9 +348,21 @@ void ReadInput(TTransactObj* inTrn)
             rec->transferred += n;
             inTrn->counted += n;
         }
-        if (inTrn->received == inTrn->expected)
+        readNow += n;
+        if (inTrn->received == inTrn->expected) {
             FinishPiece(inTrn);
+            if (readNow >= kReadBudget && !drained && inTrn->aheadRead == inTrn->aheadSize)
+                return;
+        }
     }
+}
+
+// A whole incoming transaction takes no more data, so reading could not change what is
+// asked of it: the input is then left for later calls and the transport's next message.
+void ReadUnlessWhole(TTransactSessionObj* inSession)
+{
+    if (!inSession->incoming || !IsComplete(inSession->incoming))
+        ReadInput(inSession->connection);
 }
 
 // The transport's messages: data is read before the owner hears of it.
@@ -527,7 +541,12 @@ TTransactSessionObj* UTransact::NewSendSession(TTransactObj* inTrn, Uint16 inTyp
 TTransactSessionObj* UTransact::NewReceiveSession(TTransactObj* inTrn, Uint16 inType, Uint16 inCompleteOnly)
 {
     Check(inTrn);
-    ReadInput(inTrn);
+    // reading more cannot change which request is taken when the oldest of the type is whole
+    STransactRecord* first = inTrn->records;
+    while (first && (first->kind != kind_IncomingRequest || first->taken || (inType && first->type != inType)))
+        first = first->next;
+    if (!first || (inCompleteOnly == 1 && first->transferred < first->totalSize))
+        ReadInput(inTrn);
     if (!inTrn->connected)
         return nullptr;
 
@@ -598,7 +617,7 @@ bool UTransact::IsSessionReceiveComplete(TTransactSessionObj* inSession)
 {
     if (!inSession || !inSession->incoming)
         __Fail(1, 2);
-    ReadInput(inSession->connection);
+    ReadUnlessWhole(inSession);
     if (inSession->timedOut)
         __Fail(8, 111);
     bool complete = IsComplete(inSession->incoming);
@@ -634,7 +653,7 @@ Uint32 UTransact::GetSessionReceiveTransferedSize(TTransactSessionObj* inSession
 void UTransact::ReceiveSessionData(TTransactSessionObj* inSession, TFieldDataObj* outFields)
 {
     Check(inSession);
-    ReadInput(inSession->connection);
+    ReadUnlessWhole(inSession);
     STransactRecord* in = inSession->incoming;
     if (in && in->data) {
         UFieldData::SetDataHandle(outFields, in->data, 0);

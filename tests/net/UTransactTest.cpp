@@ -302,6 +302,40 @@ TEST_F(Transact, ServerRequestsAreTakenOldestFirstAndWholeWhenAsked)
     EXPECT_EQ(types, (std::vector<Uint16>{401, 402}));
 }
 
+// Large transactions are read a few at a time so that the owner can take them as they come;
+// the reading must still go on through those nobody takes, to the reply behind them.
+TEST_F(Transact, LargePushesNobodyTakesLetTheReplyBehindThemThroughWholeAndInOrder)
+{
+    const int kPushes = 6;
+    auto fieldsOf = [](int inPush) {
+        SFakeFields fields;
+        for (Uint16 f = 0; f < 5; f++)
+            fields.push_back(FakeText(Uint16(200 + f), std::string(60000, char('a' + inPush + f))));
+        return fields;
+    };
+    mServer.On(kTypeEcho, [&](CFakeConnection& c, const SFakeTransaction& t) {
+        for (int i = 0; i < kPushes; i++)
+            c.Push(Uint16(401 + i), fieldsOf(i));
+        c.Reply(t, {FakeText(kFieldText, "behind")});
+    });
+    Connect();
+    TTransactSessionObj* s = Request(kTypeEcho);
+    ASSERT_TRUE(WaitComplete(s));
+    UTransact::ReceiveSessionData(s, mFields);
+    EXPECT_EQ(FieldText(mFields, kFieldText), "behind");
+
+    for (int i = 0; i < kPushes; i++) {
+        TTransactSessionObj* push = UTransact::NewReceiveSession(mTrn, 0, 1);
+        ASSERT_NE(push, nullptr);
+        mSessions.push_back(push);
+        EXPECT_EQ(UTransact::GetSessionReceiveType(push), 401 + i);
+        UTransact::ReceiveSessionData(push, mFields);
+        for (const SFakeField& f : fieldsOf(i))
+            EXPECT_EQ(FieldText(mFields, f.id), f.data) << "push " << i << " field " << f.id;
+    }
+    EXPECT_EQ(UTransact::NewReceiveSession(mTrn, 0, 1), nullptr);
+}
+
 TEST_F(Transact, AReplyThatNeverComesTimesOutAndStaysTimedOut)
 {
     std::vector<SFakeTransaction> held;
