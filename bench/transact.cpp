@@ -11,8 +11,10 @@
 #include "UFieldData.h"
 #include "UTransact.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -166,6 +168,18 @@ double PlainCopy(CFakeServer& inServer, const std::string& inBytes, Uint32 inFre
     return bytes / secs / 1e6;
 }
 
+// Best and median of the rounds.
+struct SFigures {
+    std::vector<double> runs;
+    double Best() const { return *std::max_element(runs.begin(), runs.end()); }
+    double Median() const
+    {
+        std::vector<double> r = runs;
+        std::sort(r.begin(), r.end());
+        return r[r.size() / 2];
+    }
+};
+
 }  // namespace
 
 int main()
@@ -177,20 +191,26 @@ int main()
         RoundTrips(server);
     }
 
+    // the three measures take turns in each round, so that a change in the machine's load
+    // falls on all of them
+    const int kRounds = 5;
     for (Uint32 fields : {16u, 4u, 1u}) {
         Uint32 count;
         std::string bytes = StreamBytes(fields, count);
         Uint32 each = Uint32(bytes.size() / count);
-        double stream = 0, plain = 0, fresh = 0;
-        for (int run = 0; run < 3; run++) {
+        SFigures stream, plain, fresh;
+        for (int run = 0; run < kRounds; run++) {
             CFakeServer server;
-            stream = std::max(stream, TransactionStream(server, bytes, count));
-            plain = std::max(plain, PlainCopy(server, bytes, 0));
-            fresh = std::max(fresh, PlainCopy(server, bytes, each - kTransactHeaderSize));
+            stream.runs.push_back(TransactionStream(server, bytes, count));
+            plain.runs.push_back(PlainCopy(server, bytes, 0));
+            fresh.runs.push_back(PlainCopy(server, bytes, each - kTransactHeaderSize));
         }
-        std::printf("stream of %u transactions of %u bytes (best of 3): %.0f MB/s; plain socket copy %.0f MB/s "
-                    "(ratio %.2f); plain copy into a new block per transaction %.0f MB/s (ratio %.2f)\n",
-                    count, each, stream, plain, stream / plain, fresh, stream / fresh);
+        std::printf("stream of %u transactions of %u bytes, best / median of %d rounds:\n", count, each, kRounds);
+        std::printf("  transactions %.0f / %.0f MB/s; plain socket copy %.0f / %.0f MB/s (ratio %.2f / %.2f); "
+                    "plain copy into a new block per transaction %.0f / %.0f MB/s (ratio %.2f / %.2f)\n",
+                    stream.Best(), stream.Median(), plain.Best(), plain.Median(), stream.Best() / plain.Best(),
+                    stream.Median() / plain.Median(), fresh.Best(), fresh.Median(), stream.Best() / fresh.Best(),
+                    stream.Median() / fresh.Median());
     }
     return 0;
 }
