@@ -24,6 +24,7 @@ const char kAsyncClass[] = "URegularTransport-async";
 const Uint32 kLookupBufSize = 1024;          // MAXGETHOSTSTRUCT
 const Uint16 kConnectInProgress = 0xFFFF;
 const int kSendBufSize = 65536;
+const int kReceiveBufSize = 1 << 20;        // a large transaction waits whole and one read takes it
 const Uint32 kSendPieceSize = 32768;         // for stacks that refuse large sends (WSAEFAULT)
 
 }  // namespace
@@ -433,7 +434,10 @@ TRegularTransportObj* URegularTransport::New(Uint32 inProtocol, Uint32)
     }
 
     int sndBuf = kSendBufSize;
+    int rcvBuf = kReceiveBufSize;
     if (::setsockopt(t->sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sndBuf), sizeof(sndBuf)) ==
+            SOCKET_ERROR ||
+        ::setsockopt(t->sock, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&rcvBuf), sizeof(rcvBuf)) ==
             SOCKET_ERROR ||
         ::WSAAsyncSelect(t->sock, gSockWindow, kSocketMsg, FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE) ==
             SOCKET_ERROR) {

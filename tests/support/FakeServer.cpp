@@ -119,6 +119,9 @@ CFakeConnection::CFakeConnection(CFakeServer& inServer, std::uintptr_t inSocket)
 {
     BOOL on = TRUE;
     ::setsockopt(SOCKET(mSocket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
+    // large sends go out in a few system calls rather than many (the benchmark's streams)
+    int sndBuf = 1 << 20;
+    ::setsockopt(SOCKET(mSocket), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sndBuf), sizeof(sndBuf));
 }
 
 CFakeConnection::~CFakeConnection()
