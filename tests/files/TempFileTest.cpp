@@ -247,6 +247,17 @@ TEST_F(TempFolder, FileGoesAwayWithTheObjectOrAnEmptyName)
     EXPECT_EQ(f.GetVirtualTypeCode(), 0u);
     Uint8 info[64];
     EXPECT_FALSE(f.GetFileInfo(info, sizeof(info)));
+
+    f.SetTempFile(PStr("w"), 'TEXT');
+    f.SetFileInfo(PStr("info"));
+    ASSERT_TRUE(f.WriteFileData("abc", 3));
+    path = PathOf(f, PStr("w"));
+    f.MoveToTrash();
+    EXPECT_FALSE(OnDisk(path)) << "moved to the recycle bin";
+    EXPECT_FALSE(f.IsValidFile());
+    EXPECT_FALSE(f.CompareFileName(PStr("w"), nullptr));
+    EXPECT_EQ(f.GetVirtualTypeCode(), 0u);
+    EXPECT_FALSE(f.GetFileInfo(info, sizeof(info)));
 }
 
 TEST_F(TempFolder, FileInfoIsKeptAndCut)

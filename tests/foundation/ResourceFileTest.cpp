@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +47,37 @@ TEST(ResourceFile, EveryErrorRaisedHasItsText)
             EXPECT_NE(MessageOf(row.type, id), "An unknown error has occured.") << row.type << "/" << id;
     EXPECT_EQ(MessageOf(1, 5), "An unknown error has occured.");
     EXPECT_EQ(MessageOf(2, 1), "An unknown error has occured.");
+}
+
+// Every error the program's own code raises, as its sources spell it, and every error a
+// system error is mapped to: new code that raises an error without a text fails here.
+TEST(ResourceFile, EveryErrorTheSourcesRaiseHasItsText)
+{
+    AddClientResourceFile();
+    const char* source = std::getenv("QUORVEL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::regex raise(R"((?:__Fail|SError)\s*\(\s*(\d+)\s*,\s*(\d+)\s*[,)])");
+    const std::regex mapped(R"(\{\s*\d+\s*,\s*(\d+)\s*,\s*(\d+)\s*\}\s*,\s*//)");
+    std::set<std::pair<int, int>> errors;
+    for (const char* folder : {"/framework", "/client"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(source) + folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".cpp" && extension != ".h")
+                continue;
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const bool isErrorTable = entry.path().filename() == "UError.cpp";
+            for (const std::regex* pattern : {&raise, &mapped}) {
+                if (pattern == &mapped && !isErrorTable)
+                    continue;
+                for (std::sregex_iterator m(text.begin(), text.end(), *pattern), end; m != end; ++m)
+                    errors.insert({std::stoi((*m)[1]), std::stoi((*m)[2])});
+            }
+        }
+    }
+    EXPECT_GT(errors.size(), 40u);
+    for (const auto& [type, id] : errors)
+        EXPECT_NE(MessageOf(Int16(type), Int16(id)), "An unknown error has occured.") << type << "/" << id;
 }
 
 // The texts shown are exactly those of the readable source the build made them from.
