@@ -18,6 +18,8 @@ namespace {
 // The one window message of both hidden windows; the async window tells its lookups apart
 // by the same number.
 const UINT kSocketMsg = 883;
+const UINT kFirewallTargetLookupMsg = 885;
+const UINT kFirewallLookupMsg = 886;
 const char kSockClass[] = "URegularTransport-sock";
 const char kAsyncClass[] = "URegularTransport-async";
 
@@ -28,6 +30,19 @@ const int kReceiveBufSize = 1 << 20;        // a large transaction waits whole a
 const Uint32 kSendPieceSize = 32768;         // for stacks that refuse large sends (WSAEFAULT)
 
 }  // namespace
+
+// The SOCKS version 4 state of a connection through a firewall. The firewall's port and
+// lookup live in the transport's own fields.
+struct SFirewallRecord {
+    Uint8 firewallHost[4];        // network order
+    Uint8 targetHost[4];
+    HANDLE lookup;                // of the target's name
+    Uint8* lookupBuf;
+    Uint16 targetPort;            // machine order
+    Uint16 state;                 // the kFirewall... values below
+    Uint8 reply[8];               // gathered over as many reads as it takes
+    Uint32 replySize;
+};
 
 struct TRegularTransportObj {
     TRegularTransportObj* next;   // the unit's list, newest first
@@ -46,6 +61,7 @@ struct TRegularTransportObj {
     Uint32 wanted;
     Uint16 port;                  // of a name being looked up
     Uint16 connectState;          // kConnectInProgress, else the last Winsock error (0 = none)
+    SFirewallRecord* firewall;    // null unless connecting through a SOCKS firewall
     bool connected;
     bool readyWanted;
     bool closeWhenEmpty;
@@ -261,6 +277,139 @@ TRegularTransportObj* FindByLookup(HANDLE inLookup)
     return nullptr;
 }
 
+// --- SOCKS version 4 firewall
+
+enum {
+    kFirewallLookingUp       = 1,     // the firewall's name
+    kFirewallTargetLookingUp = 2,     // the target's name (both bits may be set)
+    kFirewallRequestSent     = 16,
+    kFirewallGranted         = 32
+};
+
+const Uint32 kSocksRequestSize = 10;
+const Uint8 kSocksGranted = 90;
+
+void FreeFirewall(TRegularTransportObj* inTpt)
+{
+    SFirewallRecord* fw = inTpt->firewall;
+    if (!fw)
+        return;
+    if (fw->lookup)
+        ::WSACancelAsyncRequest(fw->lookup);
+    UMemory::Dispose(fw->lookupBuf);
+    UMemory::Dispose(fw);
+    inTpt->firewall = nullptr;
+}
+
+TRegularTransportObj* FindByFirewallLookup(HANDLE inLookup)
+{
+    for (TRegularTransportObj* t = gTransports; t; t = t->next)
+        if (t->firewall && t->firewall->lookup == inLookup)
+            return t;
+    return nullptr;
+}
+
+void FirewallRefused(TRegularTransportObj* inTpt, int inError)
+{
+    inTpt->connectState = Uint16(inError);
+    Post(inTpt, msg_ConnectionRefused);
+}
+
+// Both addresses known: connect to the firewall.
+void FirewallConnect(TRegularTransportObj* inTpt)
+{
+    if (inTpt->firewall->state != 0)
+        return;
+    int err = ConnectTo(inTpt, inTpt->firewall->firewallHost, inTpt->port);
+    if (err)
+        FirewallRefused(inTpt, err);
+}
+
+// Starts a lookup whose answer comes to the async window as inMsg.
+HANDLE StartLookup(const char* inName, UINT inMsg, Uint8*& outBuf)
+{
+    outBuf = static_cast<Uint8*>(UMemory::New(kLookupBufSize));
+    HANDLE h = ::WSAAsyncGetHostByName(gAsyncWindow, inMsg, inName, reinterpret_cast<char*>(outBuf), kLookupBufSize);
+    if (!h) {
+        int err = ::WSAGetLastError();
+        UMemory::Dispose(outBuf);
+        outBuf = nullptr;
+        _FailWinError(err, __FILE__, __LINE__);
+    }
+    return h;
+}
+
+// The first address of a finished lookup; false when it has none.
+bool LookupAddress(const Uint8* inBuf, Uint8 outHost[4])
+{
+    const hostent* host = reinterpret_cast<const hostent*>(inBuf);
+    if (!host->h_addr_list || !host->h_addr_list[0])
+        return false;
+    std::memcpy(outHost, host->h_addr_list[0], 4);
+    return true;
+}
+
+void HandleFirewallLookupDone(UINT inMsg, HANDLE inLookup, int inError)
+{
+    bool target = inMsg == kFirewallTargetLookupMsg;
+    TRegularTransportObj* t = target ? FindByFirewallLookup(inLookup) : FindByLookup(inLookup);
+    if (!t || !t->firewall)
+        return;
+    SFirewallRecord* fw = t->firewall;
+    Uint8*& buf = target ? fw->lookupBuf : t->lookupBuf;
+    Uint16 bit = target ? kFirewallTargetLookingUp : kFirewallLookingUp;
+
+    if (!inError && (fw->state & bit) && t->connectState != kConnectInProgress &&
+        !LookupAddress(buf, target ? fw->targetHost : fw->firewallHost))
+        inError = WSANO_DATA;
+    if (inError) {
+        FirewallRefused(t, inError);
+    } else if ((fw->state & bit) && t->connectState != kConnectInProgress) {
+        fw->state &= ~bit;
+        FirewallConnect(t);
+    }
+    (target ? fw->lookup : t->lookup) = nullptr;
+    UMemory::Dispose(buf);
+    buf = nullptr;
+}
+
+// Connected to the firewall: ask it to connect onwards.
+void FirewallSendRequest(TRegularTransportObj* inTpt)
+{
+    SFirewallRecord* fw = inTpt->firewall;
+    Uint8 request[kSocksRequestSize];
+    request[0] = 4;                               // version
+    request[1] = 1;                               // connect
+    WriteBE16(request + 2, fw->targetPort);
+    std::memcpy(request + 4, fw->targetHost, 4);
+    request[8] = 'x';                             // the user id, and its end
+    request[9] = 0;
+    fw->state = kFirewallRequestSent;
+    if (SendSome(inTpt, request, kSocksRequestSize) < kSocksRequestSize)
+        FirewallRefused(inTpt, WSAECONNREFUSED);
+}
+
+// The firewall's 8-byte reply may come in several reads; only bytes 0 and 1 are judged.
+void FirewallRead(TRegularTransportObj* inTpt)
+{
+    SFirewallRecord* fw = inTpt->firewall;
+    if (fw->state != kFirewallRequestSent)
+        return;
+    Uint32 got = ReceiveSome(inTpt, fw->reply + fw->replySize, sizeof(fw->reply) - fw->replySize);
+    fw->replySize += got;
+    if (fw->replySize < sizeof(fw->reply))
+        return;
+    if ((fw->reply[0] != 0 && fw->reply[0] != 4) || fw->reply[1] != kSocksGranted) {
+        fw->state = 0;
+        FirewallRefused(inTpt, WSAECONNREFUSED);
+        return;
+    }
+    inTpt->connectState = 0;
+    inTpt->connected = true;
+    fw->state = kFirewallGranted;
+    Post(inTpt, msg_ConnectionEstablished);
+}
+
 // --- socket events
 
 void HandleRead(TRegularTransportObj* inTpt)
@@ -271,8 +420,11 @@ void HandleRead(TRegularTransportObj* inTpt)
         Post(inTpt, msg_DataArrived);
         return;
     }
-    if (!inTpt->connected)
+    if (!inTpt->connected) {
+        if (inTpt->firewall)
+            FirewallRead(inTpt);
         return;
+    }
 
     Uint32 waiting;
     if (!SocketWaiting(inTpt, waiting) || waiting == 0) {
@@ -303,6 +455,10 @@ void HandleConnect(TRegularTransportObj* inTpt, int inError)
         Post(inTpt, msg_ConnectionRefused);
         return;
     }
+    if (inTpt->firewall) {
+        FirewallSendRequest(inTpt);
+        return;
+    }
     inTpt->connectState = 0;
     inTpt->connected = true;
     Post(inTpt, msg_ConnectionEstablished);
@@ -324,6 +480,12 @@ void HandleSocketEvent(SOCKET inSock, int inEvent, int inError)
             HandleConnect(t, inError);
             break;
         case FD_CLOSE:
+            if (t->firewall && t->firewall->state == kFirewallRequestSent) {
+                // the firewall hung up instead of answering
+                t->firewall->state = 0;
+                FirewallRefused(t, WSAECONNREFUSED);
+                break;
+            }
             t->connected = false;
             Post(t, msg_ConnectionClosed);
             break;
@@ -371,6 +533,13 @@ LRESULT CALLBACK AsyncWindowProc(HWND inWnd, UINT inMsg, WPARAM inWParam, LPARAM
     if (inMsg == kSocketMsg) {
         try {
             HandleLookupDone(reinterpret_cast<HANDLE>(inWParam), WSAGETASYNCERROR(inLParam));
+        } catch (...) {
+        }
+        return 0;
+    }
+    if (inMsg == kFirewallTargetLookupMsg || inMsg == kFirewallLookupMsg) {
+        try {
+            HandleFirewallLookupDone(inMsg, reinterpret_cast<HANDLE>(inWParam), WSAGETASYNCERROR(inLParam));
         } catch (...) {
         }
         return 0;
@@ -464,6 +633,7 @@ void URegularTransport::Dispose(TRegularTransportObj* inTpt)
     }
     ::closesocket(inTpt->sock);
     CancelLookup(inTpt);
+    FreeFirewall(inTpt);
     FreePending(inTpt);
     FreeQueue(inTpt);
     if (inTpt->proc)
@@ -523,6 +693,23 @@ bool URegularTransport::IsConnected(TRegularTransportObj* inTpt)
     return inTpt && inTpt->connected;
 }
 
+namespace {
+
+// A record read into its parts, a dotted name taken as the address it spells.
+void ReadAddress(const void* inAddr, Uint32 inAddrSize, SAddressParts& outParts)
+{
+    UTransport::ReadAddressRecord(inAddr, inAddrSize, outParts);
+    if (outParts.isName) {
+        unsigned long dotted = ::inet_addr(outParts.name);
+        if (dotted != INADDR_NONE) {
+            std::memcpy(outParts.host, &dotted, 4);
+            outParts.isName = false;
+        }
+    }
+}
+
+}  // namespace
+
 void URegularTransport::StartConnect(TRegularTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32)
 {
     Check(inTpt);
@@ -530,20 +717,13 @@ void URegularTransport::StartConnect(TRegularTransportObj* inTpt, const void* in
         DebugBreak("URegularTransport - already connected");
         __Fail(1, 3);
     }
-    if (inTpt->connectState == kConnectInProgress || inTpt->lookup) {
+    if (inTpt->connectState == kConnectInProgress || inTpt->lookup || inTpt->firewall) {
         DebugBreak("URegularTransport - already connecting");
         __Fail(1, 3);
     }
 
     SAddressParts parts;
-    UTransport::ReadAddressRecord(inAddr, inAddrSize, parts);
-    if (parts.isName) {
-        unsigned long dotted = ::inet_addr(parts.name);
-        if (dotted != INADDR_NONE) {
-            std::memcpy(parts.host, &dotted, 4);
-            parts.isName = false;
-        }
-    }
+    ReadAddress(inAddr, inAddrSize, parts);
 
     if (parts.isName) {
         inTpt->port = parts.port;
@@ -564,12 +744,60 @@ void URegularTransport::StartConnect(TRegularTransportObj* inTpt, const void* in
         _FailWinError(err, __FILE__, __LINE__);
 }
 
+void URegularTransport::StartConnectThruFirewall(TRegularTransportObj* inTpt, const void* inTarget,
+                                                 Uint32 inTargetSize, const void* inFirewall,
+                                                 Uint32 inFirewallSize, Uint32, Uint32)
+{
+    Check(inTpt);
+    if (inTpt->connected) {
+        DebugBreak("URegularTransport - already connected");
+        __Fail(1, 3);
+    }
+    if (inTpt->connectState == kConnectInProgress || inTpt->lookup || inTpt->firewall) {
+        DebugBreak("URegularTransport - already connecting");
+        __Fail(1, 3);
+    }
+
+    inTpt->firewall = static_cast<SFirewallRecord*>(UMemory::NewClear(sizeof(SFirewallRecord)));
+    SFirewallRecord* fw = inTpt->firewall;
+    try {
+        SAddressParts target, firewall;
+        ReadAddress(inTarget, inTargetSize, target);
+        ReadAddress(inFirewall, inFirewallSize, firewall);
+
+        fw->targetPort = target.port;
+        if (target.isName) {
+            fw->state |= kFirewallTargetLookingUp;
+            fw->lookup = StartLookup(target.name, kFirewallTargetLookupMsg, fw->lookupBuf);
+        } else {
+            std::memcpy(fw->targetHost, target.host, 4);
+        }
+
+        inTpt->port = firewall.port;
+        if (firewall.isName) {
+            fw->state |= kFirewallLookingUp;
+            inTpt->lookup = StartLookup(firewall.name, kFirewallLookupMsg, inTpt->lookupBuf);
+            return;
+        }
+        std::memcpy(fw->firewallHost, firewall.host, 4);
+        if (fw->state == 0) {
+            int err = ConnectTo(inTpt, fw->firewallHost, inTpt->port);
+            if (err)
+                _FailWinError(err, __FILE__, __LINE__);
+        }
+    } catch (...) {
+        FreeFirewall(inTpt);
+        throw;
+    }
+}
+
 Uint16 URegularTransport::GetConnectStatus(TRegularTransportObj* inTpt)
 {
     Check(inTpt);
     if (inTpt->connected)
         return kConnectStatus_Connected;
-    if (inTpt->connectState == kConnectInProgress || inTpt->lookup)
+    if (inTpt->connectState == kConnectInProgress || inTpt->lookup ||
+        (inTpt->firewall && (inTpt->firewall->lookup || inTpt->firewall->state == kFirewallRequestSent)))
         return kConnectStatus_Connecting;
     _FailWinError(inTpt->connectState, __FILE__, __LINE__);
 }
@@ -624,6 +852,17 @@ void URegularTransport::Send(TRegularTransportObj* inTpt, const void* inData, Ui
     void* rest = NewBuffer(inSize - sent);
     std::memcpy(rest, data + sent, inSize - sent);
     AppendToQueue(inTpt, HeadOf(rest));
+}
+
+void* URegularTransport::TakeUnsentBuffers(TRegularTransportObj* inTpt)
+{
+    Check(inTpt);
+    SSendBufferHead** link = &inTpt->queue;
+    while (*link && (*link)->sent)
+        link = &(*link)->next;
+    SSendBufferHead* first = *link;
+    *link = nullptr;
+    return first ? DataOf(first) : nullptr;
 }
 
 bool URegularTransport::ReceiveBuffer(TRegularTransportObj* inTpt, void*& outBuf, Uint32& outSize)

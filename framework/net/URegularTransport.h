@@ -32,6 +32,10 @@ public:
     static bool IsConnected(TRegularTransportObj* inTpt);     // false for null
     static void StartConnect(TRegularTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize,
                              Uint32 inMaxSecs);
+    // Through a SOCKS version 4 firewall: msg_ConnectionEstablished once it grants the connection.
+    static void StartConnectThruFirewall(TRegularTransportObj* inTpt, const void* inTarget, Uint32 inTargetSize,
+                                         const void* inFirewall, Uint32 inFirewallSize, Uint32 inMaxSecs,
+                                         Uint32 inOptions);
     static Uint16 GetConnectStatus(TRegularTransportObj* inTpt);
     static void Disconnect(TRegularTransportObj* inTpt);      // null ignored
     // Shuts down once the queued data has gone out.
@@ -42,6 +46,10 @@ public:
     static Uint32 GetBufferSize(const void* inBuf);
     static void SendBuffer(TRegularTransportObj* inTpt, void* inBuf);
     static void Send(TRegularTransportObj* inTpt, const void* inData, Uint32 inSize);
+
+    // Hands over the queued buffers that have not begun to go out, oldest first, linked
+    // through their heads; null when there are none.
+    static void* TakeUnsentBuffers(TRegularTransportObj* inTpt);
 
     static bool ReceiveBuffer(TRegularTransportObj* inTpt, void*& outBuf, Uint32& outSize);
     static Uint32 Receive(TRegularTransportObj* inTpt, void* outData, Uint32 inMaxSize);   // 0 for null

@@ -3,14 +3,15 @@
 
 #include "UError.h"
 #include "UMemory.h"
+#include "UHttpTransport.h"
 #include "URegularTransport.h"
 
 #include <cstring>
 
-// The implementation is chosen at creation; a tunnel transport takes its place beside the
-// socket when is regular is false.
+// The implementation is chosen at creation: a socket, or an HTTP tunnel when is regular is false.
 struct TTransportObj {
     TRegularTransportObj* regular;
+    THttpTransportObj* tunnel;
     bool isRegular;
 };
 
@@ -21,6 +22,14 @@ TRegularTransportObj* Regular(TTransportObj* inTpt)
     if (!inTpt)
         __Fail(1, 2);
     return inTpt->regular;
+}
+
+// The tunnel that carries the transport, or null for a socket.
+THttpTransportObj* Tunnel(TTransportObj* inTpt)
+{
+    if (!inTpt)
+        __Fail(1, 2);
+    return inTpt->isRegular ? nullptr : inTpt->tunnel;
 }
 
 bool IsPrintable(Uint8 inChar)
@@ -60,23 +69,24 @@ bool UTransport::HasTCP()
 void UTransport::Init()
 {
     URegularTransport::Init();
+    UHttpTransport::Init();
 }
 
 TTransportObj* UTransport::New(Uint32 inProtocol, bool inIsRegular, Uint32 inOptions)
 {
     if (inProtocol != kProtocolTCP && inProtocol != kProtocolUDP)
         __Fail(8, 107);
-    if (!inIsRegular)
-        __Fail(1, 4);
-
     TTransportObj* tpt = static_cast<TTransportObj*>(UMemory::NewClear(sizeof(TTransportObj)));
     try {
-        tpt->regular = URegularTransport::New(inProtocol, inOptions);
+        if (inIsRegular)
+            tpt->regular = URegularTransport::New(inProtocol, inOptions);
+        else
+            tpt->tunnel = UHttpTransport::New(inProtocol, inOptions);
     } catch (...) {
         UMemory::Dispose(tpt);
         throw;
     }
-    tpt->isRegular = true;
+    tpt->isRegular = inIsRegular;
     return tpt;
 }
 
@@ -85,17 +95,22 @@ void UTransport::Dispose(TTransportObj* inTpt)
     if (!inTpt)
         return;
     URegularTransport::Dispose(inTpt->regular);
+    UHttpTransport::Dispose(inTpt->tunnel);
     UMemory::Dispose(inTpt);
 }
 
 void UTransport::SetMessageHandler(TTransportObj* inTpt, TMessageProc inProc, void* inContext)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::SetMessageHandler(t, inProc, inContext, inTpt);
     URegularTransport::SetMessageHandler(Regular(inTpt), inProc, inContext, inTpt);
 }
 
 void UTransport::PostMessage(TTransportObj* inTpt, Uint32 inMsg, const void* inData, Uint32 inDataSize,
                              Int16 inPriority)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::PostMessage(t, inMsg, inData, inDataSize, inPriority);
     URegularTransport::PostMessage(Regular(inTpt), inMsg, inData, inDataSize, inPriority);
 }
 
@@ -106,21 +121,40 @@ Uint32 UTransport::GetLocalAddress(TTransportObj* inTpt, void* outAddr, Uint32 i
 
 bool UTransport::IsConnected(TTransportObj* inTpt)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::IsConnected(t);
     return URegularTransport::IsConnected(Regular(inTpt));
 }
 
 void UTransport::StartConnect(TTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32 inMaxSecs)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::StartConnect(t, inAddr, inAddrSize, inMaxSecs);
     URegularTransport::StartConnect(Regular(inTpt), inAddr, inAddrSize, inMaxSecs);
+}
+
+void UTransport::StartConnectThruFirewall(TTransportObj* inTpt, const void* inTarget, Uint32 inTargetSize,
+                                         const void* inFirewall, Uint32 inFirewallSize, Uint32 inMaxSecs,
+                                         Uint32 inOptions)
+{
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::StartConnectThruFirewall(t, inTarget, inTargetSize, inFirewall, inFirewallSize,
+                                                        inMaxSecs, inOptions);
+    URegularTransport::StartConnectThruFirewall(Regular(inTpt), inTarget, inTargetSize, inFirewall, inFirewallSize,
+                                                inMaxSecs, inOptions);
 }
 
 Uint16 UTransport::GetConnectStatus(TTransportObj* inTpt)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::GetConnectStatus(t);
     return URegularTransport::GetConnectStatus(Regular(inTpt));
 }
 
 void UTransport::Disconnect(TTransportObj* inTpt)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::Disconnect(t);
     URegularTransport::Disconnect(Regular(inTpt));
 }
 
@@ -141,46 +175,64 @@ Uint32 UTransport::GetBufferSize(const void* inBuf)
 
 void UTransport::SendBuffer(TTransportObj* inTpt, void* inBuf)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::SendBuffer(t, inBuf);
     URegularTransport::SendBuffer(Regular(inTpt), inBuf);
 }
 
 void UTransport::Send(TTransportObj* inTpt, const void* inData, Uint32 inSize)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::Send(t, inData, inSize);
     URegularTransport::Send(Regular(inTpt), inData, inSize);
 }
 
 bool UTransport::ReceiveBuffer(TTransportObj* inTpt, void*& outBuf, Uint32& outSize)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::ReceiveBuffer(t, outBuf, outSize);
     return URegularTransport::ReceiveBuffer(Regular(inTpt), outBuf, outSize);
 }
 
 Uint32 UTransport::Receive(TTransportObj* inTpt, void* outData, Uint32 inMaxSize)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::Receive(t, outData, inMaxSize);
     return URegularTransport::Receive(Regular(inTpt), outData, inMaxSize);
 }
 
 Uint32 UTransport::GetReceiveSize(TTransportObj* inTpt)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::GetReceiveSize(t);
     return URegularTransport::GetReceiveSize(Regular(inTpt));
 }
 
 Uint32 UTransport::GetUnsentSize(TTransportObj* inTpt)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::GetUnsentSize(t);
     return URegularTransport::GetUnsentSize(Regular(inTpt));
 }
 
 void UTransport::NotifyReceivedSize(TTransportObj* inTpt, Uint32 inSize)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::NotifyReceivedSize(t, inSize);
     URegularTransport::NotifyReceivedSize(Regular(inTpt), inSize);
 }
 
 void UTransport::NotifyReadyToSend(TTransportObj* inTpt)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::NotifyReadyToSend(t);
     URegularTransport::NotifyReadyToSend(Regular(inTpt));
 }
 
 bool UTransport::IsReadyToSend(TTransportObj* inTpt)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::IsReadyToSend(t);
     return URegularTransport::IsReadyToSend(Regular(inTpt));
 }
 

@@ -24,6 +24,15 @@ enum {
     kProtocolUDP = 2
 };
 
+// Kinds of service of GetProxyServerAddress.
+enum {
+    kProxyKind_HTTP   = 1,
+    kProxyKind_HTTPS  = 2,
+    kProxyKind_FTP    = 3,
+    kProxyKind_Gopher = 4,
+    kProxyKind_SOCKS  = 5
+};
+
 // Address record types.
 enum {
     kAddressType_Internet     = 2,    // SInternetAddress
@@ -80,6 +89,10 @@ public:
     static bool IsConnected(TTransportObj* inTpt);
     // Returns at once; the outcome comes as msg_ConnectionEstablished or msg_ConnectionRefused.
     static void StartConnect(TTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32 inMaxSecs);
+    // Through a SOCKS version 4 firewall; the outcome comes as for StartConnect.
+    static void StartConnectThruFirewall(TTransportObj* inTpt, const void* inTarget, Uint32 inTargetSize,
+                                         const void* inFirewall, Uint32 inFirewallSize, Uint32 inMaxSecs,
+                                         Uint32 inOptions);
     static Uint16 GetConnectStatus(TTransportObj* inTpt);
     // Closes at once; unsent data is dropped.
     static void Disconnect(TTransportObj* inTpt);
@@ -102,6 +115,12 @@ public:
     // msg_ReadyToSend once at most one buffer is queued.
     static void NotifyReadyToSend(TTransportObj* inTpt);
     static bool IsReadyToSend(TTransportObj* inTpt);
+
+    // --- the system's proxy settings
+    // The proxy for a kind of service as text ("host" or "host:port"), cut to inMaxSize;
+    // its length, or 0 when there is none or the host (may be null) is on the bypass list.
+    static Uint32 GetProxyServerAddress(Uint16 inKind, void* outText, Uint32 inMaxSize, const void* inHost,
+                                        Uint32 inHostSize);
 
     // --- address texts (the address type is not used)
     // The first word, with every byte that is not printable ASCII replaced by 'x'.
@@ -128,3 +147,9 @@ bool _GetLoginPassURLAddress(const void* inText, Uint32 inTextSize,
                              Uint32& outPassStart, Uint32& outPassSize,
                              Uint32& outAddrStart, Uint32& outAddrSize,
                              Uint32& outPathStart, Uint32& outPathSize);
+
+// The choice GetProxyServerAddress makes from the system's proxy text and bypass list:
+// entries of the bypass list are prefixes of host names; a proxy text with "kind=" entries
+// names one proxy per kind, any other names one for every kind.
+Uint32 _ChooseProxyServer(Uint16 inKind, const char* inProxy, const char* inBypass, const void* inHost,
+                          Uint32 inHostSize, void* outText, Uint32 inMaxSize);
