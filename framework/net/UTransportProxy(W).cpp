@@ -9,33 +9,50 @@
 
 #include "UMemory.h"
 
-Uint32 UTransport::GetProxyServerAddress(Uint16 inKind, void* outText, Uint32 inMaxSize, const void* inHost,
-                                         Uint32 inHostSize)
+#include <cstring>
+
+namespace {
+
+void CopyText(const void* inText, char* outText, Uint32 inSize)
 {
+    if (inSize == 0)
+        return;
+    const char* text = inText ? static_cast<const char*>(inText) : "";
+    Uint32 n = Uint32(std::strlen(text));
+    n = n < inSize - 1 ? n : inSize - 1;
+    std::memcpy(outText, text, n);
+    outText[n] = 0;
+}
+
+}  // namespace
+
+bool _ReadSystemProxySettings(char* outProxy, Uint32 inProxySize, char* outBypass, Uint32 inBypassSize)
+{
+    DWORD size = 512;
+    void* block = nullptr;
     try {
-        DWORD size = 512;
-        void* block = UMemory::New(size);
+        block = UMemory::New(size);
         if (!::InternetQueryOptionA(nullptr, INTERNET_OPTION_PROXY, block, &size)) {
             if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
                 UMemory::Dispose(block);
-                return 0;
+                return false;
             }
-            UMemory::Dispose(block);
-            block = UMemory::New(size);
+            block = UMemory::Reallocate(block, size);
             if (!::InternetQueryOptionA(nullptr, INTERNET_OPTION_PROXY, block, &size)) {
                 UMemory::Dispose(block);
-                return 0;
+                return false;
             }
         }
-        const INTERNET_PROXY_INFO* info = static_cast<const INTERNET_PROXY_INFO*>(block);
-        Uint32 n = 0;
-        if (info->dwAccessType == INTERNET_OPEN_TYPE_PROXY)
-            n = _ChooseProxyServer(inKind, reinterpret_cast<const char*>(info->lpszProxy),
-                                   reinterpret_cast<const char*>(info->lpszProxyBypass), inHost, inHostSize,
-                                   outText, inMaxSize);
-        UMemory::Dispose(block);
-        return n;
     } catch (...) {
-        return 0;                         // the settings are optional: no proxy
+        UMemory::Dispose(block);
+        return false;                     // the settings are optional: no proxy
     }
+    const INTERNET_PROXY_INFO* info = static_cast<const INTERNET_PROXY_INFO*>(block);
+    bool named = info->dwAccessType == INTERNET_OPEN_TYPE_PROXY;
+    if (named) {
+        CopyText(info->lpszProxy, outProxy, inProxySize);
+        CopyText(info->lpszProxyBypass, outBypass, inBypassSize);
+    }
+    UMemory::Dispose(block);
+    return named;
 }

@@ -35,8 +35,20 @@ Uint32 CopyOut(const std::string& inText, void* outText, Uint32 inMaxSize)
 }
 
 const char* const kKindNames[] = {"http=", "https=", "ftp=", "gopher=", "socks="};
+const Uint32 kSettingsSize = 2048;
 
 }  // namespace
+
+TProxySettingsProc gProxySettingsProc = _ReadSystemProxySettings;
+
+Uint32 UTransport::GetProxyServerAddress(Uint16 inKind, void* outText, Uint32 inMaxSize, const void* inHost,
+                                         Uint32 inHostSize)
+{
+    char proxy[kSettingsSize], bypass[kSettingsSize];
+    if (!gProxySettingsProc || !gProxySettingsProc(proxy, sizeof(proxy), bypass, sizeof(bypass)))
+        return 0;
+    return _ChooseProxyServer(inKind, proxy, bypass, inHost, inHostSize, outText, inMaxSize);
+}
 
 Uint32 _ChooseProxyServer(Uint16 inKind, const char* inProxy, const char* inBypass, const void* inHost,
                           Uint32 inHostSize, void* outText, Uint32 inMaxSize)

@@ -1,0 +1,368 @@
+// Tests of the HTTP tunnel transport against a scripted tunnel end, directly and through a real HTTP proxy.
+#include "EdgeTestUtil.h"
+#include "FakeServer.h"
+#include "NetTestUtil.h"
+#include "RealPeer.h"
+
+#include "UApplication.h"
+#include "UHttpTransport.h"
+#include "UTransport.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+struct SRecord {
+    Uint32 type;
+    Uint32 size;
+};
+
+std::string Record(Uint32 inType, const std::string& inBytes)
+{
+    char head[8];
+    WriteBE32(head, inType);
+    WriteBE32(head + 4, Uint32(inBytes.size()));
+    return std::string(head, 8) + inBytes;
+}
+
+std::string Filler(Uint32 inSize)
+{
+    return Record(kTunnelRecordFiller, std::string(inSize, '\0'));
+}
+
+const char kResponseHead[] = "HTTP/1.0 200 OK\r\nContent-Type: quorvel/protocol\r\n\r\n";
+
+// The server end of tunnels: records what both legs bring and answers each GET with a
+// response head and a filler record.
+class CFakeTunnelEnd {
+public:
+    CFakeTunnelEnd()
+    {
+        mServer.SetScript([this](CFakeConnection& conn) { Serve(conn); });
+    }
+
+    Uint16 GetPort() const { return mServer.GetPort(); }
+
+    void SetResponse(const std::string& inHead, Uint32 inBytesPerWrite = 0, bool inAnswer = true)
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        mResponse = inHead;
+        mBytesPerWrite = inBytesPerWrite;
+        mAnswer = inAnswer;
+    }
+
+    // On the newest receiving leg.
+    void Send(const std::string& inBytes, Uint32 inBytesPerWrite = 0)
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        if (mGet)
+            mGet->SendRaw(inBytes, inBytesPerWrite);
+    }
+    void CloseGet()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        if (mGet)
+            mGet->Close();
+    }
+    void ClosePost()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        if (mPost)
+            mPost->Close();
+    }
+
+    std::vector<std::string> Heads(const char* inMethod)
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        std::vector<std::string> out;
+        for (auto& h : mHeads)
+            if (h.compare(0, std::strlen(inMethod), inMethod) == 0)
+                out.push_back(h);
+        return out;
+    }
+    std::vector<SRecord> Records()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        return mRecords;
+    }
+    std::string Data()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        return mData;
+    }
+
+private:
+    void Serve(CFakeConnection& inConn)
+    {
+        std::string head = ReadHttpHead(inConn);
+        if (head.empty())
+            return;
+        bool post = head.compare(0, 5, "POST ") == 0;
+        std::string response;
+        Uint32 perWrite;
+        bool answer;
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            mHeads.push_back(head);
+            (post ? mPost : mGet) = &inConn;
+            response = mResponse;
+            perWrite = mBytesPerWrite;
+            answer = mAnswer;
+        }
+        if (post) {
+            ReadRecords(inConn);
+        } else if (answer) {
+            inConn.SendRaw(response, perWrite);
+            inConn.SendRaw(Filler(100));
+            inConn.DrainUntilClosed();
+        } else {
+            inConn.DrainUntilClosed();
+        }
+        std::lock_guard<std::mutex> hold(mLock);
+        if (mPost == &inConn)
+            mPost = nullptr;
+        if (mGet == &inConn)
+            mGet = nullptr;
+    }
+
+    void ReadRecords(CFakeConnection& inConn)
+    {
+        char head[8];
+        while (inConn.ReadExactly(head, 8)) {
+            SRecord r = {ReadBE32(head), ReadBE32(head + 4)};
+            std::string bytes(r.size, '\0');
+            if (r.size > 1 << 20 || (r.size && !inConn.ReadExactly(&bytes[0], r.size)))
+                return;
+            std::lock_guard<std::mutex> hold(mLock);
+            mRecords.push_back(r);
+            if (r.type == kTunnelRecordData)
+                mData += bytes;
+        }
+    }
+
+    std::mutex mLock;
+    std::string mResponse = kResponseHead;
+    Uint32 mBytesPerWrite = 0;
+    bool mAnswer = true;
+    CFakeConnection* mGet = nullptr;
+    CFakeConnection* mPost = nullptr;
+    std::vector<std::string> mHeads;
+    std::vector<SRecord> mRecords;
+    std::string mData;
+    CFakeServer mServer;        // last: its threads use the members above until it goes
+};
+
+std::string TargetRecord(Uint16 inPort)
+{
+    SInternetAddress addr = {};
+    addr.type = kAddressType_Internet;
+    addr.port = inPort;
+    addr.host[0] = 127;
+    addr.host[3] = 1;
+    return std::string(reinterpret_cast<const char*>(&addr), sizeof(addr));
+}
+
+class HttpTunnel : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        UApplication::Init();
+        UTransport::Init();
+    }
+    void SetUp() override
+    {
+        mTpt = UTransport::New(kProtocolTCP, false, 0);
+        UTransport::SetMessageHandler(mTpt, SMessageRecorder::Proc, &mRecorder);
+    }
+    void TearDown() override
+    {
+        UTransport::Dispose(mTpt);
+        UHttpTransport::SetConnectTimeOut(20000);
+    }
+
+    bool Establish(Uint16 inPort)
+    {
+        std::string target = TargetRecord(inPort);
+        UTransport::StartConnect(mTpt, target.data(), Uint32(target.size()), 0);
+        return RunLoopUntil([&] {
+            return mRecorder.Count(msg_ConnectionEstablished) || mRecorder.Count(msg_ConnectionRefused) ||
+                   mRecorder.Count(msg_ConnectionClosed);
+        }, 15000) && mRecorder.Count(msg_ConnectionEstablished) == 1;
+    }
+    std::string ReceiveAll(size_t inSize)
+    {
+        std::string got;
+        RunLoopUntil([&] {
+            char buf[256];
+            Uint32 n = UTransport::Receive(mTpt, buf, sizeof(buf));
+            got.append(buf, n);
+            return got.size() >= inSize;
+        }, 10000);
+        return got;
+    }
+
+    StTestProxy mProxy;
+    SMessageRecorder mRecorder;
+    TTransportObj* mTpt = nullptr;
+};
+
+TEST_F(HttpTunnel, OpensBothLegsWithBlocksOfFillerAndPadsEverySend)
+{
+    CFakeTunnelEnd end;
+    ASSERT_TRUE(Establish(end.GetPort()));
+    EXPECT_EQ(UTransport::GetConnectStatus(mTpt), kConnectStatus_Connected);
+
+    ASSERT_TRUE(RunLoopUntil([&] { return end.Records().size() >= 4; }));
+    std::string post = end.Heads("POST")[0], get = end.Heads("GET")[0];
+    std::string address = "127.0.0.1:" + std::to_string(end.GetPort());
+    std::string path = HeadLine(post, "").substr(5);
+    ASSERT_EQ(path.size(), std::string("http://" + address + "/ HTTP/1.0").size() + 36);
+    EXPECT_EQ(path.compare(0, 8 + address.size(), "http://" + address + "/"), 0);
+    EXPECT_EQ(post, "POST " + path + "\r\nProxy-Connection: Keep-Alive\r\nPragma: no-cache\r\nHost: " + address +
+                    "\r\nContent-Length: 999999999\r\nContent-Type: quorvel/protocol\r\n\r\n");
+    EXPECT_EQ(get, "GET " + path + "\r\nProxy-Connection: Keep-Alive\r\nPragma: no-cache\r\nHost: " + address +
+                   "\r\nAccept: quorvel/protocol\r\n\r\n");
+
+    // four blocks before any data: the head completed by a filler, then three whole ones
+    std::vector<SRecord> r = end.Records();
+    EXPECT_EQ(r[0].type, Uint32(kTunnelRecordFiller));
+    EXPECT_EQ(post.size() + 8 + r[0].size, kTunnelBlockSize);
+    for (int i = 1; i < 4; i++)
+        EXPECT_EQ(r[i].size, kTunnelBlockSize - 8);
+    EXPECT_EQ(end.Data(), "");
+
+    UTransport::Send(mTpt, "twelve bytes", 12);
+    ASSERT_TRUE(RunLoopUntil([&] { return end.Records().size() >= 6; }));
+    r = end.Records();
+    EXPECT_EQ(r[4].type, Uint32(kTunnelRecordData));
+    EXPECT_EQ(r[4].size, 12u);
+    EXPECT_EQ(r[5].type, Uint32(kTunnelRecordFiller));
+    EXPECT_EQ(r[5].size, 14308u);
+
+    // a rest of 6 bytes is left unfilled
+    UTransport::Send(mTpt, std::string(14322, 'd').data(), 14322);
+    UTransport::Send(mTpt, "!", 1);
+    ASSERT_TRUE(RunLoopUntil([&] { return end.Data().size() == 12 + 14322 + 1; }));
+    r = end.Records();
+    size_t at = 6;
+    while (r[at].type != kTunnelRecordData)
+        at++;
+    EXPECT_EQ(r[at].size, 14322u);
+    EXPECT_FALSE(r[at + 1].type == kTunnelRecordFiller && r[at + 1].size < kTunnelBlockSize - 8);
+    EXPECT_EQ(end.Data(), "twelve bytes" + std::string(14322, 'd') + "!");
+}
+
+TEST_F(HttpTunnel, DeliversOnlyTheDataOfDataRecords)
+{
+    CFakeTunnelEnd end;
+    ASSERT_TRUE(Establish(end.GetPort()));
+    RunLoopFor(100);
+    size_t before = mRecorder.Count(msg_DataArrived);
+
+    end.Send(Filler(40), 16);           // a filler in pieces: nothing for the owner
+    RunLoopFor(300);
+    EXPECT_EQ(mRecorder.Count(msg_DataArrived), before);
+    EXPECT_EQ(UTransport::GetReceiveSize(mTpt), 0u);
+
+    end.Send(Record(kTunnelRecordData, "hello") + Filler(3) + Record(kTunnelRecordData, " world"), 5);
+    EXPECT_EQ(ReceiveAll(11), "hello world");
+    EXPECT_GT(mRecorder.Count(msg_DataArrived), before);
+
+    // the size asked for may span records
+    UTransport::NotifyReceivedSize(mTpt, 6);
+    size_t arrived = mRecorder.Count(msg_DataArrived);
+    end.Send(Record(kTunnelRecordData, "abc"));
+    RunLoopFor(200);
+    EXPECT_EQ(mRecorder.Count(msg_DataArrived), arrived);
+    end.Send(Record(kTunnelRecordData, "def"));
+    ASSERT_TRUE(RunLoopUntil([&] { return mRecorder.Count(msg_DataArrived) > arrived; }));
+    char buf[8];
+    EXPECT_EQ(UTransport::Receive(mTpt, buf, sizeof(buf)), 6u);
+    EXPECT_EQ(std::string(buf, 6), "abcdef");
+}
+
+TEST_F(HttpTunnel, GathersAResponseHeadThatComesInPieces)
+{
+    CFakeTunnelEnd end;
+    end.SetResponse(kResponseHead, 1);
+    ASSERT_TRUE(Establish(end.GetPort()));
+    end.Send(Record(kTunnelRecordData, "intact"));
+    EXPECT_EQ(ReceiveAll(6), "intact");
+}
+
+TEST_F(HttpTunnel, FailsOnAnyStatusButSuccess)
+{
+    CFakeTunnelEnd end;
+    end.SetResponse("HTTP/1.0 502 Bad Gateway\r\nContent-Type: text/html\r\n\r\n<html>proxy error</html>");
+    EXPECT_FALSE(Establish(end.GetPort()));
+    EXPECT_EQ(mRecorder.Count(msg_ConnectionRefused), 1u);
+    EXPECT_FALSE(UTransport::IsConnected(mTpt));
+    EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 104));
+    EXPECT_EQ(UTransport::GetReceiveSize(mTpt), 0u);
+}
+
+TEST_F(HttpTunnel, GivesUpWhenTheLegsDoNotOpenInTime)
+{
+    CFakeTunnelEnd end;
+    end.SetResponse(kResponseHead, 0, false);
+    UHttpTransport::SetConnectTimeOut(300);
+    EXPECT_FALSE(Establish(end.GetPort()));
+    EXPECT_EQ(mRecorder.Count(msg_ConnectionClosed), 1u);
+    EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 111));
+}
+
+TEST_F(HttpTunnel, ReopensALegThatCloses)
+{
+    CFakeTunnelEnd end;
+    ASSERT_TRUE(Establish(end.GetPort()));
+    ASSERT_TRUE(RunLoopUntil([&] { return end.Records().size() >= 4; }));
+
+    end.CloseGet();
+    ASSERT_TRUE(RunLoopUntil([&] { return end.Heads("GET").size() == 2; }));
+    RunLoopFor(200);
+    end.Send(Record(kTunnelRecordData, "after"));
+    EXPECT_EQ(ReceiveAll(5), "after");
+
+    end.ClosePost();
+    ASSERT_TRUE(RunLoopUntil([&] { return end.Heads("POST").size() == 2; }));
+    UTransport::Send(mTpt, "again", 5);
+    ASSERT_TRUE(RunLoopUntil([&] { return end.Data() == "again"; }));
+
+    // one tunnel: every leg names the same path
+    std::string path = HeadLine(end.Heads("POST")[0], "").substr(5);
+    EXPECT_EQ(HeadLine(end.Heads("POST")[1], "").substr(5), path);
+    EXPECT_EQ(HeadLine(end.Heads("GET")[1], "").substr(4), path);
+    EXPECT_TRUE(UTransport::IsConnected(mTpt));
+    EXPECT_EQ(mRecorder.Count(msg_ConnectionClosed), 0u);
+    EXPECT_EQ(mRecorder.Count(msg_ConnectionEstablished), 1u);
+}
+
+TEST_F(HttpTunnel, EndsAtACloseRecord)
+{
+    CFakeTunnelEnd end;
+    ASSERT_TRUE(Establish(end.GetPort()));
+    end.Send(Record(kTunnelRecordData, "last") + Record(kTunnelRecordClose, ""));
+    ASSERT_TRUE(RunLoopUntil([&] { return mRecorder.Count(msg_ConnectionClosed) == 1; }));
+    EXPECT_FALSE(UTransport::IsConnected(mTpt));
+    EXPECT_EQ(ReceiveAll(4), "last");
+}
+
+TEST_F(HttpTunnel, PassesThroughARealProxy)
+{
+    CRealPeer proxy("proxy");
+    ASSERT_TRUE(proxy.IsRunning()) << proxy.GetError();
+    // through the system's own settings this time
+    StSystemProxy settings(proxy.GetAddress());
+    mProxy.UseSystem();
+    CFakeTunnelEnd end;
+    ASSERT_TRUE(Establish(end.GetPort()));
+    EXPECT_EQ(end.Heads("POST").size(), 1u);
+
+    UTransport::Send(mTpt, "up the tunnel", 13);
+    ASSERT_TRUE(RunLoopUntil([&] { return end.Data() == "up the tunnel"; }, 10000));
+    end.Send(Record(kTunnelRecordData, "down the tunnel"));
+    EXPECT_EQ(ReceiveAll(15), "down the tunnel");
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// Tests of connections through a SOCKS version 4 firewall (a real one and a scripted one) and of the system proxy reading.
+#include "EdgeTestUtil.h"
+#include "FakeServer.h"
+#include "NetTestUtil.h"
+#include "RealPeer.h"
+
+#include "UApplication.h"
+#include "UTransport.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::string NumericRecord(Uint16 inPort)
+{
+    SInternetAddress addr = {};
+    addr.type = kAddressType_Internet;
+    addr.port = inPort;
+    addr.host[0] = 127;
+    addr.host[3] = 1;
+    return std::string(reinterpret_cast<const char*>(&addr), sizeof(addr));
+}
+
+class Socks : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        UApplication::Init();
+        UTransport::Init();
+    }
+    void SetUp() override
+    {
+        mTpt = UTransport::New(kProtocolTCP, true, 0);
+        UTransport::SetMessageHandler(mTpt, SMessageRecorder::Proc, &mRecorder);
+    }
+    void TearDown() override { UTransport::Dispose(mTpt); }
+
+    void Connect(const std::string& inTarget, const std::string& inFirewall)
+    {
+        UTransport::StartConnectThruFirewall(mTpt, inTarget.data(), Uint32(inTarget.size()), inFirewall.data(),
+                                             Uint32(inFirewall.size()), 0, 0);
+    }
+    // Runs until the firewall grants or refuses; the message that came.
+    Uint32 Outcome()
+    {
+        RunLoopUntil([&] {
+            return mRecorder.Count(msg_ConnectionEstablished) || mRecorder.Count(msg_ConnectionRefused);
+        }, 10000);
+        return mRecorder.Count(msg_ConnectionEstablished) ? msg_ConnectionEstablished
+             : mRecorder.Count(msg_ConnectionRefused)     ? msg_ConnectionRefused
+                                                          : 0;
+    }
+
+    SMessageRecorder mRecorder;
+    TTransportObj* mTpt = nullptr;
+};
+
+// A server that answers "ping" with "pong", behind the firewall.
+void PingPong(CFakeServer& inServer)
+{
+    inServer.SetScript([](CFakeConnection& conn) {
+        char ping[4];
+        if (conn.ReadExactly(ping, 4) && std::string(ping, 4) == "ping")
+            conn.SendRaw("pong");
+        conn.DrainUntilClosed();
+    });
+}
+
+TEST_F(Socks, ARealFirewallCarriesTheConnection)
+{
+    CRealPeer firewall("socks");
+    ASSERT_TRUE(firewall.IsRunning()) << firewall.GetError();
+    CFakeServer target;
+    PingPong(target);
+
+    Connect(NumericRecord(target.GetPort()), MakeNameRecord(firewall.GetAddress()));
+    ASSERT_EQ(Outcome(), Uint32(msg_ConnectionEstablished));
+    EXPECT_EQ(UTransport::GetConnectStatus(mTpt), kConnectStatus_Connected);
+
+    UTransport::Send(mTpt, "ping", 4);
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransport::GetReceiveSize(mTpt) >= 4; }, 10000));
+    char pong[4];
+    ASSERT_EQ(UTransport::Receive(mTpt, pong, 4), 4u);
+    EXPECT_EQ(std::string(pong, 4), "pong");
+}
+
+// A scripted firewall: it records the request and answers with the bytes given.
+struct SFirewallRow {
+    const char* name;
+    std::string reply;
+    Uint32 bytesPerWrite;
+    bool hangUp;            // the firewall closes after its reply
+    bool granted;
+};
+
+class SocksReply : public Socks, public testing::WithParamInterface<SFirewallRow> {};
+
+TEST_P(SocksReply, IsGatheredAndJudged)
+{
+    const SFirewallRow& row = GetParam();
+    std::mutex lock;
+    std::string request;
+    CFakeServer firewall;
+    firewall.SetScript([&](CFakeConnection& conn) {
+        char req[10];
+        if (!conn.ReadExactly(req, sizeof(req)))
+            return;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            request.assign(req, sizeof(req));
+        }
+        if (!row.reply.empty())
+            conn.SendRaw(row.reply, row.bytesPerWrite);
+        if (row.hangUp)
+            conn.Close();
+        else
+            conn.DrainUntilClosed();
+    });
+
+    Connect(NumericRecord(0x1234), MakeNameRecord("127.0.0.1", firewall.GetPort()));
+    Uint32 outcome = Outcome();
+    EXPECT_EQ(outcome, Uint32(row.granted ? msg_ConnectionEstablished : msg_ConnectionRefused));
+    EXPECT_EQ(UTransport::IsConnected(mTpt), row.granted);
+    if (!row.granted) {
+        EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 104));
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(request, std::string("\x04\x01\x12\x34\x7F\x00\x00\x01x\0", 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, SocksReply, testing::Values(
+    SFirewallRow{"Granted", std::string("\x00\x5A\x00\x00\x00\x00\x00\x00", 8), 0, false, true},
+    SFirewallRow{"GrantedWithVersion4", std::string("\x04\x5A\x12\x34\x7F\x00\x00\x01", 8), 0, false, true},
+    SFirewallRow{"GrantedInPieces", std::string("\x00\x5A\x00\x00\x00\x00\x00\x00", 8), 3, false, true},
+    SFirewallRow{"Refused", std::string("\x00\x5B\x00\x00\x00\x00\x00\x00", 8), 0, false, false},
+    SFirewallRow{"OtherVersion", std::string("\x05\x5A\x00\x00\x00\x00\x00\x00", 8), 0, false, false},
+    SFirewallRow{"HungUp", std::string(), 0, true, false},
+    SFirewallRow{"ShortThenHungUp", std::string("\x00\x5A\x00", 3), 0, true, false}),
+    [](const testing::TestParamInfo<SFirewallRow>& info) { return std::string(info.param.name); });
+
+TEST_F(Socks, ATargetNameIsLookedUpBeforeTheFirewallIsCalled)
+{
+    std::atomic<bool> called{false};
+    std::string request;
+    CFakeServer firewall;
+    firewall.SetScript([&](CFakeConnection& conn) {
+        char req[10];
+        if (!conn.ReadExactly(req, sizeof(req)))
+            return;
+        request.assign(req, sizeof(req));
+        called = true;
+        conn.SendRaw(std::string("\x00\x5A\x00\x00\x00\x00\x00\x00", 8));
+        conn.DrainUntilClosed();
+    });
+    Connect(MakeNameRecord("localhost", 0x0102), MakeNameRecord("127.0.0.1", firewall.GetPort()));
+    EXPECT_EQ(UTransport::GetConnectStatus(mTpt), kConnectStatus_Connecting);
+    ASSERT_EQ(Outcome(), Uint32(msg_ConnectionEstablished));
+    ASSERT_TRUE(called);
+    EXPECT_EQ(request.substr(2, 6), std::string("\x01\x02\x7F\x00\x00\x01", 6));
+
+    EXPECT_EQ(RaisedBy([&] { Connect(NumericRecord(1), NumericRecord(2)); }), Err(1, 3));
+}
+
+TEST_F(Socks, RefusesInvalidRecordsAndLeavesTheTransportReusable)
+{
+    std::string bad("\x07\x00\x00\x00\x00\x00", 6);
+    EXPECT_EQ(RaisedBy([&] { Connect(bad, NumericRecord(1080)); }), Err(8, 101));
+    EXPECT_EQ(RaisedBy([&] { Connect(NumericRecord(80), MakeNameRecord("host")); }), Err(8, 101));
+    EXPECT_EQ(RaisedBy([&] { Connect(NumericRecord(80), NumericRecord(1)); }), Err(0, 0));
+    EXPECT_EQ(RaisedBy([] { UTransport::StartConnectThruFirewall(nullptr, "", 0, "", 0, 0, 0); }), Err(1, 2));
+}
+
+// --- the system proxy
+
+struct SProxyRow {
+    const char* proxy;
+    const char* bypass;
+    const char* host;
+    Uint16 kind;
+    const char* expected;
+};
+
+class ProxyChoice : public testing::TestWithParam<SProxyRow> {};
+
+TEST_P(ProxyChoice, PicksTheEntryOfTheKindUnlessTheHostIsBypassed)
+{
+    const SProxyRow& row = GetParam();
+    char out[64];
+    Uint32 n = _ChooseProxyServer(row.kind, row.proxy, row.bypass, row.host, row.host ? Uint32(std::strlen(row.host)) : 0,
+                                  out, sizeof(out));
+    EXPECT_EQ(std::string(out, n), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ProxyChoice, testing::Values(
+    SProxyRow{"host:8080", "", nullptr, kProxyKind_HTTP, "host:8080"},
+    SProxyRow{"host:8080", "", nullptr, kProxyKind_FTP, "host:8080"},
+    SProxyRow{"http=web:80 ftp=files:21", "", nullptr, kProxyKind_HTTP, "web:80"},
+    SProxyRow{"http=web:80 ftp=files:21", "", nullptr, kProxyKind_FTP, "files:21"},
+    SProxyRow{"http=web:80 ftp=files:21", "", nullptr, kProxyKind_HTTPS, ""},
+    SProxyRow{"http=web:80;https=safe:443", "", nullptr, kProxyKind_HTTPS, "safe:443"},
+    SProxyRow{"http=web:80", "", nullptr, 9, ""},
+    SProxyRow{"http= ftp=files:21", "", nullptr, kProxyKind_HTTP, ""},
+    SProxyRow{"host:8080", "10. intra", "10.1.2.3", kProxyKind_HTTP, ""},
+    SProxyRow{"host:8080", "10. intra", "intranet", kProxyKind_HTTP, ""},
+    SProxyRow{"host:8080", "10. intra", "www.test", kProxyKind_HTTP, "host:8080"},
+    SProxyRow{"host:8080", "*.test", "www.test", kProxyKind_HTTP, "host:8080"},      // no wildcards
+    SProxyRow{"host:8080", "longer.than.host", "host", kProxyKind_HTTP, "host:8080"},
+    // empty entries match nothing
+    SProxyRow{"host:8080", " ;; 10.  ;", "www.test", kProxyKind_HTTP, "host:8080"},
+    SProxyRow{"host:8080", "  ", "www.test", kProxyKind_HTTP, "host:8080"},
+    SProxyRow{"", "", nullptr, kProxyKind_HTTP, ""}));
+
+TEST(SystemProxy, IsReadFromTheInternetSettings)
+{
+    StSystemProxy settings("127.0.0.1:3128", "10.;intra");
+    char out[64];
+    Uint32 n = UTransport::GetProxyServerAddress(kProxyKind_HTTP, out, sizeof(out), nullptr, 0);
+    EXPECT_EQ(std::string(out, n), "127.0.0.1:3128");
+    EXPECT_EQ(UTransport::GetProxyServerAddress(kProxyKind_HTTP, out, sizeof(out), "10.0.0.7", 8), 0u);
+    n = UTransport::GetProxyServerAddress(kProxyKind_HTTP, out, sizeof(out), "www.test", 8);
+    EXPECT_EQ(std::string(out, n), "127.0.0.1:3128");
+    n = UTransport::GetProxyServerAddress(kProxyKind_HTTP, out, 4, nullptr, 0);
+    EXPECT_EQ(std::string(out, n), "127.");
+
+    settings.Set(std::string());
+    EXPECT_EQ(UTransport::GetProxyServerAddress(kProxyKind_HTTP, out, sizeof(out), nullptr, 0), 0u);
+}
+
+}  // namespace
