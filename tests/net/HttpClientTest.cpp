@@ -117,6 +117,18 @@ protected:
         return data ? std::string(static_cast<const char*>(data), size) : std::string();
     }
 
+    // Servers outlive the request: TearDown closes the client side first, which ends their
+    // threads' reads.
+    CFakeWebServer& Web(std::vector<std::string> inResponses, bool inCloseAfterEach = false)
+    {
+        mWeb = std::make_unique<CFakeWebServer>(std::move(inResponses), inCloseAfterEach);
+        return *mWeb;
+    }
+
+    std::mutex mLock;
+    std::vector<std::string> mHeads;
+    CFakeServer mPeer;
+    std::unique_ptr<CFakeWebServer> mWeb;
     StTestProxy mNoProxy;
     SMessageRecorder mRecorder;
     THttpTransactObj* mReq = nullptr;
@@ -173,7 +185,7 @@ TEST_F(HttpClientRealServer, FetchesAPageAChunkedPageARedirectAndACookie)
 
 TEST_F(HttpClient, WritesTheRequestHeadAndReusesTheConnectionForTheSameHost)
 {
-    CFakeWebServer web({"HTTP/1.1 200 OK\r\nLast-Modified: Tue, 01 Dec 2026 10:00:00 GMT\r\n"
+    CFakeWebServer& web = Web({"HTTP/1.1 200 OK\r\nLast-Modified: Tue, 01 Dec 2026 10:00:00 GMT\r\n"
                         "Content-Length: 2\r\n\r\nok"});
     std::vector<Uint8> referer = PStr("http://referer/"), agent = PStr("Tester/1.0"), date = PStr("Mon, 30 Nov 2026");
     UHttpTransact::SetReferer(mReq, referer.data());
@@ -219,7 +231,7 @@ class HttpResolve : public HttpClient, public testing::WithParamInterface<SResol
 TEST_P(HttpResolve, ResolvesAddressesAgainstThePreviousOne)
 {
     const SResolveRow& row = GetParam();
-    CFakeWebServer web({kOK});
+    CFakeWebServer& web = Web({kOK});
     ASSERT_TRUE(Fetch(web.URL(row.previous)));
     std::string address = row.address;
     if (address.compare(0, 7, "http://") == 0)
@@ -278,7 +290,7 @@ class HttpResponse : public HttpClient, public testing::WithParamInterface<SResp
 TEST_P(HttpResponse, ReadsTheBody)
 {
     const SResponseRow& row = GetParam();
-    CFakeWebServer web({row.response}, true);
+    CFakeWebServer& web = Web({row.response}, true);
     web.SetBytesPerWrite(row.bytesPerWrite);
     ASSERT_TRUE(Fetch(web.URL("/x")));
     EXPECT_TRUE(UHttpTransact::IsComplete(mReq));
@@ -314,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Responses, HttpResponse, testing::Values(
 TEST_F(HttpClient, AbandonsAResponseBeyondTheLimit)
 {
     std::string big = "HTTP/1.0 200 OK\r\nContent-Length: 20000000\r\n\r\n" + std::string(kHttpMaxResponseSize + 4096, 'z');
-    CFakeWebServer web({big});
+    CFakeWebServer& web = Web({big});
     ASSERT_TRUE(Fetch(web.URL("/big")));
     EXPECT_TRUE(UHttpTransact::IsFailed(mReq));
     EXPECT_FALSE(UHttpTransact::IsComplete(mReq));
@@ -329,8 +341,6 @@ class HttpCookies : public HttpClient {};
 
 TEST_F(HttpCookies, GoToMatchingDomainsAndPathsLongestPathFirst)
 {
-    std::vector<std::string> heads;
-    std::mutex lock;
     std::vector<std::string> setCookies = {
         "Set-Cookie: site=1; Domain=.example.test; Path=/\r\n"
            "Set-Cookie: deep=2; path=/a/\r\n"
@@ -338,18 +348,18 @@ TEST_F(HttpCookies, GoToMatchingDomainsAndPathsLongestPathFirst)
            "Set-Cookie: tail=4; Domain=xample.test\r\n"         // not on a dot boundary
            "Set-Cookie: secure=5; Path=/a; secure\r\n",
     };
-    CFakeServer proxy;      // after what its script uses, so that it goes first
-    proxy.SetScript([&](CFakeConnection& conn) {
+    CFakeServer& proxy = mPeer;
+    proxy.SetScript([this, setCookies](CFakeConnection& conn) {
         for (;;) {
             std::string head = ReadHttpHead(conn);
             if (head.empty())
                 return;
             std::string extra;
             {
-                std::lock_guard<std::mutex> hold(lock);
-                if (heads.empty())
+                std::lock_guard<std::mutex> hold(mLock);
+                if (mHeads.empty())
                     extra = setCookies[0];
-                heads.push_back(head);
+                mHeads.push_back(head);
             }
             conn.SendRaw("HTTP/1.1 200 OK\r\n" + extra + "Content-Length: 2\r\n\r\nok");
         }
@@ -366,32 +376,30 @@ TEST_F(HttpCookies, GoToMatchingDomainsAndPathsLongestPathFirst)
     for (const char* url : urls)
         ASSERT_TRUE(Fetch(url)) << url;
 
-    std::lock_guard<std::mutex> hold(lock);
-    ASSERT_EQ(heads.size(), 5u);
-    EXPECT_EQ(HeadLine(heads[0], ""), "GET http://www.example.test/a/page HTTP/1.1");
-    EXPECT_EQ(HeadLine(heads[0], "Proxy-Connection"), "Keep-Alive");
-    EXPECT_EQ(HeadLine(heads[0], "Cookie"), "");
-    EXPECT_EQ(HeadLine(heads[1], "Cookie"), "deep=2; secure=5; site=1");
-    EXPECT_EQ(HeadLine(heads[2], "Cookie"), "site=1");
-    EXPECT_EQ(HeadLine(heads[3], "Cookie"), "");
-    EXPECT_EQ(HeadLine(heads[4], "Cookie"), "deep=2; secure=5; site=1");
+    std::lock_guard<std::mutex> hold(mLock);
+    ASSERT_EQ(mHeads.size(), 5u);
+    EXPECT_EQ(HeadLine(mHeads[0], ""), "GET http://www.example.test/a/page HTTP/1.1");
+    EXPECT_EQ(HeadLine(mHeads[0], "Proxy-Connection"), "Keep-Alive");
+    EXPECT_EQ(HeadLine(mHeads[0], "Cookie"), "");
+    EXPECT_EQ(HeadLine(mHeads[1], "Cookie"), "deep=2; secure=5; site=1");
+    EXPECT_EQ(HeadLine(mHeads[2], "Cookie"), "site=1");
+    EXPECT_EQ(HeadLine(mHeads[3], "Cookie"), "");
+    EXPECT_EQ(HeadLine(mHeads[4], "Cookie"), "deep=2; secure=5; site=1");
 }
 
 TEST_F(HttpCookies, AHostOnlyCookieStaysWithItsHostAndAnEqualOneReplacesIt)
 {
-    std::vector<std::string> heads;
-    std::mutex lock;
-    CFakeServer proxy;      // after what its script uses, so that it goes first
-    proxy.SetScript([&](CFakeConnection& conn) {
+    CFakeServer& proxy = mPeer;
+    proxy.SetScript([this](CFakeConnection& conn) {
         for (;;) {
             std::string head = ReadHttpHead(conn);
             if (head.empty())
                 return;
             bool first;
             {
-                std::lock_guard<std::mutex> hold(lock);
-                first = heads.empty();
-                heads.push_back(head);
+                std::lock_guard<std::mutex> hold(mLock);
+                first = mHeads.empty();
+                mHeads.push_back(head);
             }
             conn.SendRaw(std::string("HTTP/1.1 200 OK\r\n") +
                          (first ? "Set-Cookie: id=1; Path=/\r\nSet-Cookie: id=1; Path=/; Expires=later\r\n"
@@ -405,10 +413,10 @@ TEST_F(HttpCookies, AHostOnlyCookieStaysWithItsHostAndAnEqualOneReplacesIt)
     ASSERT_TRUE(Fetch("http://host.test/again"));
     ASSERT_TRUE(Fetch("http://www.host.test/"));
 
-    std::lock_guard<std::mutex> hold(lock);
+    std::lock_guard<std::mutex> hold(mLock);
     // the same name with another value is kept beside the first
-    EXPECT_EQ(HeadLine(heads[1], "Cookie"), "id=1; id=2");
-    EXPECT_EQ(HeadLine(heads[2], "Cookie"), "");
+    EXPECT_EQ(HeadLine(mHeads[1], "Cookie"), "id=1; id=2");
+    EXPECT_EQ(HeadLine(mHeads[2], "Cookie"), "");
     SHttpCookie* cookie;
     Uint32 index = 0, count = 0;
     while (_gCookieList.GetNextCookie(cookie, index))

@@ -81,6 +81,12 @@ public:
                 out.push_back(h);
         return out;
     }
+    // Connections still open; the client's legs close only as its message loop runs.
+    int LiveLegs()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        return mLive;
+    }
     std::vector<SRecord> Records()
     {
         std::lock_guard<std::mutex> hold(mLock);
@@ -106,6 +112,7 @@ private:
             std::lock_guard<std::mutex> hold(mLock);
             mHeads.push_back(head);
             (post ? mPost : mGet) = &inConn;
+            mLive++;
             response = mResponse;
             perWrite = mBytesPerWrite;
             answer = mAnswer;
@@ -120,6 +127,7 @@ private:
             inConn.DrainUntilClosed();
         }
         std::lock_guard<std::mutex> hold(mLock);
+        mLive--;
         if (mPost == &inConn)
             mPost = nullptr;
         if (mGet == &inConn)
@@ -147,6 +155,7 @@ private:
     bool mAnswer = true;
     CFakeConnection* mGet = nullptr;
     CFakeConnection* mPost = nullptr;
+    int mLive = 0;
     std::vector<std::string> mHeads;
     std::vector<SRecord> mRecords;
     std::string mData;
@@ -178,6 +187,7 @@ protected:
     void TearDown() override
     {
         UTransport::Dispose(mTpt);
+        RunLoopUntil([&] { return mEnd.LiveLegs() == 0; }, 10000);
         UHttpTransport::SetConnectTimeOut(20000);
     }
 
@@ -202,6 +212,7 @@ protected:
         return got;
     }
 
+    CFakeTunnelEnd mEnd;        // outlives the tunnel, whose legs end its reads
     StTestProxy mProxy;
     SMessageRecorder mRecorder;
     TTransportObj* mTpt = nullptr;
@@ -209,7 +220,7 @@ protected:
 
 TEST_F(HttpTunnel, OpensBothLegsWithBlocksOfFillerAndPadsEverySend)
 {
-    CFakeTunnelEnd end;
+    CFakeTunnelEnd& end = mEnd;
     ASSERT_TRUE(Establish(end.GetPort()));
     EXPECT_EQ(UTransport::GetConnectStatus(mTpt), kConnectStatus_Connected);
 
@@ -255,7 +266,7 @@ TEST_F(HttpTunnel, OpensBothLegsWithBlocksOfFillerAndPadsEverySend)
 
 TEST_F(HttpTunnel, DeliversOnlyTheDataOfDataRecords)
 {
-    CFakeTunnelEnd end;
+    CFakeTunnelEnd& end = mEnd;
     ASSERT_TRUE(Establish(end.GetPort()));
     RunLoopFor(100);
     size_t before = mRecorder.Count(msg_DataArrived);
@@ -284,7 +295,7 @@ TEST_F(HttpTunnel, DeliversOnlyTheDataOfDataRecords)
 
 TEST_F(HttpTunnel, GathersAResponseHeadThatComesInPieces)
 {
-    CFakeTunnelEnd end;
+    CFakeTunnelEnd& end = mEnd;
     end.SetResponse(kResponseHead, 1);
     ASSERT_TRUE(Establish(end.GetPort()));
     end.Send(Record(kTunnelRecordData, "intact"));
@@ -293,7 +304,7 @@ TEST_F(HttpTunnel, GathersAResponseHeadThatComesInPieces)
 
 TEST_F(HttpTunnel, FailsOnAnyStatusButSuccess)
 {
-    CFakeTunnelEnd end;
+    CFakeTunnelEnd& end = mEnd;
     end.SetResponse("HTTP/1.0 502 Bad Gateway\r\nContent-Type: text/html\r\n\r\n<html>proxy error</html>");
     EXPECT_FALSE(Establish(end.GetPort()));
     EXPECT_EQ(mRecorder.Count(msg_ConnectionRefused), 1u);
@@ -304,7 +315,7 @@ TEST_F(HttpTunnel, FailsOnAnyStatusButSuccess)
 
 TEST_F(HttpTunnel, GivesUpWhenTheLegsDoNotOpenInTime)
 {
-    CFakeTunnelEnd end;
+    CFakeTunnelEnd& end = mEnd;
     end.SetResponse(kResponseHead, 0, false);
     UHttpTransport::SetConnectTimeOut(300);
     EXPECT_FALSE(Establish(end.GetPort()));
@@ -314,7 +325,7 @@ TEST_F(HttpTunnel, GivesUpWhenTheLegsDoNotOpenInTime)
 
 TEST_F(HttpTunnel, ReopensALegThatCloses)
 {
-    CFakeTunnelEnd end;
+    CFakeTunnelEnd& end = mEnd;
     ASSERT_TRUE(Establish(end.GetPort()));
     ASSERT_TRUE(RunLoopUntil([&] { return end.Records().size() >= 4; }));
 
@@ -340,7 +351,7 @@ TEST_F(HttpTunnel, ReopensALegThatCloses)
 
 TEST_F(HttpTunnel, EndsAtACloseRecord)
 {
-    CFakeTunnelEnd end;
+    CFakeTunnelEnd& end = mEnd;
     ASSERT_TRUE(Establish(end.GetPort()));
     end.Send(Record(kTunnelRecordData, "last") + Record(kTunnelRecordClose, ""));
     ASSERT_TRUE(RunLoopUntil([&] { return mRecorder.Count(msg_ConnectionClosed) == 1; }));
@@ -355,7 +366,7 @@ TEST_F(HttpTunnel, PassesThroughARealProxy)
     // through the system's own settings this time
     StSystemProxy settings(proxy.GetAddress());
     mProxy.UseSystem();
-    CFakeTunnelEnd end;
+    CFakeTunnelEnd& end = mEnd;
     ASSERT_TRUE(Establish(end.GetPort()));
     EXPECT_EQ(end.Heads("POST").size(), 1u);
 

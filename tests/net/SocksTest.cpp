@@ -53,6 +53,13 @@ protected:
                                                           : 0;
     }
 
+    // Peers outlive the transport: TearDown closes the client side first, which ends their
+    // threads' reads.
+    std::mutex mLock;
+    std::string mRequest;
+    std::atomic<bool> mCalled{false};
+    CFakeServer mFirewall;
+    CFakeServer mTarget;
     SMessageRecorder mRecorder;
     TTransportObj* mTpt = nullptr;
 };
@@ -72,10 +79,9 @@ TEST_F(Socks, ARealFirewallCarriesTheConnection)
 {
     CRealPeer firewall("socks");
     ASSERT_TRUE(firewall.IsRunning()) << firewall.GetError();
-    CFakeServer target;
-    PingPong(target);
+    PingPong(mTarget);
 
-    Connect(NumericRecord(target.GetPort()), MakeNameRecord(firewall.GetAddress()));
+    Connect(NumericRecord(mTarget.GetPort()), MakeNameRecord(firewall.GetAddress()));
     ASSERT_EQ(Outcome(), Uint32(msg_ConnectionEstablished));
     EXPECT_EQ(UTransport::GetConnectStatus(mTpt), kConnectStatus_Connected);
 
@@ -100,16 +106,13 @@ class SocksReply : public Socks, public testing::WithParamInterface<SFirewallRow
 TEST_P(SocksReply, IsGatheredAndJudged)
 {
     const SFirewallRow& row = GetParam();
-    std::mutex lock;
-    std::string request;
-    CFakeServer firewall;
-    firewall.SetScript([&](CFakeConnection& conn) {
+    mFirewall.SetScript([this, row](CFakeConnection& conn) {
         char req[10];
         if (!conn.ReadExactly(req, sizeof(req)))
             return;
         {
-            std::lock_guard<std::mutex> hold(lock);
-            request.assign(req, sizeof(req));
+            std::lock_guard<std::mutex> hold(mLock);
+            mRequest.assign(req, sizeof(req));
         }
         if (!row.reply.empty())
             conn.SendRaw(row.reply, row.bytesPerWrite);
@@ -119,15 +122,15 @@ TEST_P(SocksReply, IsGatheredAndJudged)
             conn.DrainUntilClosed();
     });
 
-    Connect(NumericRecord(0x1234), MakeNameRecord("127.0.0.1", firewall.GetPort()));
+    Connect(NumericRecord(0x1234), MakeNameRecord("127.0.0.1", mFirewall.GetPort()));
     Uint32 outcome = Outcome();
     EXPECT_EQ(outcome, Uint32(row.granted ? msg_ConnectionEstablished : msg_ConnectionRefused));
     EXPECT_EQ(UTransport::IsConnected(mTpt), row.granted);
     if (!row.granted) {
         EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 104));
     }
-    std::lock_guard<std::mutex> hold(lock);
-    EXPECT_EQ(request, std::string("\x04\x01\x12\x34\x7F\x00\x00\x01x\0", 10));
+    std::lock_guard<std::mutex> hold(mLock);
+    EXPECT_EQ(mRequest, std::string("\x04\x01\x12\x34\x7F\x00\x00\x01x\0", 10));
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, SocksReply, testing::Values(
@@ -142,23 +145,20 @@ INSTANTIATE_TEST_SUITE_P(Replies, SocksReply, testing::Values(
 
 TEST_F(Socks, ATargetNameIsLookedUpBeforeTheFirewallIsCalled)
 {
-    std::atomic<bool> called{false};
-    std::string request;
-    CFakeServer firewall;
-    firewall.SetScript([&](CFakeConnection& conn) {
+    mFirewall.SetScript([this](CFakeConnection& conn) {
         char req[10];
         if (!conn.ReadExactly(req, sizeof(req)))
             return;
-        request.assign(req, sizeof(req));
-        called = true;
+        mRequest.assign(req, sizeof(req));
+        mCalled = true;
         conn.SendRaw(std::string("\x00\x5A\x00\x00\x00\x00\x00\x00", 8));
         conn.DrainUntilClosed();
     });
-    Connect(MakeNameRecord("localhost", 0x0102), MakeNameRecord("127.0.0.1", firewall.GetPort()));
+    Connect(MakeNameRecord("localhost", 0x0102), MakeNameRecord("127.0.0.1", mFirewall.GetPort()));
     EXPECT_EQ(UTransport::GetConnectStatus(mTpt), kConnectStatus_Connecting);
     ASSERT_EQ(Outcome(), Uint32(msg_ConnectionEstablished));
-    ASSERT_TRUE(called);
-    EXPECT_EQ(request.substr(2, 6), std::string("\x01\x02\x7F\x00\x00\x01", 6));
+    ASSERT_TRUE(mCalled);
+    EXPECT_EQ(mRequest.substr(2, 6), std::string("\x01\x02\x7F\x00\x00\x01", 6));
 
     EXPECT_EQ(RaisedBy([&] { Connect(NumericRecord(1), NumericRecord(2)); }), Err(1, 3));
 }

@@ -6,6 +6,14 @@
 # Every peer lives at most PEER_LIFETIME seconds, so a test that dies leaves nothing behind.
 set -u
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+
+# Started from under Wine, the script inherits the test's descriptors, among them the pipe
+# the test runner reads; a peer holding it would keep the runner waiting for the peer's end.
+exec </dev/null >/dev/null 2>&1
+for fd in /proc/$$/fd/*; do
+    fd=${fd##*/}
+    [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-" 2>/dev/null
+done
 PEER_LIFETIME=100
 
 report() {
