@@ -371,7 +371,7 @@ TEST_F(HttpCookies, GoToMatchingDomainsAndPathsLongestPathFirst)
         "http://www.example.test/A/x",          // the path compares regardless of case
         "http://news.example.test/b",           // a sibling gets only the domain cookie
         "http://xample.test/a/",                // shares only a tail with the domain
-        "http://sub.www.example.test/a/b",      // below the setting host
+        "http://sub.www.example.test/a/b",      // below the setting host: the domain cookie only
     };
     for (const char* url : urls)
         ASSERT_TRUE(Fetch(url)) << url;
@@ -384,7 +384,7 @@ TEST_F(HttpCookies, GoToMatchingDomainsAndPathsLongestPathFirst)
     EXPECT_EQ(HeadLine(mHeads[1], "Cookie"), "deep=2; secure=5; site=1");
     EXPECT_EQ(HeadLine(mHeads[2], "Cookie"), "site=1");
     EXPECT_EQ(HeadLine(mHeads[3], "Cookie"), "");
-    EXPECT_EQ(HeadLine(mHeads[4], "Cookie"), "deep=2; secure=5; site=1");
+    EXPECT_EQ(HeadLine(mHeads[4], "Cookie"), "site=1");
 }
 
 TEST_F(HttpCookies, AHostOnlyCookieStaysWithItsHostAndAnEqualOneReplacesIt)
