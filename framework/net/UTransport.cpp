@@ -116,6 +116,8 @@ void UTransport::PostMessage(TTransportObj* inTpt, Uint32 inMsg, const void* inD
 
 Uint32 UTransport::GetLocalAddress(TTransportObj* inTpt, void* outAddr, Uint32 inMaxSize)
 {
+    if (THttpTransportObj* t = Tunnel(inTpt))
+        return UHttpTransport::GetLocalAddress(t, outAddr, inMaxSize);
     return URegularTransport::GetLocalAddress(Regular(inTpt), outAddr, inMaxSize);
 }
 
