@@ -708,9 +708,8 @@ void ReadAddress(const void* inAddr, Uint32 inAddrSize, SAddressParts& outParts)
     }
 }
 
-}  // namespace
-
-void URegularTransport::StartConnect(TRegularTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32)
+// A second connect while connected or connecting is the caller's mistake.
+void CheckIdle(TRegularTransportObj* inTpt)
 {
     Check(inTpt);
     if (inTpt->connected) {
@@ -721,21 +720,20 @@ void URegularTransport::StartConnect(TRegularTransportObj* inTpt, const void* in
         DebugBreak("URegularTransport - already connecting");
         __Fail(1, 3);
     }
+}
+
+}  // namespace
+
+void URegularTransport::StartConnect(TRegularTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32)
+{
+    CheckIdle(inTpt);
 
     SAddressParts parts;
     ReadAddress(inAddr, inAddrSize, parts);
 
     if (parts.isName) {
         inTpt->port = parts.port;
-        inTpt->lookupBuf = static_cast<Uint8*>(UMemory::New(kLookupBufSize));
-        inTpt->lookup = ::WSAAsyncGetHostByName(gAsyncWindow, kSocketMsg, parts.name,
-                                                reinterpret_cast<char*>(inTpt->lookupBuf), kLookupBufSize);
-        if (!inTpt->lookup) {
-            int err = ::WSAGetLastError();
-            UMemory::Dispose(inTpt->lookupBuf);
-            inTpt->lookupBuf = nullptr;
-            _FailWinError(err, __FILE__, __LINE__);
-        }
+        inTpt->lookup = StartLookup(parts.name, kSocketMsg, inTpt->lookupBuf);
         return;
     }
 
@@ -748,15 +746,7 @@ void URegularTransport::StartConnectThruFirewall(TRegularTransportObj* inTpt, co
                                                  Uint32 inTargetSize, const void* inFirewall,
                                                  Uint32 inFirewallSize, Uint32, Uint32)
 {
-    Check(inTpt);
-    if (inTpt->connected) {
-        DebugBreak("URegularTransport - already connected");
-        __Fail(1, 3);
-    }
-    if (inTpt->connectState == kConnectInProgress || inTpt->lookup || inTpt->firewall) {
-        DebugBreak("URegularTransport - already connecting");
-        __Fail(1, 3);
-    }
+    CheckIdle(inTpt);
 
     inTpt->firewall = static_cast<SFirewallRecord*>(UMemory::NewClear(sizeof(SFirewallRecord)));
     SFirewallRecord* fw = inTpt->firewall;

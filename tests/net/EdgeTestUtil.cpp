@@ -82,6 +82,16 @@ void StSystemProxy::Set(const std::string& inProxy, const std::string& inBypass)
     WriteSettings(inProxy, inBypass);
 }
 
+std::string LoopbackRecord(Uint16 inPort)
+{
+    SInternetAddress addr = {};
+    addr.type = kAddressType_Internet;
+    addr.port = inPort;
+    addr.host[0] = 127;
+    addr.host[3] = 1;
+    return std::string(reinterpret_cast<const char*>(&addr), sizeof(addr));
+}
+
 std::string ReadHttpHead(CFakeConnection& inConn)
 {
     std::string head;

@@ -162,16 +162,6 @@ private:
     CFakeServer mServer;        // last: its threads use the members above until it goes
 };
 
-std::string TargetRecord(Uint16 inPort)
-{
-    SInternetAddress addr = {};
-    addr.type = kAddressType_Internet;
-    addr.port = inPort;
-    addr.host[0] = 127;
-    addr.host[3] = 1;
-    return std::string(reinterpret_cast<const char*>(&addr), sizeof(addr));
-}
-
 class HttpTunnel : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -193,7 +183,7 @@ protected:
 
     bool Establish(Uint16 inPort)
     {
-        std::string target = TargetRecord(inPort);
+        std::string target = LoopbackRecord(inPort);
         UTransport::StartConnect(mTpt, target.data(), Uint32(target.size()), 0);
         return RunLoopUntil([&] {
             return mRecorder.Count(msg_ConnectionEstablished) || mRecorder.Count(msg_ConnectionRefused) ||

@@ -13,16 +13,6 @@
 
 namespace {
 
-std::string NumericRecord(Uint16 inPort)
-{
-    SInternetAddress addr = {};
-    addr.type = kAddressType_Internet;
-    addr.port = inPort;
-    addr.host[0] = 127;
-    addr.host[3] = 1;
-    return std::string(reinterpret_cast<const char*>(&addr), sizeof(addr));
-}
-
 class Socks : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -81,7 +71,7 @@ TEST_F(Socks, ARealFirewallCarriesTheConnection)
     ASSERT_TRUE(firewall.IsRunning()) << firewall.GetError();
     PingPong(mTarget);
 
-    Connect(NumericRecord(mTarget.GetPort()), MakeNameRecord(firewall.GetAddress()));
+    Connect(LoopbackRecord(mTarget.GetPort()), MakeNameRecord(firewall.GetAddress()));
     ASSERT_EQ(Outcome(), Uint32(msg_ConnectionEstablished));
     EXPECT_EQ(UTransport::GetConnectStatus(mTpt), kConnectStatus_Connected);
 
@@ -122,7 +112,7 @@ TEST_P(SocksReply, IsGatheredAndJudged)
             conn.DrainUntilClosed();
     });
 
-    Connect(NumericRecord(0x1234), MakeNameRecord("127.0.0.1", mFirewall.GetPort()));
+    Connect(LoopbackRecord(0x1234), MakeNameRecord("127.0.0.1", mFirewall.GetPort()));
     Uint32 outcome = Outcome();
     EXPECT_EQ(outcome, Uint32(row.granted ? msg_ConnectionEstablished : msg_ConnectionRefused));
     EXPECT_EQ(UTransport::IsConnected(mTpt), row.granted);
@@ -160,15 +150,15 @@ TEST_F(Socks, ATargetNameIsLookedUpBeforeTheFirewallIsCalled)
     ASSERT_TRUE(mCalled);
     EXPECT_EQ(mRequest.substr(2, 6), std::string("\x01\x02\x7F\x00\x00\x01", 6));
 
-    EXPECT_EQ(RaisedBy([&] { Connect(NumericRecord(1), NumericRecord(2)); }), Err(1, 3));
+    EXPECT_EQ(RaisedBy([&] { Connect(LoopbackRecord(1), LoopbackRecord(2)); }), Err(1, 3));
 }
 
 TEST_F(Socks, RefusesInvalidRecordsAndLeavesTheTransportReusable)
 {
     std::string bad("\x07\x00\x00\x00\x00\x00", 6);
-    EXPECT_EQ(RaisedBy([&] { Connect(bad, NumericRecord(1080)); }), Err(8, 101));
-    EXPECT_EQ(RaisedBy([&] { Connect(NumericRecord(80), MakeNameRecord("host")); }), Err(8, 101));
-    EXPECT_EQ(RaisedBy([&] { Connect(NumericRecord(80), NumericRecord(1)); }), Err(0, 0));
+    EXPECT_EQ(RaisedBy([&] { Connect(bad, LoopbackRecord(1080)); }), Err(8, 101));
+    EXPECT_EQ(RaisedBy([&] { Connect(LoopbackRecord(80), MakeNameRecord("host")); }), Err(8, 101));
+    EXPECT_EQ(RaisedBy([&] { Connect(LoopbackRecord(80), LoopbackRecord(1)); }), Err(0, 0));
     EXPECT_EQ(RaisedBy([] { UTransport::StartConnectThruFirewall(nullptr, "", 0, "", 0, 0, 0); }), Err(1, 2));
 }
 
