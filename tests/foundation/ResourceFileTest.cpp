@@ -22,6 +22,17 @@ void AddClientResourceFile()
     URez::AddProgramFileToSearchChain(reinterpret_cast<const Uint8*>("\x11" "Data//quorvel.dat"));
 }
 
+// The client's file stays open until the program ends, but it must not stay in the chain:
+// later tests of the same process would read its error texts instead of the built-in ones.
+class ResourceFile : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        while (TRezObj* rez = URez::SearchChain('EMSG', 1))
+            URez::Dispose(rez);
+    }
+};
+
 std::string MessageOf(Int16 inType, Int16 inID)
 {
     char text[256];
@@ -29,7 +40,7 @@ std::string MessageOf(Int16 inType, Int16 inID)
     return std::string(text, n);
 }
 
-TEST(ResourceFile, EveryErrorRaisedHasItsText)
+TEST_F(ResourceFile, EveryErrorRaisedHasItsText)
 {
     AddClientResourceFile();
     const struct {
@@ -81,7 +92,7 @@ TEST(ResourceFile, EveryErrorTheSourcesRaiseHasItsText)
 }
 
 // The texts shown are exactly those of the readable source the build made them from.
-TEST(ResourceFile, ErrorTextsComeFromTheirSource)
+TEST_F(ResourceFile, ErrorTextsComeFromTheirSource)
 {
     AddClientResourceFile();
     const char* source = std::getenv("QUORVEL_SOURCE_DIR");
@@ -104,7 +115,7 @@ TEST(ResourceFile, ErrorTextsComeFromTheirSource)
     EXPECT_EQ(MessageOf(4, 103), "The file could not be found.");
 }
 
-TEST(ResourceFile, EverySoundIsAPlayableItem)
+TEST_F(ResourceFile, EverySoundIsAPlayableItem)
 {
     AddClientResourceFile();
     for (Int32 id = 128; id <= 138; id++) {
@@ -124,7 +135,7 @@ TEST(ResourceFile, EverySoundIsAPlayableItem)
     USound::Play(nullptr, 128);  // no sound device here: plays nothing, quietly
 }
 
-TEST(ResourceFile, MissingFileFailsAndLeavesTheChainAlone)
+TEST_F(ResourceFile, MissingFileFailsAndLeavesTheChainAlone)
 {
     ExpectError([] { URez::AddProgramFileToSearchChain(reinterpret_cast<const Uint8*>("\x0c" "Data//no.dat")); },
                 4, 103);
