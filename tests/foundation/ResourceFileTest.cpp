@@ -62,7 +62,7 @@ TEST_F(ResourceFile, EveryErrorRaisedHasItsText)
 
 // Every error the program's own code raises, as its sources spell it, and every error a
 // system error is mapped to: new code that raises an error without a text fails here.
-TEST(ResourceFile, EveryErrorTheSourcesRaiseHasItsText)
+TEST_F(ResourceFile, EveryErrorTheSourcesRaiseHasItsText)
 {
     AddClientResourceFile();
     const char* source = std::getenv("QUORVEL_SOURCE_DIR");
