@@ -13,6 +13,8 @@ const Uint32 kSizeMask = ~Uint32(7);
 const Uint32 kMinBlock = 16;
 const Uint32 kChunkOverhead = 16;           // two chunk links and the two boundary words
 const Uint32 kBoundary = Uint32(-4);
+// Free blocks a search looks at before it takes a new chunk instead.
+const Uint32 kSearchLimit = 256;
 // Larger requests would overflow when rounded up and given their chunk overhead.
 const Uint32 kMaxRequest = 0xFFFFFFFF - 4 - 7 - kChunkOverhead;
 
@@ -94,8 +96,9 @@ void ReleaseChunk(mem_pool_obj* inPool, Uint8* c)
     inPool->sysFree(c);
 }
 
-// Cuts block b down to inSize, handing the rest (with a free neighbour after it) to the free list.
-void Split(mem_pool_obj* inPool, Uint8* b, Uint32 inSize)
+// Cuts block b down to inSize, handing the rest (with a free neighbour after it) to the free
+// list; returns that free block, or null when b was kept whole.
+Uint8* Split(mem_pool_obj* inPool, Uint8* b, Uint32 inSize)
 {
     Uint32 k = SizeOf(b);
     Uint8* next = b + k;
@@ -104,7 +107,7 @@ void Split(mem_pool_obj* inPool, Uint8* b, Uint32 inSize)
         Unlink(inPool, next);
         remainder = k - inSize + SizeOf(next);
     } else if (k - inSize < kMinBlock) {
-        return;
+        return nullptr;
     } else {
         remainder = k - inSize;
     }
@@ -114,6 +117,33 @@ void Split(mem_pool_obj* inPool, Uint8* b, Uint32 inSize)
     WriteFooter(r);
     SetPrevInUse(r + remainder, false);
     Append(inPool, r);
+    return r;
+}
+
+// Next fit: the first free block from the rover on that holds inSize, unlinked; the rover
+// then stands just past it. The sentinel's size 0 never fits, so it needs no test of its own.
+// With a limit, a search that meets only too small blocks gives up after that many and
+// leaves the rover where it stopped, so that the next search goes on from there: a growing
+// heap leaves a small fragment in every chunk, and walking all of them before each new
+// chunk made growing quadratic. Without one (0) the search ends back at its start.
+Uint8* TakeFree(mem_pool_obj* inPool, Uint32 inSize, Uint32 inLimit)
+{
+    Uint8* start = inPool->rover;
+    Uint8* f = start;
+    Uint32 visited = 0;
+    do {
+        if (SizeOf(f) >= inSize) {
+            inPool->rover = f;
+            Unlink(inPool, f);
+            return f;
+        }
+        f = NextFree(f);
+        if (++visited == inLimit) {
+            inPool->rover = f;
+            return nullptr;
+        }
+    } while (f != start);
+    return nullptr;
 }
 
 void MarkInUse(Uint8* b)
@@ -143,41 +173,33 @@ void* _MEPoolAlloc(mem_pool_obj* inPool, Uint32 inSize)
     if (inSize == 0 || inSize > kMaxRequest)
         return nullptr;
     Uint32 size = BlockSizeFor(inSize);
-    Uint8* b = nullptr;
 
     if (size >= inPool->chunkSize && !inPool->noLargeChunks) {
         if (!inPool->sysAlloc)
             return nullptr;
-        b = NewChunkBlock(inPool, size + kChunkOverhead);
+        Uint8* b = NewChunkBlock(inPool, size + kChunkOverhead);
         if (!b)
             return nullptr;
         MarkInUse(b);
         return b + 4;
     }
 
-    // Next fit: the sentinel's size 0 never fits, so it needs no test of its own.
-    Uint8* start = inPool->rover;
-    Uint8* f = start;
-    do {
-        if (SizeOf(f) >= size) {
-            b = f;
-            break;
-        }
-        f = NextFree(f);
-    } while (f != start);
-
-    if (b) {
-        inPool->rover = b;
-        Unlink(inPool, b);
-    } else {
+    Uint8* b = TakeFree(inPool, size, inPool->sysAlloc ? kSearchLimit : 0);
+    if (!b) {
         if (!inPool->sysAlloc)
             return nullptr;
         Uint32 usable = size > inPool->chunkSize ? size : inPool->chunkSize;
         b = NewChunkBlock(inPool, usable + kChunkOverhead);
-        if (!b)
+        // the system has nothing more: every free block counts before giving up
+        if (!b && !(b = TakeFree(inPool, size, 0)))
             return nullptr;
     }
-    Split(inPool, b, size);
+    // A search that would start over at the head of the list starts at the rest of this
+    // block instead: blocks taken one after another from the newest chunk then come out of
+    // the same free space, rather than every search walking the older fragments first.
+    Uint8* rest = Split(inPool, b, size);
+    if (rest && inPool->rover == Sentinel(inPool))
+        inPool->rover = rest;
     MarkInUse(b);
     return b + 4;
 }

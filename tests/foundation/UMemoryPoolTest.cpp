@@ -193,6 +193,41 @@ TEST_F(PoolMerge, ReallocateMovesIntactWhenItCannotGrow)
     EXPECT_EQ(_MEPoolBlockSize(c), 32768u - 2048);
 }
 
+// One chunk filled exactly: 300 free 16-byte blocks kept apart by blocks in use, then one
+// free block of 2,008 bytes; the free list holds them in that order.
+static void* FragmentOneChunk(mem_pool_obj* inPool)
+{
+    std::vector<void*> small;
+    for (int i = 0; i < 300; ++i) {
+        small.push_back(_MEPoolAlloc(inPool, 12));
+        _MEPoolAlloc(inPool, 12);
+    }
+    void* large = _MEPoolAlloc(inPool, 2004);
+    _MEPoolAlloc(inPool, 32768 - 300 * 32 - 2008 - 4);
+    for (void* p : small)
+        _MEPoolFree(inPool, p);
+    _MEPoolFree(inPool, large);
+    return large;
+}
+
+TEST_F(Pool, ASearchPastManySmallBlocksTakesANewChunkAndGoesOnFromThereNextTime)
+{
+    void* large = FragmentOneChunk(&mPool);
+    ASSERT_EQ(sRequests.size(), 1u);
+    void* first = Alloc(2004);
+    EXPECT_NE(first, large);
+    EXPECT_EQ(sRequests.size(), 2u);
+    EXPECT_EQ(Alloc(2004), large);
+    EXPECT_EQ(sRequests.size(), 2u);
+
+    // a system without memory: every free block is searched before the pool gives up
+    _MEInitPool(&mPool, SysAlloc, SysFree);
+    large = FragmentOneChunk(&mPool);
+    sRefuse = true;
+    EXPECT_EQ(Alloc(2004), large);
+    EXPECT_EQ(Alloc(2004), nullptr);
+}
+
 TEST_F(Pool, ReallocateOfNullAndToZero)
 {
     EXPECT_EQ(Realloc(nullptr, 0), nullptr);
