@@ -501,6 +501,11 @@ Uint16 UTransact::GetConnectStatus(TTransactObj* inTrn)
         if (ReadBE32(answer + 4) != 0)
             __Fail(1, 7);
         inTrn->connected = true;
+        // What came behind the answer may have arrived while input was not yet read, and the
+        // answer may have come from bytes the transport set aside, with no socket read to
+        // bring another notice: the relay reads it now.
+        if (UTransport::GetReceiveSize(tpt))
+            PostThroughTransport(inTrn, msg_DataArrived);
         return kConnectStatus_Connected;
     }
     if (inTrn->handshakeTimedOut) {

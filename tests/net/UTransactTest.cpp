@@ -151,6 +151,39 @@ TEST_F(Transact, AHandshakeWithoutAnswerTimesOutWithMessage101)
     EXPECT_EQ(RaisedBy([&] { UTransact::GetConnectStatus(mTrn); }), Err(8, 111));
 }
 
+// The answer is read from bytes the transport set aside, so no socket read follows it; a push
+// that came in the same write must still be read without the owner asking.
+TEST_F(Transact, APushRightBehindTheHandshakeAnswerIsRead)
+{
+    std::string push = EncodeFakeFields({FakeText(kFieldText, "hello")});
+    std::string bytes = std::string("TRTP\0\0\0\0", 8) +
+                        EncodeFakeHeader(0, 401, 9, 0, Uint32(push.size()), Uint32(push.size())) + push;
+    std::atomic<bool> asked{false};
+    mServer.SetScript([&](CFakeConnection& c) {
+        char hello[12];
+        if (!c.ReadExactly(hello, sizeof(hello)))
+            return;
+        while (!asked)     // answer only once the client waits for the answer's 8 bytes
+            std::this_thread::yield();
+        c.SendRaw(bytes);
+        c.DrainUntilClosed();
+    });
+    StartConnect();
+    int settingUp = 0;
+    ASSERT_TRUE(RunLoopUntil([&] {
+        Uint16 status = UTransact::GetConnectStatus(mTrn);
+        if (status == kConnectStatus_SettingUp && ++settingUp == 2)
+            asked = true;      // the second call asked the transport for the 8 bytes
+        return status == kConnectStatus_Connected;
+    }));
+    TTransportObj* tpt = UTransact::GetTransport(mTrn);
+    EXPECT_TRUE(RunLoopUntil([&] { return UTransport::GetReceiveSize(tpt) == 0; }, 2000));
+    TTransactSessionObj* s = UTransact::NewReceiveSession(mTrn, 0, 1);
+    ASSERT_NE(s, nullptr);
+    mSessions.push_back(s);
+    EXPECT_EQ(UTransact::GetSessionReceiveType(s), 401);
+}
+
 TEST_F(Transact, IdsCountFromOneAcrossSessionsAndOneWayTransactions)
 {
     Connect();
