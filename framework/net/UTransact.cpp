@@ -17,6 +17,8 @@ namespace {
 // beyond it goes straight from the transport into its transaction's block.
 const Uint32 kReadAheadSize = 65536;
 const Uint32 kReadBudget = 256 * 1024;
+// Server requests begun and not yet complete, at most.
+const Uint32 kMaxUnfinishedRequests = 64;
 
 enum ERecordKind : Uint16 {
     kind_OutgoingRequest = 1,
@@ -202,6 +204,21 @@ void CheckHeader(TTransactObj* inTrn, const STransactHeader& inHeader, const STr
     if (inRec && inRec->headerReceived &&
         (inHeader.totalSize != inRec->totalSize || inHeader.dataSize > inRec->totalSize - inRec->transferred))
         FailInput(inTrn, SError(1, 9, __FILE__, __LINE__, false, false));
+
+    // The pieces of a server's request follow one another, so a sound server leaves at most
+    // one unfinished at a time; many begun and left open would hold memory without end.
+    if (!inRec && !inHeader.isReply && inHeader.dataSize < inHeader.totalSize) {
+        Uint32 open = 0;
+        Uint32 held = inHeader.totalSize;
+        for (const STransactRecord* rec = inTrn->records; rec; rec = rec->next) {
+            if (rec->kind == kind_IncomingRequest && !IsComplete(rec)) {
+                open++;
+                held += rec->totalSize;   // at most 64 of at most 16 MiB each: no overflow
+            }
+        }
+        if (open >= kMaxUnfinishedRequests || held > kTransactMaxSize)
+            FailInput(inTrn, SError(1, 9, __FILE__, __LINE__, false, false));
+    }
 }
 
 void StartPiece(TTransactObj* inTrn)

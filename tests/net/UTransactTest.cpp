@@ -452,4 +452,31 @@ INSTANTIATE_TEST_SUITE_P(Headers, BadSizes, testing::Values(
     SBadHeaderRow{"pieces beyond the total", Piece(10, 6) + Piece(10, 6)},
     SBadHeaderRow{"total changes", Piece(10, 6) + Piece(12, 4)}));
 
+// Requests of the server begun and left unfinished would each hold their data until the
+// connection ends: beyond a bound the connection closes.
+class UnfinishedRequests : public Transact, public testing::WithParamInterface<SBadHeaderRow> {};
+
+TEST_P(UnfinishedRequests, BeyondABoundCloseTheConnection)
+{
+    SMessageRecorder appMessages;
+    UApplication::SetMessageHandler(SMessageRecorder::Proc, &appMessages);
+    Connect();
+    mServer.SendRaw(GetParam().bytes);
+    EXPECT_TRUE(RunLoopUntil([&] { return !UTransact::IsConnected(mTrn); }));
+    EXPECT_EQ(appMessages.lastError, Err(1, 9));
+    UApplication::SetMessageHandler(nullptr, nullptr);
+}
+
+std::string Unfinished(Uint32 inCount, Uint32 inTotal)
+{
+    std::string bytes;
+    for (Uint32 id = 1; id <= inCount; id++)
+        bytes += EncodeFakeHeader(0, 401, 500 + id, 0, inTotal, 1) + "x";
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, UnfinishedRequests, testing::Values(
+    SBadHeaderRow{"together above the cap", Unfinished(2, kTransactMaxSize / 2 + 1)},
+    SBadHeaderRow{"too many", Unfinished(65, 10)}));
+
 }  // namespace
