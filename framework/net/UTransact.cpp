@@ -315,24 +315,29 @@ bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
     return inTrn->aheadSize != 0;
 }
 
-// Reads whatever has arrived, piece by piece, until the transport has no more.
-void ReadInput(TTransactObj* inTrn)
+// Reads whatever has arrived, piece by piece, until the transport has no more; unless asked
+// for all of it, it may stop after a few large transactions and leave the rest to the
+// transport's next notice. True when it took any bytes.
+bool ReadInput(TTransactObj* inTrn, bool inAll = false)
 {
     if (!inTrn->connected || inTrn->inputFailed)
-        return;
+        return false;
     TTransportObj* tpt = inTrn->transport;
     bool drained = false;
     Uint32 readNow = 0;
+    bool fetched = false;     // bytes came from the transport
     for (;;) {
         if (!inTrn->inPiece) {
             Uint32 have = inTrn->rawHeaderSize;
             have += TakeAhead(inTrn, inTrn->rawHeader + have, kTransactHeaderSize - have);
             inTrn->rawHeaderSize = have;
             if (have < kTransactHeaderSize) {
-                if (ReadAhead(inTrn, drained))
+                if (ReadAhead(inTrn, drained)) {
+                    fetched = true;
                     continue;
+                }
                 UTransport::NotifyReceivedSize(tpt, kTransactHeaderSize - have);
-                return;
+                return fetched;
             }
             inTrn->rawHeaderSize = 0;
             StartPiece(inTrn);
@@ -344,18 +349,25 @@ void ReadInput(TTransactObj* inTrn)
 
         Uint32 rest = inTrn->expected - inTrn->received;
         bool direct = inTrn->aheadRead == inTrn->aheadSize && rest >= kReadAheadSize;
-        if (inTrn->aheadRead == inTrn->aheadSize && (drained || (!direct && !ReadAhead(inTrn, drained))))
-            return;
+        if (inTrn->aheadRead == inTrn->aheadSize && !direct) {
+            if (drained || !ReadAhead(inTrn, drained))
+                return fetched;
+            fetched = true;
+        }
+        if (direct && drained)
+            return fetched;
         Uint32 n;
         {
             StHdlLock block(inTrn->input);
             Uint8* p = block.Data() + inTrn->received;
             n = direct ? UTransport::Receive(tpt, p, rest) : TakeAhead(inTrn, p, rest);
         }
-        if (direct)
+        if (direct) {
             drained = n < rest;
+            fetched = fetched || n;
+        }
         if (n == 0)
-            return;
+            return fetched;
         inTrn->received += n;
 
         // progress of a reply shows while its piece arrives
@@ -368,8 +380,8 @@ void ReadInput(TTransactObj* inTrn)
         readNow += n;
         if (inTrn->received == inTrn->expected) {
             FinishPiece(inTrn);
-            if (readNow >= kReadBudget && !drained && inTrn->aheadRead == inTrn->aheadSize)
-                return;
+            if (!inAll && readNow >= kReadBudget && !drained && inTrn->aheadRead == inTrn->aheadSize)
+                return fetched;
         }
     }
 }
@@ -388,6 +400,10 @@ void RelayProc(void* inContext, void*, Uint32 inMsg, const void*, Uint32)
     TTransactObj* trn = static_cast<TTransactObj*>(inContext);
     if (inMsg == msg_DataArrived)
         ReadInput(trn);
+    // The close may be told while bytes still wait: they are read, and the owner hears of
+    // them, first.
+    if (inMsg == msg_ConnectionClosed && ReadInput(trn, true) && trn->proc)
+        UApplication::PostMessage(msg_DataArrived, nullptr, 0, 0, trn->proc, trn->context, trn);
     if (trn->proc)
         UApplication::PostMessage(inMsg, nullptr, 0, 0, trn->proc, trn->context, trn);
 }

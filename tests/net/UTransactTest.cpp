@@ -397,6 +397,32 @@ TEST_F(Transact, AReplyThatNeverComesTimesOutAndStaysTimedOut)
     EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), Err(8, 111));
 }
 
+// A server may say its last words and close at once: all it sent is read, and the owner hears
+// of it, before the close is relayed.
+TEST_F(Transact, EverythingSentBeforeACloseIsReadBeforeTheCloseIsRelayed)
+{
+    const int kPushes = 8;
+    mServer.On(kTypeEcho, [&](CFakeConnection& c, const SFakeTransaction&) {
+        for (int i = 0; i < kPushes; i++)
+            c.Push(Uint16(401 + i), {FakeText(200, std::string(60000, 'p')), FakeText(201, std::string(60000, 'q')),
+                                     FakeText(202, std::string(60000, 'r'))});
+        c.Close();
+    });
+    Connect();
+    Request(kTypeEcho);
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_ConnectionClosed) > 0; }));
+    EXPECT_EQ(UTransport::GetReceiveSize(UTransact::GetTransport(mTrn)), 0u);
+    EXPECT_EQ(mMessages.messages.back().first, Uint32(msg_ConnectionClosed));
+    ASSERT_GE(mMessages.messages.size(), 2u);
+    EXPECT_EQ(mMessages.messages[mMessages.messages.size() - 2].first, Uint32(msg_DataArrived));
+    for (int i = 0; i < kPushes; i++) {
+        TTransactSessionObj* push = UTransact::NewReceiveSession(mTrn, 0, 1);
+        ASSERT_NE(push, nullptr);
+        mSessions.push_back(push);
+        EXPECT_EQ(UTransact::GetSessionReceiveType(push), 401 + i);
+    }
+}
+
 TEST_F(Transact, TheServerClosingIsRelayed)
 {
     Connect();
