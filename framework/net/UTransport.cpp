@@ -43,18 +43,20 @@ bool IsWhite(Uint8 inChar)
            inChar == '\r';
 }
 
-// A port is one to five decimal digits worth 1 to 65,535; anything else gives 0.
+// A port is decimal digits worth 1 to 65,535; anything else gives 0.
 Uint16 ParsePort(const Uint8* inText, Uint32 inSize)
 {
-    if (inSize == 0 || inSize > 5)
+    if (inSize == 0)
         return 0;
     Uint32 value = 0;
     for (Uint32 i = 0; i < inSize; i++) {
         if (inText[i] < '0' || inText[i] > '9')
             return 0;
         value = value * 10 + (inText[i] - '0');
+        if (value > 0xFFFF)     // stops before the sum could wrap
+            return 0;
     }
-    return value <= 0xFFFF ? Uint16(value) : 0;
+    return Uint16(value);
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, PortFromText, testing::Values(
     SPortRow{"host:0", 0},
     SPortRow{"host:55x0", 0},         // only digits count as digits
     SPortRow{"host:+80", 0},
-    SPortRow{"host:0000080", 0}));
+    SPortRow{"host:0000080", 80},     // leading zeros are still decimal digits
+    SPortRow{"host:4294967376", 0})); // would wrap to 80 in 32 bits
 
 TEST(AddressText, CleanUpTakesTheFirstWordAndMasksOddBytes)
 {
