@@ -24,8 +24,8 @@ install_packages() {
     log "installing: ${missing[*]}"
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     apt-get update -q
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" \
-        || DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+    # With recommended packages: Wine's own fonts and libraries come that way.
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
     # The web server and SOCKS server are started by the tests themselves.
     systemctl disable --now nginx danted tinyproxy >/dev/null 2>&1 || true
     service nginx stop >/dev/null 2>&1 || true
