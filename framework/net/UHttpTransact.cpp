@@ -298,9 +298,13 @@ std::string CookieLine(const std::string& inHostName, const std::string& inPath)
     return line + "\r\n";
 }
 
-// A "Set-Cookie: " value. A Domain that does not cover the host that set it is refused.
+// A "Set-Cookie: " value. A Domain that does not cover the host that set it is refused, and
+// so is a value with control bytes, whose text would write lines of its own into later requests.
 void SetCookie(const std::string& inValue, const std::string& inHostName, const std::string& inPath)
 {
+    for (char c : inValue)
+        if ((Uint8(c) < 0x20 && c != '\t') || Uint8(c) == 0x7F)
+            return;
     size_t semi = inValue.find(';');
     std::string text = Trim(inValue.substr(0, semi));
     if (text.empty())

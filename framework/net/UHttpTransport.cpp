@@ -319,12 +319,13 @@ void AddPendingCopy(THttpTransportObj* inTpt, const void* inData, Uint32 inSize)
 
 // --- receiving
 
-// Reads the data of data records into the input, skipping fillers. Stops at a close record.
-void ReadRecords(THttpTransportObj* inTpt)
+// Reads the data of data records into the input, skipping fillers, until the input holds
+// inLimit bytes. Stops at a close record.
+void ReadRecords(THttpTransportObj* inTpt, Uint32 inLimit = kMaxHeldInput)
 {
     TRegularTransportObj* leg = inTpt->recvLeg;
     Uint8 scratch[4096];
-    while (leg && !inTpt->closeRecordSeen && InputSize(inTpt) < kMaxHeldInput) {
+    while (leg && !inTpt->closeRecordSeen && InputSize(inTpt) < inLimit) {
         if (inTpt->recordLeft) {
             Uint32 want = std::min<Uint32>(inTpt->recordLeft, sizeof(scratch));
             Uint32 got = URegularTransport::Receive(leg, scratch, want);
@@ -468,8 +469,9 @@ void ReopenSendingLeg(THttpTransportObj* inTpt)
 // False when the receiving leg ended where the tunnel cannot go on.
 bool ReopenReceivingLeg(THttpTransportObj* inTpt)
 {
-    ReadRecords(inTpt);
+    // all of it: what stays in the old leg would be lost with it
     Uint32 before = InputSize(inTpt);
+    ReadRecords(inTpt, 0xFFFFFFFF);
     TellOwnerOfInput(inTpt, before);
     bool insideData = inTpt->recordType == kTunnelRecordData && inTpt->recordLeft;
     if (insideData || inTpt->closeRecordSeen)

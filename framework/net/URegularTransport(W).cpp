@@ -480,10 +480,13 @@ void HandleSocketEvent(SOCKET inSock, int inEvent, int inError)
             HandleConnect(t, inError);
             break;
         case FD_CLOSE:
-            if (t->firewall && t->firewall->state == kFirewallRequestSent) {
-                // the firewall hung up instead of answering
-                t->firewall->state = 0;
-                FirewallRefused(t, WSAECONNREFUSED);
+            if (t->firewall && t->firewall->state != kFirewallGranted) {
+                // the firewall hung up instead of answering; after a refusal the owner has
+                // heard all there is to hear
+                if (t->firewall->state == kFirewallRequestSent) {
+                    t->firewall->state = 0;
+                    FirewallRefused(t, WSAECONNREFUSED);
+                }
                 break;
             }
             t->connected = false;

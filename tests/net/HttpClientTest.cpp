@@ -346,7 +346,8 @@ TEST_F(HttpCookies, GoToMatchingDomainsAndPathsLongestPathFirst)
            "Set-Cookie: deep=2; path=/a/\r\n"
            "Set-Cookie: evil=3; Domain=other.test\r\n"          // not the setting host's domain
            "Set-Cookie: tail=4; Domain=xample.test\r\n"         // not on a dot boundary
-           "Set-Cookie: secure=5; Path=/a; secure\r\n",
+           "Set-Cookie: secure=5; Path=/a; secure\r\n"
+           "Set-Cookie: split=6\nX-Injected: 1\r\n",             // would write a line of its own
     };
     CFakeServer& proxy = mPeer;
     proxy.SetScript([this, setCookies](CFakeConnection& conn) {
@@ -382,6 +383,7 @@ TEST_F(HttpCookies, GoToMatchingDomainsAndPathsLongestPathFirst)
     EXPECT_EQ(HeadLine(mHeads[0], "Proxy-Connection"), "Keep-Alive");
     EXPECT_EQ(HeadLine(mHeads[0], "Cookie"), "");
     EXPECT_EQ(HeadLine(mHeads[1], "Cookie"), "deep=2; secure=5; site=1");
+    EXPECT_EQ(mHeads[1].find("X-Injected"), std::string::npos);
     EXPECT_EQ(HeadLine(mHeads[2], "Cookie"), "site=1");
     EXPECT_EQ(HeadLine(mHeads[3], "Cookie"), "");
     EXPECT_EQ(HeadLine(mHeads[4], "Cookie"), "site=1");

@@ -339,6 +339,20 @@ TEST_F(HttpTunnel, ReopensALegThatCloses)
     EXPECT_EQ(mRecorder.Count(msg_ConnectionEstablished), 1u);
 }
 
+TEST_F(HttpTunnel, DisconnectEndsTheSendingLegWithACloseRecord)
+{
+    CFakeTunnelEnd& end = mEnd;
+    ASSERT_TRUE(Establish(end.GetPort()));
+    UTransport::Send(mTpt, "bye", 3);
+    UTransport::Disconnect(mTpt);
+    EXPECT_EQ(mRecorder.Count(msg_ConnectionClosed), 0u);
+    ASSERT_TRUE(RunLoopUntil([&] { return mRecorder.Count(msg_ConnectionClosed) == 1; }));
+    EXPECT_FALSE(UTransport::IsConnected(mTpt));
+    ASSERT_TRUE(RunLoopUntil([&] { return !end.Records().empty() && end.Records().back().type == 0; }));
+    EXPECT_EQ(end.Records().back().size, 0u);
+    EXPECT_EQ(end.Data(), "bye");
+}
+
 TEST_F(HttpTunnel, EndsAtACloseRecord)
 {
     CFakeTunnelEnd& end = mEnd;

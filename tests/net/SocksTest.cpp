@@ -118,6 +118,10 @@ TEST_P(SocksReply, IsGatheredAndJudged)
     EXPECT_EQ(UTransport::IsConnected(mTpt), row.granted);
     if (!row.granted) {
         EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 104));
+        // a connection that never came up is never reported closed
+        RunLoopFor(200);
+        EXPECT_EQ(mRecorder.Count(msg_ConnectionClosed), 0u);
+        EXPECT_EQ(mRecorder.Count(msg_ConnectionRefused), 1u);
     }
     std::lock_guard<std::mutex> hold(mLock);
     EXPECT_EQ(mRequest, std::string("\x04\x01\x12\x34\x7F\x00\x00\x01x\0", 10));
@@ -128,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, SocksReply, testing::Values(
     SFirewallRow{"GrantedWithVersion4", std::string("\x04\x5A\x12\x34\x7F\x00\x00\x01", 8), 0, false, true},
     SFirewallRow{"GrantedInPieces", std::string("\x00\x5A\x00\x00\x00\x00\x00\x00", 8), 3, false, true},
     SFirewallRow{"Refused", std::string("\x00\x5B\x00\x00\x00\x00\x00\x00", 8), 0, false, false},
+    SFirewallRow{"RefusedThenHungUp", std::string("\x00\x5B\x00\x00\x00\x00\x00\x00", 8), 0, true, false},
     SFirewallRow{"OtherVersion", std::string("\x05\x5A\x00\x00\x00\x00\x00\x00", 8), 0, false, false},
     SFirewallRow{"HungUp", std::string(), 0, true, false},
     SFirewallRow{"ShortThenHungUp", std::string("\x00\x5A\x00", 3), 0, true, false}),
@@ -151,6 +156,19 @@ TEST_F(Socks, ATargetNameIsLookedUpBeforeTheFirewallIsCalled)
     EXPECT_EQ(mRequest.substr(2, 6), std::string("\x01\x02\x7F\x00\x00\x01", 6));
 
     EXPECT_EQ(RaisedBy([&] { Connect(LoopbackRecord(1), LoopbackRecord(2)); }), Err(1, 3));
+}
+
+TEST_F(Socks, AFirewallNameIsLookedUpToo)
+{
+    mFirewall.SetScript([](CFakeConnection& conn) {
+        char req[10];
+        if (conn.ReadExactly(req, sizeof(req)))
+            conn.SendRaw(std::string("\x00\x5A\x00\x00\x00\x00\x00\x00", 8));
+        conn.DrainUntilClosed();
+    });
+    Connect(LoopbackRecord(80), MakeNameRecord("localhost", mFirewall.GetPort()));
+    EXPECT_EQ(UTransport::GetConnectStatus(mTpt), kConnectStatus_Connecting);
+    EXPECT_EQ(Outcome(), Uint32(msg_ConnectionEstablished));
 }
 
 TEST_F(Socks, RefusesInvalidRecordsAndLeavesTheTransportReusable)
