@@ -1,13 +1,22 @@
 // Tests of the HTTP tunnel transport against a scripted tunnel end, directly and through a real HTTP proxy.
+#include <winsock2.h>
+#include <windows.h>
+#undef PostMessage
+#undef SendMessage
+#undef GetMessage
+
 #include "EdgeTestUtil.h"
 #include "FakeServer.h"
 #include "NetTestUtil.h"
 #include "RealPeer.h"
 
 #include "UApplication.h"
+#include "UFieldData.h"
 #include "UHttpTransport.h"
+#include "UTransact.h"
 #include "UTransport.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -34,12 +43,30 @@ std::string Filler(Uint32 inSize)
 const char kResponseHead[] = "HTTP/1.0 200 OK\r\nContent-Type: quorvel/protocol\r\n\r\n";
 
 // The server end of tunnels: records what both legs bring and answers each GET with a
-// response head and a filler record.
+// response head and a filler record. It may also relay the tunnel's data to a server and back.
 class CFakeTunnelEnd {
 public:
     CFakeTunnelEnd()
     {
+        WSADATA data;
+        ::WSAStartup(0x0202, &data);
         mServer.SetScript([this](CFakeConnection& conn) { Serve(conn); });
+    }
+    ~CFakeTunnelEnd()
+    {
+        EndRelay();
+        ::WSACleanup();
+    }
+
+    // The data of the tunnel goes to the server on 127.0.0.1 at that port, its answers come back.
+    void RelayTo(Uint16 inPort) { mRelayPort = inPort; }
+    // Hangs up on the relayed server, which ends its reads and the relay's, so that the
+    // threads of both can be joined.
+    void EndRelay()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        if (mUpstream != INVALID_SOCKET)
+            ::shutdown(mUpstream, SD_BOTH);
     }
 
     Uint16 GetPort() const { return mServer.GetPort(); }
@@ -122,6 +149,8 @@ private:
         } else if (answer) {
             inConn.SendRaw(response, perWrite);
             inConn.SendRaw(Filler(100));
+            if (mRelayPort)
+                RelayDown(inConn);
             inConn.DrainUntilClosed();
         } else {
             inConn.DrainUntilClosed();
@@ -134,6 +163,29 @@ private:
             mGet = nullptr;
     }
 
+    // The socket to the relayed server, connected on first use.
+    SOCKET Upstream()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        if (mUpstream == INVALID_SOCKET) {
+            mUpstream = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr = {};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(mRelayPort);
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(mUpstream, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        }
+        return mUpstream;
+    }
+
+    void RelayDown(CFakeConnection& inConn)
+    {
+        SOCKET up = Upstream();
+        char buf[4096];
+        for (int n; (n = ::recv(up, buf, sizeof(buf), 0)) > 0;)
+            inConn.SendRaw(Record(kTunnelRecordData, std::string(buf, n)));
+    }
+
     void ReadRecords(CFakeConnection& inConn)
     {
         char head[8];
@@ -142,6 +194,8 @@ private:
             std::string bytes(r.size, '\0');
             if (r.size > 1 << 20 || (r.size && !inConn.ReadExactly(&bytes[0], r.size)))
                 return;
+            if (mRelayPort && r.type == kTunnelRecordData && !bytes.empty())
+                ::send(Upstream(), bytes.data(), int(bytes.size()), 0);
             std::lock_guard<std::mutex> hold(mLock);
             mRecords.push_back(r);
             if (r.type == kTunnelRecordData)
@@ -150,6 +204,8 @@ private:
     }
 
     std::mutex mLock;
+    std::atomic<Uint16> mRelayPort{0};
+    SOCKET mUpstream = INVALID_SOCKET;
     std::string mResponse = kResponseHead;
     Uint32 mBytesPerWrite = 0;
     bool mAnswer = true;
@@ -361,6 +417,48 @@ TEST_F(HttpTunnel, EndsAtACloseRecord)
     ASSERT_TRUE(RunLoopUntil([&] { return mRecorder.Count(msg_ConnectionClosed) == 1; }));
     EXPECT_FALSE(UTransport::IsConnected(mTpt));
     EXPECT_EQ(ReceiveAll(4), "last");
+}
+
+// The transaction protocol end to end: through the tunnel to the fake server and back.
+TEST_F(HttpTunnel, CarriesTheTransactionProtocol)
+{
+    const Uint16 kTypeEcho = 300, kFieldText = 101;
+    CFakeServer server;
+    server.On(kTypeEcho, [&](CFakeConnection& c, const SFakeTransaction& t) {
+        c.Reply(t, {FakeText(kFieldText, FakeFieldData(t.fields, kFieldText) + " back")});
+    });
+    mEnd.RelayTo(server.GetPort());
+
+    TTransactObj* trn = UTransact::New(kProtocolTCP, false, 0);
+    UTransact::SetMessageHandler(trn, SMessageRecorder::Proc, &mRecorder);
+    UTransact::SetVersion(trn, 'QUOR', 2);
+    std::string target = LoopbackRecord(mEnd.GetPort());
+    UTransact::StartConnect(trn, target.data(), Uint32(target.size()), 30);
+    std::pair<int, int> status = Err(0, 0);
+    RunLoopUntil([&] {
+        status = RaisedBy([&] {
+            if (UTransact::GetConnectStatus(trn) == kConnectStatus_Connected)
+                throw SError(0, 3);
+        });
+        return status != Err(0, 0);
+    }, 15000);
+    EXPECT_EQ(status, Err(0, 3));
+    EXPECT_EQ(server.GetHandshake(), std::string("TRTPQUOR\0\1\0\2", 12));
+
+    TFieldDataObj* fields = UFieldData::New();
+    UFieldData::AddField(fields, kFieldText, "hello", 5);
+    TTransactSessionObj* s = UTransact::NewSendSession(trn, kTypeEcho);
+    UTransact::SendSessionData(s, fields);
+    EXPECT_TRUE(RunLoopUntil([&] { return UTransact::IsSessionReceiveComplete(s); }, 10000));
+    UTransact::ReceiveSessionData(s, fields);
+    char text[32];
+    Uint32 n = UFieldData::GetField(fields, kFieldText, text, sizeof(text));
+    EXPECT_EQ(std::string(text, n), "hello back");
+
+    UTransact::DisposeSession(s);
+    UFieldData::Dispose(fields);
+    UTransact::Dispose(trn);
+    mEnd.EndRelay();
 }
 
 TEST_F(HttpTunnel, PassesThroughARealProxy)

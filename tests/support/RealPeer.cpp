@@ -15,7 +15,7 @@
 
 namespace {
 
-const DWORD kStartWait = 15000;     // the script itself gives up after 10 s
+const DWORD kStartWait = 40000;     // the script itself gives up after 30 s
 const DWORD kStopWait = 8000;
 
 std::atomic<Uint32> gPeerCount{0};
@@ -84,7 +84,7 @@ CRealPeer::CRealPeer(const char* inKind) : mKind(inKind)
     if (status == "ready")
         mRunning = true;
     else
-        mError = "the " + mKind + " peer did not start: " + (status.empty() ? std::string("no answer from peers.sh") : status);
+        mError = "the " + mKind + " peer did not start: " + (status.empty() ? std::string("no answer from peers.sh within 40 s") : status);
 }
 
 CRealPeer::~CRealPeer()

@@ -104,7 +104,8 @@ start() {
     setsid timeout "$PEER_LIFETIME" "${PEER[@]}" > "$DIR/peer.log" 2>&1 < /dev/null &
     local pid=$!
     echo "$pid" > "$DIR/pid"
-    for _ in $(seq 100); do
+    # generous: a loaded machine may take its time to start a peer
+    for _ in $(seq 300); do
         if ! kill -0 "$pid" 2>/dev/null; then
             report "failed: ${PEER[0]} ended at once: $(tail -n 3 "$DIR/peer.log" "$DIR/peer-own.log" 2>/dev/null | tr '\n' ' ')"
             exit 1
@@ -115,7 +116,7 @@ start() {
         fi
         sleep 0.1
     done
-    report "failed: ${PEER[0]} did not listen on 127.0.0.1:$PORT within 10 s"
+    report "failed: ${PEER[0]} did not listen on 127.0.0.1:$PORT within 30 s"
     kill "$pid" 2>/dev/null
     exit 1
 }
