@@ -1,6 +1,7 @@
 // Shared by the network tests: a recorder of posted messages and a check for raised framework errors.
 #pragma once
 
+#include "UApplication.h"
 #include "UError.h"
 #include "UTransport.h"
 
@@ -31,6 +32,27 @@ struct SMessageRecorder {
             n += m.first == inMsg;
         return n;
     }
+};
+
+// One socket transport for each test, its messages recorded.
+class TransportTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        UApplication::Init();
+        UTransport::Init();
+    }
+
+    void SetUp() override
+    {
+        mTpt = UTransport::New(kProtocolTCP, true, 0);
+        UTransport::SetMessageHandler(mTpt, SMessageRecorder::Proc, &mMessages);
+    }
+
+    void TearDown() override { UTransport::Dispose(mTpt); }
+
+    SMessageRecorder mMessages;
+    TTransportObj* mTpt = nullptr;
 };
 
 // The (type, id) an operation raises; (0, 0) when it raises nothing.

@@ -13,20 +13,8 @@
 
 namespace {
 
-class Socks : public testing::Test {
+class Socks : public TransportTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        UApplication::Init();
-        UTransport::Init();
-    }
-    void SetUp() override
-    {
-        mTpt = UTransport::New(kProtocolTCP, true, 0);
-        UTransport::SetMessageHandler(mTpt, SMessageRecorder::Proc, &mRecorder);
-    }
-    void TearDown() override { UTransport::Dispose(mTpt); }
-
     void Connect(const std::string& inTarget, const std::string& inFirewall)
     {
         UTransport::StartConnectThruFirewall(mTpt, inTarget.data(), Uint32(inTarget.size()), inFirewall.data(),
@@ -36,10 +24,10 @@ protected:
     Uint32 Outcome()
     {
         RunLoopUntil([&] {
-            return mRecorder.Count(msg_ConnectionEstablished) || mRecorder.Count(msg_ConnectionRefused);
+            return mMessages.Count(msg_ConnectionEstablished) || mMessages.Count(msg_ConnectionRefused);
         }, 10000);
-        return mRecorder.Count(msg_ConnectionEstablished) ? msg_ConnectionEstablished
-             : mRecorder.Count(msg_ConnectionRefused)     ? msg_ConnectionRefused
+        return mMessages.Count(msg_ConnectionEstablished) ? msg_ConnectionEstablished
+             : mMessages.Count(msg_ConnectionRefused)     ? msg_ConnectionRefused
                                                           : 0;
     }
 
@@ -50,8 +38,6 @@ protected:
     std::atomic<bool> mCalled{false};
     CFakeServer mFirewall;
     CFakeServer mTarget;
-    SMessageRecorder mRecorder;
-    TTransportObj* mTpt = nullptr;
 };
 
 // A server that answers "ping" with "pong", behind the firewall.
@@ -120,8 +106,8 @@ TEST_P(SocksReply, IsGatheredAndJudged)
         EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 104));
         // a connection that never came up is never reported closed
         RunLoopFor(200);
-        EXPECT_EQ(mRecorder.Count(msg_ConnectionClosed), 0u);
-        EXPECT_EQ(mRecorder.Count(msg_ConnectionRefused), 1u);
+        EXPECT_EQ(mMessages.Count(msg_ConnectionClosed), 0u);
+        EXPECT_EQ(mMessages.Count(msg_ConnectionRefused), 1u);
     }
     std::lock_guard<std::mutex> hold(mLock);
     EXPECT_EQ(mRequest, std::string("\x04\x01\x12\x34\x7F\x00\x00\x01x\0", 10));

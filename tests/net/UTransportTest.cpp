@@ -171,22 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Records, AddressRecord, testing::Values(
 
 // --- sockets
 
-class SocketTransport : public testing::Test {
+class SocketTransport : public TransportTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        UApplication::Init();
-        UTransport::Init();
-    }
-
-    void SetUp() override
-    {
-        mTpt = UTransport::New(kProtocolTCP, true, 0);
-        UTransport::SetMessageHandler(mTpt, SMessageRecorder::Proc, &mMessages);
-    }
-
-    void TearDown() override { UTransport::Dispose(mTpt); }
-
     void Connect(const std::string& inRecord)
     {
         UTransport::StartConnect(mTpt, inRecord.data(), Uint32(inRecord.size()), 30);
@@ -194,8 +180,6 @@ protected:
     }
 
     CFakeServer mServer;
-    SMessageRecorder mMessages;
-    TTransportObj* mTpt = nullptr;
 };
 
 TEST_F(SocketTransport, ConnectsByDottedAddressAndByName)
