@@ -14,8 +14,10 @@ Uint32 gTransactReplyTimeout = 200000;
 namespace {
 
 // Input is read in pieces of this size, so that many small transactions cost one read; data
-// beyond it goes straight from the transport into its transaction's block.
+// beyond it goes straight from the transport into its transaction's block. A read that fills
+// it shows a busy stream, which then gets the larger size: a copy costs far less than a call.
 const Uint32 kReadAheadSize = 65536;
+const Uint32 kBusyReadAheadSize = 1 << 20;
 const Uint32 kReadBudget = 256 * 1024;
 // Server requests begun and not yet complete, at most.
 const Uint32 kMaxUnfinishedRequests = 64;
@@ -72,6 +74,7 @@ struct TTransactObj {
     Uint8* ahead;               // bytes read from the transport and not yet taken
     Uint32 aheadSize;
     Uint32 aheadRead;
+    Uint32 aheadCap;
     TTimerObj* handshakeTimer;
     Uint32 replyTimeout;
     Uint32 protocolID;
@@ -307,11 +310,17 @@ bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
 {
     if (ioDrained)
         return false;
-    if (!inTrn->ahead)
-        inTrn->ahead = static_cast<Uint8*>(UMemory::New(kReadAheadSize));
+    if (!inTrn->ahead || (inTrn->aheadSize == inTrn->aheadCap && inTrn->aheadCap < kBusyReadAheadSize)) {
+        Uint32 cap = inTrn->ahead ? kBusyReadAheadSize : kReadAheadSize;
+        UMemory::Dispose(inTrn->ahead);
+        inTrn->ahead = nullptr;
+        inTrn->aheadCap = 0;
+        inTrn->ahead = static_cast<Uint8*>(UMemory::New(cap));
+        inTrn->aheadCap = cap;
+    }
     inTrn->aheadRead = 0;
-    inTrn->aheadSize = UTransport::Receive(inTrn->transport, inTrn->ahead, kReadAheadSize);
-    ioDrained = inTrn->aheadSize < kReadAheadSize;
+    inTrn->aheadSize = UTransport::Receive(inTrn->transport, inTrn->ahead, inTrn->aheadCap);
+    ioDrained = inTrn->aheadSize < inTrn->aheadCap;
     return inTrn->aheadSize != 0;
 }
 
@@ -348,7 +357,7 @@ bool ReadInput(TTransactObj* inTrn, bool inAll = false)
         }
 
         Uint32 rest = inTrn->expected - inTrn->received;
-        bool direct = inTrn->aheadRead == inTrn->aheadSize && rest >= kReadAheadSize;
+        bool direct = inTrn->aheadRead == inTrn->aheadSize && rest >= (inTrn->aheadCap ? inTrn->aheadCap : kReadAheadSize);
         if (inTrn->aheadRead == inTrn->aheadSize && !direct) {
             if (drained || !ReadAhead(inTrn, drained))
                 return fetched;
