@@ -18,7 +18,7 @@ namespace {
 // it shows a busy stream, which then gets the larger size: a copy costs far less than a call.
 const Uint32 kReadAheadSize = 65536;
 const Uint32 kBusyReadAheadSize = 1 << 20;
-const Uint32 kReadBudget = 256 * 1024;
+const Uint32 kReadBudget = 4 << 20;
 // Server requests begun and not yet complete, at most.
 const Uint32 kMaxUnfinishedRequests = 64;
 
