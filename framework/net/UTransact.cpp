@@ -357,7 +357,7 @@ bool ReadInput(TTransactObj* inTrn, bool inAll = false)
         }
 
         Uint32 rest = inTrn->expected - inTrn->received;
-        bool direct = inTrn->aheadRead == inTrn->aheadSize && rest >= (inTrn->aheadCap ? inTrn->aheadCap : kReadAheadSize);
+        bool direct = inTrn->aheadRead == inTrn->aheadSize && rest >= kReadAheadSize;
         if (inTrn->aheadRead == inTrn->aheadSize && !direct) {
             if (drained || !ReadAhead(inTrn, drained))
                 return fetched;
