@@ -18,7 +18,7 @@ namespace {
 // it shows a busy stream, which then gets the larger size: a copy costs far less than a call.
 const Uint32 kReadAheadSize = 65536;
 const Uint32 kBusyReadAheadSize = 1 << 20;
-const Uint32 kReadBudget = 4 << 20;
+const Uint32 kReadBudget = 256 * 1024;
 // Server requests begun and not yet complete, at most.
 const Uint32 kMaxUnfinishedRequests = 64;
 
@@ -318,9 +318,12 @@ bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
         inTrn->ahead = static_cast<Uint8*>(UMemory::New(cap));
         inTrn->aheadCap = cap;
     }
+    // Behind a large piece the next one is likely large too, and its data is better read
+    // straight into its block than copied.
+    Uint32 size = inTrn->header.dataSize >= kBusyReadAheadSize / 2 ? kReadAheadSize : inTrn->aheadCap;
     inTrn->aheadRead = 0;
-    inTrn->aheadSize = UTransport::Receive(inTrn->transport, inTrn->ahead, inTrn->aheadCap);
-    ioDrained = inTrn->aheadSize < inTrn->aheadCap;
+    inTrn->aheadSize = UTransport::Receive(inTrn->transport, inTrn->ahead, size);
+    ioDrained = inTrn->aheadSize < size;
     return inTrn->aheadSize != 0;
 }
 
