@@ -26,7 +26,7 @@ const char kAsyncClass[] = "URegularTransport-async";
 const Uint32 kLookupBufSize = 1024;          // MAXGETHOSTSTRUCT
 const Uint16 kConnectInProgress = 0xFFFF;
 const int kSendBufSize = 65536;
-const int kReceiveBufSize = 1 << 20;        // a large transaction waits whole and one read takes it
+const int kReceiveBufSize = 4 << 20;        // a large transaction waits whole and one read takes it
 const Uint32 kSendPieceSize = 32768;         // for stacks that refuse large sends (WSAEFAULT)
 
 }  // namespace

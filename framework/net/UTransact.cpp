@@ -17,7 +17,8 @@ namespace {
 // beyond it goes straight from the transport into its transaction's block. A read that fills
 // it shows a busy stream, which then gets the larger size: a copy costs far less than a call.
 const Uint32 kReadAheadSize = 65536;
-const Uint32 kBusyReadAheadSize = 1 << 20;
+const Uint32 kBusyReadAheadSize = 4 << 20;
+const Uint32 kLargePiece = 512 * 1024;
 const Uint32 kReadBudget = 256 * 1024;
 // Server requests begun and not yet complete, at most.
 const Uint32 kMaxUnfinishedRequests = 64;
@@ -320,7 +321,7 @@ bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
     }
     // Behind a large piece the next one is likely large too, and its data is better read
     // straight into its block than copied.
-    Uint32 size = inTrn->header.dataSize >= kBusyReadAheadSize / 2 ? kReadAheadSize : inTrn->aheadCap;
+    Uint32 size = inTrn->header.dataSize >= kLargePiece ? kReadAheadSize : inTrn->aheadCap;
     inTrn->aheadRead = 0;
     inTrn->aheadSize = UTransport::Receive(inTrn->transport, inTrn->ahead, size);
     ioDrained = inTrn->aheadSize < size;
