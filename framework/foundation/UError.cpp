@@ -24,6 +24,11 @@ void __Fail(Int16 inType, Int16 inID)
     throw SError(inType, inID);
 }
 
+void __Fail(SErrorCode inCode, const std::source_location& inWhere)
+{
+    throw SError(inCode.type, inCode.id, inWhere.file_name(), inWhere.line(), false, false);
+}
+
 void __Fail(Int16 inType, Int16 inID, const char* inFile, Uint32 inLine, bool inFatal, bool inSilent)
 {
     throw SError(inType, inID, inFile, inLine, inFatal, inSilent);

@@ -1,7 +1,10 @@
 // The framework's error record, raising errors, the Windows error table, error texts and the error box.
 #pragma once
 
+#include <source_location>
+
 #include "Types.h"
+#include "UErrorCodes.h"
 
 // A failure travels as this record, thrown by __Fail. It is copied byte for byte into
 // queued messages (20 bytes), so it stays a plain record.
@@ -19,8 +22,21 @@ struct SError {
 };
 
 [[noreturn]] void __Fail(Int16 inType, Int16 inID);
+// Raises a named error (UErrorCodes.h) with the place that raised it.
+[[noreturn]] void __Fail(SErrorCode inCode,
+                         const std::source_location& inWhere = std::source_location::current());
 [[noreturn]] void __Fail(Int16 inType, Int16 inID, const char* inFile, Uint32 inLine,
                          bool inFatal, bool inSilent);
+
+// The framework's one check of a handle or object handed in by a caller: null fails
+// kErrBadArgument at the caller's place, anything else is returned as it is.
+template <class T>
+T* CheckObject(T* inObject, const std::source_location& inWhere = std::source_location::current())
+{
+    if (!inObject)
+        __Fail(kErrBadArgument, inWhere);
+    return inObject;
+}
 
 // Raise the mapped error of a Windows error number (kept in special); file may be null.
 [[noreturn]] void _FailWinError(Int32 inWinError, const char* inFile = nullptr, Uint32 inLine = 0);
