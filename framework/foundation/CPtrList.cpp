@@ -39,7 +39,7 @@ Uint32 CVoidPtrList::AddItem(void* inItem)
 
 Uint32 CVoidPtrList::InsertItem(Uint32 inIndex, void* inItem)
 {
-    if (!inItem) __Fail(kErrBadArgument);
+    CheckObject(inItem);
     if (inIndex == 0) inIndex = 1;
     if (inIndex > mCount) inIndex = mCount + 1;
     if (mCount == mMaxCount) SetRoom((mMaxCount + 15) & ~7u);
@@ -116,7 +116,7 @@ void SiftDown(void** a, Uint32 inRoot, Uint32 inSize, CVoidPtrList::TCompareProc
 
 void CVoidPtrList::Sort(TCompareProc inCompare, void* inRef)
 {
-    if (!inCompare) __Fail(kErrBadArgument);
+    CheckObject(inCompare);
     if (mCount < 2) return;
     for (Uint32 i = mCount / 2; i-- > 0; )
         SiftDown(mData, i, mCount, inCompare, inRef);

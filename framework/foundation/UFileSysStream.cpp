@@ -85,8 +85,7 @@ T* NewZeroed()
 
 void CheckClosed(TFileSysRefObj* inRef)
 {
-    if (!inRef)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
     if (inRef->file)
         __Fail(kErrWrongState);
 }
@@ -182,8 +181,7 @@ void UFileSys::ResumeFlatten(TFileSysRefObj* inRef, const void* inResumeData, Ui
 
 Uint32 UFileSys::GetFlattenSize(TFileSysRefObj* inRef)
 {
-    if (!inRef)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
     if (!inRef->flatten)
         __Fail(kErrWrongState);
     const SFlattenState* s = inRef->flatten;
@@ -197,8 +195,7 @@ bool UFileSys::IsFlattening(TFileSysRefObj* inRef)
 
 Uint32 UFileSys::ProcessFlatten(TFileSysRefObj* inRef, void* outData, Uint32 inMaxSize)
 {
-    if (!inRef)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
     SFlattenState* s = inRef->flatten;
     if (!s)
         __Fail(kErrWrongState);
@@ -273,15 +270,13 @@ THdlObj* UFileSys::ResumeUnflatten(TFileSysRefObj* inRef)
 
 bool UFileSys::ProcessUnflatten(TFileSysRefObj* inRef, const void* inData, Uint32 inSize)
 {
-    if (!inRef)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
     SUnflattenState* s = inRef->unflatten;
     if (!s)
         __Fail(kErrWrongState);
     if (inSize == 0)
         return false;
-    if (!inData)
-        __Fail(kErrBadArgument);
+    CheckObject(inData);
     const Uint8* data = static_cast<const Uint8*>(inData);
     Uint32 left = inSize;
 

@@ -164,12 +164,6 @@ HGLOBAL TakeSpare(SIZE_T inSize)
     return block;
 }
 
-void CheckHandle(THdlObj* inHdl)
-{
-    if (!inHdl)
-        __Fail(kErrBadArgument);
-}
-
 } // namespace
 
 THdlObj* UMemory::NewHandle(Uint32 inSize, Uint32 /*inOptions*/)
@@ -199,7 +193,7 @@ void UMemory::Dispose(THdlObj* inHdl)
 
 Uint32 UMemory::GetSize(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     const Uint32* p = static_cast<const Uint32*>(::GlobalLock(Sys(inHdl)));
     if (!p)
         return 0;
@@ -210,7 +204,7 @@ Uint32 UMemory::GetSize(THdlObj* inHdl)
 
 void UMemory::SetSize(THdlObj* inHdl, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize > kMaxHandleSize - kPrefix)
         __Fail(kErrOutOfMemory);
     // a moveable block keeps its handle when it moves
@@ -231,7 +225,7 @@ void UMemory::Reallocate(THdlObj* inHdl, Uint32 inSize)
 
 void* UMemory::Lock(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     Uint8* p = static_cast<Uint8*>(::GlobalLock(Sys(inHdl)));
     if (!p)
         __Fail(kErrBadArgument);
@@ -246,18 +240,18 @@ void UMemory::Unlock(THdlObj* inHdl)
 
 void UMemory::SetDiscardable(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
 }
 
 bool UMemory::ClearDiscardable(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     return false;
 }
 
 void* _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     HGLOBAL h = Sys(inHdl);
     Uint8* p = static_cast<Uint8*>(::GlobalLock(h));
     if (!p)
