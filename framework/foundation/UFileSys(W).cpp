@@ -568,9 +568,19 @@ bool UFileSys::Copy(TFileSysRefObj* inSource, TFileSysRefObj* inDest, Uint32 inT
     const Uint32 kPiece = 524288;
     if (!Exists(inDest))
         CreateFile(inDest, inType, inCreator);
+    // a file the caller has open is used as it is and stays open
+    const bool openSource = !inSource->file, openDest = !inDest->file;
+    const auto closeOwn = [&] {
+        if (openSource)
+            Close(inSource);
+        if (openDest)
+            Close(inDest);
+    };
     try {
-        Open(inSource, fsPerm_Read);
-        Open(inDest, fsPerm_Write);
+        if (openSource)
+            Open(inSource, fsPerm_Read);
+        if (openDest)
+            Open(inDest, fsPerm_Write);
         const Uint32 size = GetSize(inSource);
         THdlObj* buffer = UMemory::NewHandle(size < kPiece ? (size ? size : 1) : kPiece);
         try {
@@ -591,12 +601,10 @@ bool UFileSys::Copy(TFileSysRefObj* inSource, TFileSysRefObj* inDest, Uint32 inT
         UMemory::Dispose(buffer);
         SetSize(inDest, size);
     } catch (...) {
-        Close(inSource);
-        Close(inDest);
+        closeOwn();
         throw;
     }
-    Close(inSource);
-    Close(inDest);
+    closeOwn();
     return true;
 }
 
