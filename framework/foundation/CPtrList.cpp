@@ -4,6 +4,8 @@
 #include "UError.h"
 #include "UMemory.h"
 
+#include <cassert>
+
 // --- pointer lists
 
 namespace {
@@ -319,6 +321,8 @@ void CBoolArray::SwapItems(Uint32 inIndex1, Uint32 inIndex2, Uint32 inCount)
 void CLinkedList::AddFirst(CLink* inLink)
 {
     if (!inLink) return;
+    for (CLink* link = mHead; link; link = link->mNext)
+        assert(link != inLink && "link added to its list twice");
     inLink->mNext = mHead;
     mHead = inLink;
 }
@@ -326,9 +330,12 @@ void CLinkedList::AddFirst(CLink* inLink)
 void CLinkedList::AddLast(CLink* inLink)
 {
     if (!inLink) return;
-    inLink->mNext = nullptr;
     CLink** tail = &mHead;
-    while (*tail) tail = &(*tail)->mNext;
+    while (*tail) {
+        assert(*tail != inLink && "link added to its list twice");
+        tail = &(*tail)->mNext;
+    }
+    inLink->mNext = nullptr;
     *tail = inLink;
 }
 

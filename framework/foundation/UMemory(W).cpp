@@ -5,6 +5,7 @@
 #include "UMemoryPool.h"
 #include "UError.h"
 
+#include <cassert>
 #include <cstring>
 
 // --- the process's pool
@@ -234,8 +235,8 @@ void* UMemory::Lock(THdlObj* inHdl)
 
 void UMemory::Unlock(THdlObj* inHdl)
 {
-    if (inHdl)
-        ::GlobalUnlock(Sys(inHdl));
+    if (inHdl && !::GlobalUnlock(Sys(inHdl)))
+        assert(::GetLastError() != ERROR_NOT_LOCKED && "handle unlocked more often than locked");
 }
 
 void UMemory::SetDiscardable(THdlObj* inHdl)
