@@ -213,13 +213,15 @@ TEST_F(Window, ClickReachesTheViewAndItsHitReachesTheApplication)
 
 TEST_F(Window, RealClickFromTheSystemReachesTheView)
 {
-    Open();
+    // a place of its own on the display: the other tests' windows run in parallel processes
+    Open(SRect(700, 600, 900, 700));
     CLogView* button = Child("button", SRect(20, 20, 120, 50));
     button->mID = 7;
     Show();
     SRect bounds;
     UWindow::GetBounds(mWin->mWindow, bounds);
     ::SetCursorPos(bounds.left + 40, bounds.top + 30);
+    ASSERT_EQ(::WindowFromPoint(POINT{bounds.left + 40, bounds.top + 30}), mWin->Handle());
     INPUT input[2] = {};
     input[0].type = input[1].type = INPUT_MOUSE;
     input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
