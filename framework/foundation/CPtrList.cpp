@@ -20,7 +20,7 @@ CVoidPtrList::~CVoidPtrList()
 
 void CVoidPtrList::SetRoom(Uint32 inRoom)
 {
-    if (inRoom > kMaxRoom) __Fail(3, 101);
+    if (inRoom > kMaxRoom) __Fail(kErrOutOfMemory);
     mData = static_cast<void**>(UMemory::Reallocate(mData, inRoom * Uint32(sizeof(void*))));
     mMaxCount = inRoom;
 }
@@ -39,7 +39,7 @@ Uint32 CVoidPtrList::AddItem(void* inItem)
 
 Uint32 CVoidPtrList::InsertItem(Uint32 inIndex, void* inItem)
 {
-    if (!inItem) __Fail(1, 2);
+    if (!inItem) __Fail(kErrBadArgument);
     if (inIndex == 0) inIndex = 1;
     if (inIndex > mCount) inIndex = mCount + 1;
     if (mCount == mMaxCount) SetRoom((mMaxCount + 15) & ~7u);
@@ -77,7 +77,7 @@ Uint32 CVoidPtrList::GetItemIndex(const void* inItem) const
 void CVoidPtrList::Preallocate(Uint32 inCount)
 {
     if (mMaxCount - mCount >= inCount) return;
-    if (inCount > kMaxRoom - mCount) __Fail(3, 101);
+    if (inCount > kMaxRoom - mCount) __Fail(kErrOutOfMemory);
     SetRoom((mCount + inCount + 7) & ~7u);
 }
 
@@ -116,7 +116,7 @@ void SiftDown(void** a, Uint32 inRoot, Uint32 inSize, CVoidPtrList::TCompareProc
 
 void CVoidPtrList::Sort(TCompareProc inCompare, void* inRef)
 {
-    if (!inCompare) __Fail(1, 2);
+    if (!inCompare) __Fail(kErrBadArgument);
     if (mCount < 2) return;
     for (Uint32 i = mCount / 2; i-- > 0; )
         SiftDown(mData, i, mCount, inCompare, inRef);
@@ -220,7 +220,7 @@ Uint32 CBoolArray::InsertItems(Uint32 inIndex, Uint32 inCount, bool inValue)
     if (inIndex == 0) inIndex = 1;
     if (inIndex > oldCount) inIndex = oldCount + 1;
     if (inCount == 0) return inIndex;
-    if (inCount > 0xFFFFFFF0 - oldCount) __Fail(3, 101);
+    if (inCount > 0xFFFFFFF0 - oldCount) __Fail(kErrOutOfMemory);
 
     const Uint32 newCount = oldCount + inCount;
     if (!mData || newCount / 8 + 1 > mDataSize) SetDataSize(newCount);
@@ -294,7 +294,7 @@ void CBoolArray::MoveItems(Uint32 inDest, Uint32 inSource, Uint32 inCount)
     if (inCount == 0 || inSource == 0 || inDest == 0 || inSource > mCount || inDest > mCount
         || inSource == inDest)
         return;
-    if (inCount > 1) __Fail(1, 4);
+    if (inCount > 1) __Fail(kErrNotSupported);
 
     StHdlLock bits(mData);
     const bool moved = UBitString::Get(bits.Data(), inSource - 1);

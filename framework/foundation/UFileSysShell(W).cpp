@@ -72,7 +72,7 @@ bool PathExists(const std::string& inPath)
 void ShellFileOp(TFileSysRefObj* inRef, UINT inFunc, FILEOP_FLAGS inFlags)
 {
     if (!inRef)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     const Uint32 kShellPathLimit = 4095;
     if (inRef->pathLength >= kShellPathLimit || !PathExists(inRef->path))
         return;

@@ -78,7 +78,7 @@ T* NewZeroed()
 {
     T* state = new (std::nothrow) T;
     if (!state)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     std::memset(state, 0, sizeof(T));
     return state;
 }
@@ -86,9 +86,9 @@ T* NewZeroed()
 void CheckClosed(TFileSysRefObj* inRef)
 {
     if (!inRef)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     if (inRef->file)
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
 }
 
 // Opens the file for a stream and hands back its size; the file is closed again when this fails.
@@ -156,12 +156,12 @@ void UFileSys::StartFlatten(TFileSysRefObj* inRef)
 void UFileSys::ResumeFlatten(TFileSysRefObj* inRef, const void* inResumeData, Uint32 inResumeSize)
 {
     if (!inRef || !inResumeData || inResumeSize < kResumeMinSize)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     const Uint8* record = static_cast<const Uint8*>(inResumeData);
     if (ReadBE32(record) != kMagicResume)
-        __Fail(1, 8);
+        __Fail(kErrBadFormat);
     if (ReadBE16(record + kResumeVersion) != 1)
-        __Fail(1, 7);
+        __Fail(kErrBadVersion);
 
     StartFlatten(inRef);
     SFlattenState* s = inRef->flatten;
@@ -183,9 +183,9 @@ void UFileSys::ResumeFlatten(TFileSysRefObj* inRef, const void* inResumeData, Ui
 Uint32 UFileSys::GetFlattenSize(TFileSysRefObj* inRef)
 {
     if (!inRef)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     if (!inRef->flatten)
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
     const SFlattenState* s = inRef->flatten;
     return 2 * kForkHeaderSize + kHeaderSize + s->infoSize + s->dataSize;
 }
@@ -198,12 +198,12 @@ bool UFileSys::IsFlattening(TFileSysRefObj* inRef)
 Uint32 UFileSys::ProcessFlatten(TFileSysRefObj* inRef, void* outData, Uint32 inMaxSize)
 {
     if (!inRef)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     SFlattenState* s = inRef->flatten;
     if (!s)
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
     if (!outData && inMaxSize)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     Uint8* out = static_cast<Uint8*>(outData);
     Uint32 written = 0;
     while (written < inMaxSize && s->stage != flat_Done) {
@@ -219,7 +219,7 @@ Uint32 UFileSys::ProcessFlatten(TFileSysRefObj* inRef, void* outData, Uint32 inM
                 n = Read(inRef, s->dataStart + s->offset, out + written, n);
                 // The file shrank since the stream's length was announced.
                 if (n == 0)
-                    __Fail(1, 9);
+                    __Fail(kErrBadSize);
             }
             written += n;
             s->offset += n;
@@ -274,14 +274,14 @@ THdlObj* UFileSys::ResumeUnflatten(TFileSysRefObj* inRef)
 bool UFileSys::ProcessUnflatten(TFileSysRefObj* inRef, const void* inData, Uint32 inSize)
 {
     if (!inRef)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     SUnflattenState* s = inRef->unflatten;
     if (!s)
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
     if (inSize == 0)
         return false;
     if (!inData)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     const Uint8* data = static_cast<const Uint8*>(inData);
     Uint32 left = inSize;
 
@@ -308,14 +308,14 @@ bool UFileSys::ProcessUnflatten(TFileSysRefObj* inRef, const void* inData, Uint3
             }
             case unflat_CheckHeader:
                 if (ReadBE32(s->header) != kMagicStream)
-                    __Fail(1, 8);
+                    __Fail(kErrBadFormat);
                 if (ReadBE16(s->header + kHdrVersion) != 1)
-                    __Fail(1, 7);
+                    __Fail(kErrBadVersion);
                 s->stage = unflat_ReadForkHeader;
                 break;
             case unflat_CheckForkHeader:
                 if (ReadBE32(s->forkHeader + kForkCompression) != 0)
-                    __Fail(1, 8);
+                    __Fail(kErrBadFormat);
                 s->forkType = ReadBE32(s->forkHeader);
                 s->forkSize = ReadBE32(s->forkHeader + kForkDataSize);
                 s->stage = unflat_ForkData;
@@ -334,9 +334,9 @@ bool UFileSys::ProcessUnflatten(TFileSysRefObj* inRef, const void* inData, Uint3
                 } else if (s->forkType == kForkData && n) {
                     const Uint64 at = Uint64(s->dataStart) + s->offset;
                     if (at + n > 0xFFFFFFFFull)
-                        __Fail(1, 9);
+                        __Fail(kErrBadSize);
                     if (Write(inRef, Uint32(at), data, n) != n)
-                        __Fail(4, 101);
+                        __Fail(kErrDiskFull);
                 }
                 data += n;
                 left -= n;

@@ -167,7 +167,7 @@ HGLOBAL TakeSpare(SIZE_T inSize)
 void CheckHandle(THdlObj* inHdl)
 {
     if (!inHdl)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
 }
 
 } // namespace
@@ -175,16 +175,16 @@ void CheckHandle(THdlObj* inHdl)
 THdlObj* UMemory::NewHandle(Uint32 inSize, Uint32 /*inOptions*/)
 {
     if (inSize > kMaxHandleSize - kPrefix)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     HGLOBAL h = TakeSpare(inSize + kPrefix);
     if (!h)
         h = ::GlobalAlloc(GMEM_MOVEABLE, inSize + kPrefix);
     if (!h)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     Uint32* p = static_cast<Uint32*>(::GlobalLock(h));
     if (!p) {
         ::GlobalFree(h);
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     }
     *p = inSize;
     ::GlobalUnlock(h);
@@ -212,13 +212,13 @@ void UMemory::SetSize(THdlObj* inHdl, Uint32 inSize)
 {
     CheckHandle(inHdl);
     if (inSize > kMaxHandleSize - kPrefix)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     // a moveable block keeps its handle when it moves
     if (!::GlobalReAlloc(Sys(inHdl), inSize + kPrefix, GMEM_MOVEABLE))
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     Uint32* p = static_cast<Uint32*>(::GlobalLock(Sys(inHdl)));
     if (!p)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     *p = inSize;
     ::GlobalUnlock(Sys(inHdl));
 }
@@ -234,7 +234,7 @@ void* UMemory::Lock(THdlObj* inHdl)
     CheckHandle(inHdl);
     Uint8* p = static_cast<Uint8*>(::GlobalLock(Sys(inHdl)));
     if (!p)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     return p + kPrefix;
 }
 
@@ -261,7 +261,7 @@ void* _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize)
     HGLOBAL h = Sys(inHdl);
     Uint8* p = static_cast<Uint8*>(::GlobalLock(h));
     if (!p)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     Uint32 size;
     std::memcpy(&size, p, kPrefix);
     std::memmove(p, p + kPrefix, size);

@@ -14,14 +14,14 @@ const Uint32 kMaxHandleSize = 0x7FFFFFFF;
 void CheckHandle(THdlObj* inHdl)
 {
     if (!inHdl)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
 }
 
 // The size of a handle grown by inGrowth, failing (3,101) beyond what a handle can hold.
 Uint32 GrownSize(Uint32 inSize, Uint32 inGrowth)
 {
     if (inGrowth > kMaxHandleSize - inSize)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     return inSize + inGrowth;
 }
 
@@ -32,10 +32,10 @@ Uint32 GrownSize(Uint32 inSize, Uint32 inGrowth)
 TPtrObj* UMemory::New(Uint32 inSize)
 {
     if (inSize == 0)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     void* p = _MEAlloc(inSize);
     if (!p)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     return p;
 }
 
@@ -49,10 +49,10 @@ TPtrObj* UMemory::New(const void* inData, Uint32 inSize)
 TPtrObj* UMemory::NewClear(Uint32 inSize)
 {
     if (inSize == 0)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     void* p = _MEAllocClear(inSize);
     if (!p)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     return p;
 }
 
@@ -60,7 +60,7 @@ TPtrObj* UMemory::Reallocate(TPtrObj* inPtr, Uint32 inSize)
 {
     void* p = _MERealloc(inPtr, inSize);
     if (!p && inSize)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     return p;
 }
 

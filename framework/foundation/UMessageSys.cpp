@@ -35,7 +35,7 @@ namespace {
 void CheckQueue(TMessageSysObj* inQueue)
 {
     if (!inQueue)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
 }
 
 SMessageRec* NewRec(Uint32 inMsg, const void* inData, Uint32 inDataSize, Int16 inPriority,

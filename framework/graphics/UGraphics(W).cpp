@@ -25,14 +25,14 @@ static const SRect kNoClip(-32768, -32768, 32767, 32767);
 TImageObj* _CheckImage(TImageObj* inImage)
 {
     if (!inImage)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     return inImage;
 }
 
 static HRGN ToRgn(TRegionObj* inRegion)
 {
     if (!inRegion)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     return reinterpret_cast<HRGN>(inRegion);
 }
 
@@ -104,12 +104,12 @@ void UGraphics::Init()
 
     sDummyImage.dc = ::CreateICA("DISPLAY", nullptr, nullptr, nullptr);
     if (!sDummyImage.dc)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     sDummyImage.nearestColors = ::GetDeviceCaps(sDummyImage.dc, BITSPIXEL) == 16;
 
     _MAC_PALETTE = MakeAppPalette();
     if (!_MAC_PALETTE)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
 }
 
 TImageObj* UGraphics::GetDummyImage()
@@ -123,7 +123,7 @@ TImageObj* UGraphics::_NewDCImage(void* inDC, Uint32 inWidth, Uint32 inHeight)
 {
     HDC dc = static_cast<HDC>(inDC);
     if (!dc)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     TImageObj* image = new TImageObj();
     image->dc = dc;
     image->width = inWidth;

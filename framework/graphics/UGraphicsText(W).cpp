@@ -265,7 +265,7 @@ void UGraphics::DrawTextLines(TImageObj* inImage, const SRect& inBounds, const v
     if (inFirst >= inEnd)
         return;
     if (!inStarts)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
 
     Int32 x;
     UINT textAlign;
