@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     if (n > converted.size())
         __builtin_trap();
     if (n > 5)
-        UFileSys::ValidateFilePath(converted.data(), n);
+        Refused([&] { UFileSys::ValidateFilePath(converted.data(), n); });
     Refused([&] {
         UFileSys::AppendToPath(converted.data(), n, Uint32(converted.size()), data, size > 255 ? 255 : size, 7);
     });

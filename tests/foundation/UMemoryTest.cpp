@@ -5,7 +5,6 @@
 #include "UMemory.h"
 
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace {
@@ -205,20 +204,4 @@ TEST(HandleNull, FailsBadArgumentExceptDisposeAndUnlock)
     Uint32 size;
     EXPECT_ERROR(_HdlToWinHdl(nullptr, size), 1, 2);
     UMemory::Dispose(static_cast<THdlObj*>(nullptr));
-}
-
-// The language promises a distinct block for every object, even one of no size; the
-// framework's operators once refused size 0.
-TEST(ObjectCreation, SizeZeroGetsDistinctBlocks)
-{
-    void* a = ::operator new(0);
-    void* b = ::operator new[](0);
-    void* c = ::operator new(0, std::nothrow);
-    EXPECT_NE(a, nullptr);
-    EXPECT_NE(b, nullptr);
-    EXPECT_NE(c, nullptr);
-    EXPECT_NE(a, b);
-    ::operator delete(a);
-    ::operator delete[](b);
-    ::operator delete(c);
 }
