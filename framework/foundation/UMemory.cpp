@@ -10,13 +10,6 @@ namespace {
 
 const Uint32 kMaxHandleSize = 0x7FFFFFFF;
 
-
-void CheckHandle(THdlObj* inHdl)
-{
-    if (!inHdl)
-        __Fail(kErrBadArgument);
-}
-
 // The size of a handle grown by inGrowth, failing (3,101) beyond what a handle can hold.
 Uint32 GrownSize(Uint32 inSize, Uint32 inGrowth)
 {
@@ -93,7 +86,7 @@ THdlObj* UMemory::NewHandleClear(Uint32 inSize, Uint32 inOptions)
 
 THdlObj* UMemory::Clone(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     StHdlLock lock(inHdl);
     return NewHandle(lock.Data(), GetSize(inHdl));
 }
@@ -118,7 +111,7 @@ void UMemory::Set(THdlObj* inHdl, const void* inData, Uint32 inSize)
 
 void UMemory::Append(THdlObj* inHdl, const void* inData, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize == 0)
         return;
     Uint32 size = GetSize(inHdl);
@@ -131,7 +124,7 @@ void UMemory::Append(THdlObj* inHdl, const void* inData, Uint32 inSize)
 
 Uint32 UMemory::Insert(THdlObj* inHdl, Uint32 inOffset, const void* inData, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize == 0)
         return inOffset;
     Uint32 size = GetSize(inHdl);
@@ -148,7 +141,7 @@ Uint32 UMemory::Insert(THdlObj* inHdl, Uint32 inOffset, const void* inData, Uint
 
 Uint32 UMemory::Remove(THdlObj* inHdl, Uint32 inOffset, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize == 0)
         return inOffset;
     Uint32 size = GetSize(inHdl);
@@ -167,7 +160,7 @@ Uint32 UMemory::Remove(THdlObj* inHdl, Uint32 inOffset, Uint32 inSize)
 
 Uint32 UMemory::Replace(THdlObj* inHdl, Uint32 inOffset, Uint32 inOldSize, const void* inData, Uint32 inNewSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     Uint32 size = GetSize(inHdl);
     if (inOffset > size)
         inOffset = size;
@@ -242,7 +235,7 @@ Uint16 UMemory::ReadWord(THdlObj* inHdl, Uint32 inOffset)
 
 void UMemory::WriteLong(THdlObj* inHdl, Uint32 inOffset, Uint32 inValue)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     Uint32 size = GetSize(inHdl);
     if (inOffset <= size && size - inOffset >= 4) {
         StHdlLock lock(inHdl);
