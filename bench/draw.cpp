@@ -1,7 +1,6 @@
 // Draws a 1,000-row list (a 16 x 16 picture, two texts and a frame per row) into one offscreen
 // image, through the framework and through plain GDI calls, and prints the times of both.
-#include <windows.h>
-#undef DrawText
+#include "Win32(W).h"
 
 #include "UGraphics.h"
 #include "UPixmap.h"

@@ -1,7 +1,5 @@
 // Windows half of UApplication.h: the thread's system messages, the wait and its wake-up; twin of UApplication.cpp.
-#include <windows.h>
-#undef PostMessage
-#undef SendMessage
+#include "Win32(W).h"
 
 #include "UApplication.h"
 

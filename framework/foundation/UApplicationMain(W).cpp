@@ -1,5 +1,5 @@
 // The program entry WinMain of UApplication.h, apart from UApplication(W).cpp so that only the program links it (test programs start at main).
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "UApplication.h"
 

@@ -1,5 +1,5 @@
 // Windows half of UClipboard.h: the system clipboard's plain text (no portable half).
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Windows half of UDateTime.h: the tick count, calendar conversions and the locale's date texts; twin of UDateTime.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Windows half of UExternalApp.h: starting processes, finding their windows, file-type keys (twin: UExternalApp.cpp).
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "UExternalApp.h"
 #include "UFileSys.h"

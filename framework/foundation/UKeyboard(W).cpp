@@ -1,5 +1,5 @@
 // Windows half of UKeyboard.h: the virtual-key tables, key characters and the Alt key state; twin of UKeyboard.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // Windows half of UMemory.h: the pool's system chunks and lock, and handles as moveable global memory blocks; twin of UMemory.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "UMemory.h"
 #include "UMemoryPool.h"

@@ -1,10 +1,7 @@
 // The protocol handler server of UOleAutomation.h: one automation object through which other programs hand this program a URL.
-#include <windows.h>
+#include "Win32(W).h"
 #include <ole2.h>
 #include <oleauto.h>
-#undef GetMessage
-#undef PostMessage
-#undef SendMessage
 
 #include "UOleAutomation.h"
 #include "UApplication.h"

@@ -1,7 +1,6 @@
 // Windows implementation of UOperatingSystem.h: version check and OLE start; the unit has no portable half.
-#include <windows.h>
+#include "Win32(W).h"
 #include <ole2.h>
-#undef GetMessage
 
 #include "UOperatingSystem.h"
 #include "UApplication.h"

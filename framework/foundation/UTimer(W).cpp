@@ -1,5 +1,5 @@
 // Windows half of UTimer.h: thread timers without a window; twin of UTimer.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "UTimer.h"
 

@@ -2,9 +2,7 @@
 // the shared drawing objects and colour conversion.
 #pragma once
 
-#include <windows.h>
-#undef GetCharWidth
-#undef DrawText
+#include "Win32(W).h"
 
 #include "UGraphics.h"
 

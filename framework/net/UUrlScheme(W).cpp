@@ -1,5 +1,5 @@
 // Windows half of UUrlScheme.h: the scheme's registry entries, the browser's handler list, the shell's "open" (twin: UUrlScheme.cpp).
-#include <windows.h>
+#include "Win32(W).h"
 #include <ole2.h>
 #include <shellapi.h>
 

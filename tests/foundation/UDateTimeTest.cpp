@@ -1,5 +1,5 @@
 // Date stamps, leap years and the locale's date and time texts of UDateTime.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 

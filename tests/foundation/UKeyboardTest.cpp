@@ -1,5 +1,5 @@
 // Key-code tables, key characters, shortcut matching and cursors.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Handles handed to the system: the clipboard receives a plain global memory block.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Timers of UTimer: real short ticks through the run loop, merging, one-shot, Stop, Simulate and Dispose.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 

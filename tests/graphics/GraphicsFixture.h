@@ -1,9 +1,7 @@
 // Shared by the graphics tests: an offscreen image to draw into, read back pixel by pixel.
 #pragma once
 
-#include <windows.h>
-#undef GetCharWidth
-#undef DrawText
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 

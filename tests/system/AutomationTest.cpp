@@ -1,10 +1,7 @@
 // The automation client's calls, and the protocol handler server seen from its own process and from another one.
-#include <windows.h>
+#include "Win32(W).h"
 #include <ole2.h>
 #include <oleauto.h>
-#undef PostMessage
-#undef SendMessage
-#undef GetMessage
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Starting programs with a document, activating them, and file-type registration.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 

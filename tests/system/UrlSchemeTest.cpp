@@ -1,5 +1,5 @@
 // The URL scheme's registration, the browser's handler list, and URLs opened from texts through the shell.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 
