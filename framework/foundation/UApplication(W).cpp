@@ -1,7 +1,8 @@
 // Windows half of UApplication.h: the thread's system messages, the wait and its wake-up; twin of UApplication.cpp.
-#include "Win32(W).h"
+#include "UApplication(W).h"
 
-#include "UApplication.h"
+HINSTANCE _gProgramInstance = nullptr;
+int _gStartupShowCmd = 0;
 
 bool _DispatchSystemMessages()
 {

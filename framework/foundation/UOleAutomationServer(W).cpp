@@ -5,6 +5,7 @@
 
 #include "UOleAutomation.h"
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UMemory.h"
 
 #include <cstring>

@@ -1,7 +1,5 @@
 // Windows half of UTimer.h: thread timers without a window; twin of UTimer.cpp.
-#include "Win32(W).h"
-
-#include "UTimer.h"
+#include "UTimer(W).h"
 
 namespace {
 
@@ -9,19 +7,19 @@ namespace {
 void CALLBACK TimerProc(HWND /*inWnd*/, UINT /*inMsg*/, UINT_PTR inSysID, DWORD /*inTime*/)
 {
     try {
-        _TimerTick(Uint32(inSysID));
+        _TimerTick(inSysID);
     } catch (...) {
     }
 }
 
 } // namespace
 
-Uint32 _StartSystemTimer(Uint32 inMillisecs)
+UINT_PTR _StartSystemTimer(UINT inMillisecs)
 {
-    return Uint32(::SetTimer(nullptr, 0, inMillisecs, TimerProc));
+    return ::SetTimer(nullptr, 0, inMillisecs, TimerProc);
 }
 
-void _StopSystemTimer(Uint32 inSysID)
+void _StopSystemTimer(UINT_PTR inSysID)
 {
     ::KillTimer(nullptr, inSysID);
 }

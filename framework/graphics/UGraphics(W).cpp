@@ -119,9 +119,9 @@ TImageObj* UGraphics::GetDummyImage()
 
 // --- window surfaces
 
-TImageObj* UGraphics::_NewDCImage(void* inDC, Uint32 inWidth, Uint32 inHeight)
+TImageObj* _NewDCImage(HDC inDC, Uint32 inWidth, Uint32 inHeight)
 {
-    HDC dc = static_cast<HDC>(inDC);
+    HDC dc = inDC;
     if (!dc)
         __Fail(kErrBadArgument);
     TImageObj* image = new TImageObj();
@@ -131,7 +131,7 @@ TImageObj* UGraphics::_NewDCImage(void* inDC, Uint32 inWidth, Uint32 inHeight)
     image->nearestColors = ::GetDeviceCaps(dc, BITSPIXEL) == 16;
     ::SetBkMode(dc, TRANSPARENT);
     ::SelectObject(dc, ::GetStockObject(SYSTEM_FONT));
-    Reset(image);
+    UGraphics::Reset(image);
     return image;
 }
 
@@ -151,7 +151,7 @@ void _ReleaseSurfaceObjects(TImageObj* inImage)
     inImage->pen = nullptr;
 }
 
-void UGraphics::_DisposeDCImage(TImageObj* inImage)
+void _DisposeDCImage(TImageObj* inImage)
 {
     if (!inImage)
         return;
@@ -159,7 +159,7 @@ void UGraphics::_DisposeDCImage(TImageObj* inImage)
     delete inImage;
 }
 
-void* UGraphics::_ImageToDC(TImageObj* inImage)
+HDC _ImageToDC(TImageObj* inImage)
 {
     return _CheckImage(inImage)->dc;
 }

@@ -1,10 +1,19 @@
-// GDI side shared by the "(W)" files of UGraphics and the control drawing: the surface record,
-// the shared drawing objects and colour conversion.
+// What the halves of UGraphics and the control drawing share: window surfaces, the surface
+// record, the shared GDI objects, colour and text conversion.
 #pragma once
 
 #include "Win32(W).h"
 
 #include "UGraphics.h"
+
+// --- window surfaces
+
+// A window's back-buffer context wrapped as a surface; the context stays the window's.
+TImageObj* _NewDCImage(HDC inDC, Uint32 inWidth, Uint32 inHeight);
+void _DisposeDCImage(TImageObj* inImage);
+HDC _ImageToDC(TImageObj* inImage);
+
+// --- the surface record and what the drawing shares
 
 struct TImageObj {
     HDC dc;
@@ -64,3 +73,13 @@ extern TFontDescObj _DefaultFontDesc;
 
 // The request of a face (name or special value), size and effect bits.
 void _MakeFontRequest(const Uint8* inFace, Uint32 inSize, Uint32 inEffect, LOGFONTA& outRequest);
+
+// --- the portable half (UGraphics.cpp)
+
+// Mac Roman byte -> Windows byte, applied to text just before it is drawn.
+extern const Uint8 _UTCharMap_LWToPC[256];
+void _ConvertTextToPC(const void* inText, Uint32 inLength, Uint8* outText);
+
+// The standard 256-colour table: the 6-level cube without black, the red, green, blue and grey
+// ramps, black last.
+void _GetStandardColorTable(Uint32 outTable[256]);

@@ -42,14 +42,6 @@ inline const Uint8* const fontName_Fixed     = reinterpret_cast<const Uint8*>(-3
 inline const Uint8* const fontName_SansSerif = reinterpret_cast<const Uint8*>(-4);
 inline const Uint8* const fontName_Serif     = reinterpret_cast<const Uint8*>(-5);
 
-// Mac Roman byte -> Windows byte, applied to text just before it is drawn.
-extern const Uint8 _UTCharMap_LWToPC[256];
-void _ConvertTextToPC(const void* inText, Uint32 inLength, Uint8* outText);
-
-// The standard 256-colour table: the 6-level cube without black, the red, green, blue and grey
-// ramps, black last.
-void _GetStandardColorTable(Uint32 outTable[256]);
-
 // A picture that cannot be drawn is shown as the missing-picture mark; its owner hears of
 // the error once (see UGraphics::PictureFailed).
 typedef void (*TPictureErrorProc)(const SError& inError, const void* inPicture, void* inRef);
@@ -59,10 +51,6 @@ public:
     // --- start-up and surfaces
     static void Init();
     static TImageObj* GetDummyImage();
-    // A window's back-buffer context (an HDC) wrapped as a surface; the context stays the window's.
-    static TImageObj* _NewDCImage(void* inDC, Uint32 inWidth, Uint32 inHeight);
-    static void _DisposeDCImage(TImageObj* inImage);
-    static void* _ImageToDC(TImageObj* inImage);
 
     // --- origin and clip (regions in drawing coordinates)
     static void SetOrigin(TImageObj* inImage, const SPoint& inOrigin);

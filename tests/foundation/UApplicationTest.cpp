@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UError.h"
 #include "UMemory.h"
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UError.h"
 #include "UTimer.h"
+#include "UTimer(W).h"
 
 #include <vector>
 

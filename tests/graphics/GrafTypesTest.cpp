@@ -3,6 +3,7 @@
 
 #include "GrafTypes.h"
 #include "UGraphics.h"
+#include "UGraphics(W).h"
 
 #include <cmath>
 

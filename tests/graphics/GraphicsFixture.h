@@ -1,11 +1,10 @@
 // Shared by the graphics tests: an offscreen image to draw into, read back pixel by pixel.
 #pragma once
 
-#include "Win32(W).h"
-
 #include <gtest/gtest.h>
 
 #include "UGraphics.h"
+#include "UGraphics(W).h"
 #include "UError.h"
 
 #define EXPECT_FAILS_WITH(statement, errType, errID)                          \
@@ -45,7 +44,7 @@ protected:
         UGraphics::FillRect(mImage, SRect(0, 0, kWidth, kHeight));
     }
 
-    HDC DC() const { return static_cast<HDC>(UGraphics::_ImageToDC(mImage)); }
+    HDC DC() const { return _ImageToDC(mImage); }
 
     // In drawing coordinates, as everything else.
     COLORREF Pixel(Int32 x, Int32 y) const { return ::GetPixel(DC(), x, y) & 0xFFFFFF; }

@@ -8,6 +8,7 @@
 #include "FakeDispatch.h"
 #include "SystemTestUtil.h"
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UMemory.h"
 #include "UExternalApp.h"
 #include "UOleAutomation.h"
