@@ -2,6 +2,7 @@
 #include "Win32(W).h"
 
 #include "UExternalApp.h"
+#include "UExternalApp(W).h"
 #include "UFileSys.h"
 #include "UText.h"
 #include "URegistry(W).h"

@@ -2,6 +2,7 @@
 #include "Win32(W).h"
 
 #include "UMemory.h"
+#include "UMemory(W).h"
 #include "UMemoryPool.h"
 #include "UError.h"
 
@@ -255,7 +256,7 @@ bool UMemory::ClearDiscardable(THdlObj* inHdl)
     return false;
 }
 
-void* _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize)
+HGLOBAL _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize)
 {
     CheckHandle(inHdl);
     HGLOBAL h = Sys(inHdl);

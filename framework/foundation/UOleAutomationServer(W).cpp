@@ -4,6 +4,7 @@
 #include <oleauto.h>
 
 #include "UOleAutomation.h"
+#include "UOleAutomation(W).h"
 #include "UApplication.h"
 #include "UApplication(W).h"
 #include "UMemory.h"

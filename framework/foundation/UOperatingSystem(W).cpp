@@ -3,10 +3,12 @@
 #include <ole2.h>
 
 #include "UOperatingSystem.h"
+#include "UOperatingSystem(W).h"
 #include "UApplication.h"
 #include "UError.h"
 #include "UMemory.h"
 #include "UOleAutomation.h"
+#include "UOleAutomation(W).h"
 
 namespace {
 

@@ -71,6 +71,9 @@ struct TFontDescObj {
 // Used wherever a null descriptor is given.
 extern TFontDescObj _DefaultFontDesc;
 
+// The face name (at most 31 characters, zero-terminated) of a name or fontName_ value.
+void _GetFontFaceName(const Uint8* inFace, char outName[32]);
+
 // The request of a face (name or special value), size and effect bits.
 void _MakeFontRequest(const Uint8* inFace, Uint32 inSize, Uint32 inEffect, LOGFONTA& outRequest);
 

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "UUrlScheme.h"
+#include "UUrlScheme(W).h"
 #include "UExternalApp.h"
 #include "UOleAutomation.h"
 #include "UText.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "UClipboard.h"
+#include "UClipboard(W).h"
 #include "UMemory.h"
 
 namespace {

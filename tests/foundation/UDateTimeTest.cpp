@@ -6,6 +6,7 @@
 #include <string>
 
 #include "UDateTime.h"
+#include "UDateTime(W).h"
 
 namespace {
 

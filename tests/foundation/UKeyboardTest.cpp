@@ -5,6 +5,7 @@
 
 #include "GrafTypes.h"
 #include "UKeyboard.h"
+#include "UKeyboard(W).h"
 #include "UMouse.h"
 
 TEST(KeyCodes, VirtualKeysTranslate)

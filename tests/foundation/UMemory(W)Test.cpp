@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UMemory.h"
+#include "UMemory(W).h"
 
 #include <cstring>
 

@@ -3,6 +3,7 @@
 
 #include "ExpectError.h"
 #include "UMemory.h"
+#include "UMemory(W).h"
 
 #include <cstring>
 #include <string>

@@ -12,6 +12,7 @@
 #include "UMemory.h"
 #include "UExternalApp.h"
 #include "UOleAutomation.h"
+#include "UOleAutomation(W).h"
 
 #include <cstring>
 #include <string>

@@ -5,6 +5,7 @@
 
 #include "SystemTestUtil.h"
 #include "UExternalApp.h"
+#include "UExternalApp(W).h"
 #include "UFileSys.h"
 
 #include <cstring>

@@ -8,6 +8,7 @@
 #include "UOleAutomation.h"
 #include "UTransport.h"
 #include "UUrlScheme.h"
+#include "UUrlScheme(W).h"
 
 #include <cstring>
 #include <string>
