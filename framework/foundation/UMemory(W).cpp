@@ -6,6 +6,7 @@
 #include "UMemoryPool.h"
 #include "UError.h"
 
+#include <cassert>
 #include <cstring>
 
 // --- the process's pool
@@ -165,12 +166,6 @@ HGLOBAL TakeSpare(SIZE_T inSize)
     return block;
 }
 
-void CheckHandle(THdlObj* inHdl)
-{
-    if (!inHdl)
-        __Fail(kErrBadArgument);
-}
-
 } // namespace
 
 THdlObj* UMemory::NewHandle(Uint32 inSize, Uint32 /*inOptions*/)
@@ -200,7 +195,7 @@ void UMemory::Dispose(THdlObj* inHdl)
 
 Uint32 UMemory::GetSize(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     const Uint32* p = static_cast<const Uint32*>(::GlobalLock(Sys(inHdl)));
     if (!p)
         return 0;
@@ -211,7 +206,7 @@ Uint32 UMemory::GetSize(THdlObj* inHdl)
 
 void UMemory::SetSize(THdlObj* inHdl, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize > kMaxHandleSize - kPrefix)
         __Fail(kErrOutOfMemory);
     // a moveable block keeps its handle when it moves
@@ -232,7 +227,7 @@ void UMemory::Reallocate(THdlObj* inHdl, Uint32 inSize)
 
 void* UMemory::Lock(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     Uint8* p = static_cast<Uint8*>(::GlobalLock(Sys(inHdl)));
     if (!p)
         __Fail(kErrBadArgument);
@@ -241,24 +236,24 @@ void* UMemory::Lock(THdlObj* inHdl)
 
 void UMemory::Unlock(THdlObj* inHdl)
 {
-    if (inHdl)
-        ::GlobalUnlock(Sys(inHdl));
+    if (inHdl && !::GlobalUnlock(Sys(inHdl)))
+        assert(::GetLastError() != ERROR_NOT_LOCKED && "handle unlocked more often than locked");
 }
 
 void UMemory::SetDiscardable(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
 }
 
 bool UMemory::ClearDiscardable(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     return false;
 }
 
 HGLOBAL _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     HGLOBAL h = Sys(inHdl);
     Uint8* p = static_cast<Uint8*>(::GlobalLock(h));
     if (!p)

@@ -73,8 +73,7 @@ void MakeNotifyWindow()
 
 void CheckOutput(TSoundOutputObj* inOutput)
 {
-    if (!inOutput)
-        __Fail(kErrBadArgument);
+    CheckObject(inOutput);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ namespace {
 TRegularTransportObj* Regular(TTransportObj* inTpt)
 {
     if (!inTpt)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     return inTpt->regular;
 }
 
@@ -28,7 +28,7 @@ TRegularTransportObj* Regular(TTransportObj* inTpt)
 THttpTransportObj* Tunnel(TTransportObj* inTpt)
 {
     if (!inTpt)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     return inTpt->isRegular ? nullptr : inTpt->tunnel;
 }
 
@@ -77,7 +77,7 @@ void UTransport::Init()
 TTransportObj* UTransport::New(Uint32 inProtocol, bool inIsRegular, Uint32 inOptions)
 {
     if (inProtocol != kProtocolTCP && inProtocol != kProtocolUDP)
-        __Fail(8, 107);
+        __Fail(kErrTransportNotSupported);
     TTransportObj* tpt = static_cast<TTransportObj*>(UMemory::NewClear(sizeof(TTransportObj)));
     try {
         if (inIsRegular)
@@ -276,7 +276,7 @@ void UTransport::ReadAddressRecord(const void* inAddr, Uint32 inAddrSize, SAddre
     std::memset(&outParts, 0, sizeof(outParts));
     const Uint8* rec = static_cast<const Uint8*>(inAddr);
     if (!rec || inAddrSize < 6)
-        __Fail(8, 101);
+        __Fail(kErrHostNotFound);
 
     // records are built in memory, so their numbers are in the machine's order
     Uint16 type, port;
@@ -285,32 +285,32 @@ void UTransport::ReadAddressRecord(const void* inAddr, Uint32 inAddrSize, SAddre
 
     if (type == kAddressType_Internet) {
         if (inAddrSize < sizeof(SInternetAddress))
-            __Fail(8, 101);
+            __Fail(kErrHostNotFound);
         outParts.isName = false;
         outParts.port = port;
         std::memcpy(outParts.host, rec + 4, 4);
         return;
     }
     if (type != kAddressType_InternetName)
-        __Fail(8, 101);
+        __Fail(kErrHostNotFound);
 
     const Uint8* name = rec + 5;
     Uint32 len = rec[4];
     if (len == 0 || len + 5 > inAddrSize)
-        __Fail(8, 101);
+        __Fail(kErrHostNotFound);
 
     const Uint8* colon = static_cast<const Uint8*>(UMemory::SearchByte(':', name, len));
     Uint32 hostLen = colon ? Uint32(colon - name) : len;
     if (port == 0) {
         // the port comes from the text: strictly digits, 1 to 65,535
         if (!colon)
-            __Fail(8, 101);
+            __Fail(kErrHostNotFound);
         port = ParsePort(colon + 1, len - hostLen - 1);
         if (port == 0)
-            __Fail(8, 101);
+            __Fail(kErrHostNotFound);
     }
     if (hostLen == 0)
-        __Fail(8, 101);
+        __Fail(kErrHostNotFound);
 
     outParts.isName = true;
     outParts.port = port;

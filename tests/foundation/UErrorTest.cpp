@@ -135,6 +135,21 @@ TEST(Fail, WindowsErrorKeepsItsNumberFileAndLine)
     }
 }
 
+TEST(Fail, NullObjectFailsAtTheCallersPlace)
+{
+    int value = 0;
+    EXPECT_EQ(CheckObject(&value), &value);
+    const Uint32 line = __LINE__ + 2;
+    try {
+        CheckObject(static_cast<int*>(nullptr));
+        FAIL() << "CheckObject let null pass";
+    } catch (const SError& err) {
+        EXPECT_TRUE((SErrorCode{err.type, err.id} == kErrBadArgument));
+        EXPECT_NE(std::string(err.file).find("UErrorTest.cpp"), std::string::npos) << err.file;
+        EXPECT_EQ(err.line, line);
+    }
+}
+
 // --- the Windows error table
 
 struct SWinErrorCase {
