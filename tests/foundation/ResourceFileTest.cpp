@@ -93,8 +93,6 @@ TEST_F(ResourceFile, NoSourceRaisesByNumber)
             const std::string extension = entry.path().extension().string();
             if (extension != ".cpp" && extension != ".h")
                 continue;
-            if (entry.path().parent_path().filename() == "net")
-                continue;   // the network units still raise by number
             files++;
             const std::string text = ReadSource(entry.path());
             for (std::sregex_iterator m(text.begin(), text.end(), numbered), end; m != end; ++m)
