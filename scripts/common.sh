@@ -11,7 +11,8 @@ export WINEARCH=win32
 # Debian packages the build and the tests need.
 PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb libz-mingw-w64-dev googletest
           nasm cmake ninja-build dpkg-dev fonts-dejavu-core
-          dante-server nginx-light tinyproxy)
+          dante-server nginx-light tinyproxy
+          clang libclang-rt-14-dev zlib1g-dev)
 
 log() { printf '== %s\n' "$*" >&2; }
 
