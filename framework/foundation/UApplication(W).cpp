@@ -1,4 +1,6 @@
 // Windows half of UApplication.h: the thread's system messages, the wait and its wake-up; twin of UApplication.cpp.
+#include "Win32(W).h"
+
 #include "UApplication(W).h"
 
 HINSTANCE _gProgramInstance = nullptr;

@@ -1,10 +1,11 @@
 // What the halves of UApplication.h and WinMain share: the command line kept at start-up,
-// the program's instance, and the wait for the system's messages.
+// the program's instance, and the wait for the system's messages. The portable half includes
+// it too, so a Windows type is named by its own struct, without <windows.h>.
 #pragma once
 
-#include "Win32(W).h"
-
 #include "Types.h"
+
+struct HINSTANCE__;
 
 // --- start-up state kept by WinMain
 
@@ -14,7 +15,7 @@ extern char* _gCmdLineStr;
 extern Uint32 _gCmdLineStrSize;
 extern Uint32 _gCmdLineStrOffset;
 // The program's instance handle and the show command it was started with.
-extern HINSTANCE _gProgramInstance;
+extern HINSTANCE__* _gProgramInstance;
 extern int _gStartupShowCmd;
 
 // True when the line marks a start by the automation system: "-Embedding" in any case

@@ -1,4 +1,6 @@
 // The program entry WinMain of UApplication.h, apart from UApplication(W).cpp so that only the program links it (test programs start at main).
+#include "Win32(W).h"
+
 #include "UApplication.h"
 #include "UApplication(W).h"
 

@@ -1,4 +1,6 @@
 // Windows half of UTimer.h: thread timers without a window; twin of UTimer.cpp.
+#include "Win32(W).h"
+
 #include "UTimer(W).h"
 
 namespace {
@@ -14,12 +16,12 @@ void CALLBACK TimerProc(HWND /*inWnd*/, UINT /*inMsg*/, UINT_PTR inSysID, DWORD 
 
 } // namespace
 
-UINT_PTR _StartSystemTimer(UINT inMillisecs)
+std::uintptr_t _StartSystemTimer(Uint32 inMillisecs)
 {
     return ::SetTimer(nullptr, 0, inMillisecs, TimerProc);
 }
 
-void _StopSystemTimer(UINT_PTR inSysID)
+void _StopSystemTimer(std::uintptr_t inSysID)
 {
     ::KillTimer(nullptr, inSysID);
 }

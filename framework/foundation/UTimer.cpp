@@ -7,7 +7,7 @@
 
 struct TTimerObj {
     TTimerObj* next;     // the unit's list, newest first
-    UINT_PTR sysID;      // 0 while stopped
+    std::uintptr_t sysID;   // 0 while stopped
     TMessageProc proc;
     void* context;
     bool oneShot;
@@ -112,7 +112,7 @@ void UTimer::Dispose(TTimerObj* inTimer)
     UMemory::Dispose(inTimer);
 }
 
-void _TimerTick(UINT_PTR inSysID)
+void _TimerTick(std::uintptr_t inSysID)
 {
     TTimerObj* timer = gTimers;
     while (timer && timer->sysID != inSysID)

@@ -1,6 +1,5 @@
 // Portable half of UFontDesc.h: face names of the special values (twin: UFontDesc(W).cpp).
 #include "UFontDesc.h"
-#include "UGraphics(W).h"
 #include "UGraphics.h"
 
 #include <cstring>

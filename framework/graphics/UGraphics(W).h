@@ -1,5 +1,5 @@
-// What the halves of UGraphics and the control drawing share: window surfaces, the surface
-// record, the shared GDI objects, colour and text conversion.
+// What the Windows halves of UGraphics and the control drawing share: window surfaces, the
+// surface record, the shared GDI objects and colour conversion.
 #pragma once
 
 #include "Win32(W).h"
@@ -68,18 +68,5 @@ struct TFontDescObj {
 // Used wherever a null descriptor is given.
 extern TFontDescObj _DefaultFontDesc;
 
-// The face name (at most 31 characters, zero-terminated) of a name or fontName_ value.
-void _GetFontFaceName(const Uint8* inFace, char outName[32]);
-
 // The request of a face (name or special value), size and effect bits.
 void _MakeFontRequest(const Uint8* inFace, Uint32 inSize, Uint32 inEffect, LOGFONTA& outRequest);
-
-// --- the portable half (UGraphics.cpp)
-
-// Mac Roman byte -> Windows byte, applied to text just before it is drawn.
-extern const Uint8 _UTCharMap_LWToPC[256];
-void _ConvertTextToPC(const void* inText, Uint32 inLength, Uint8* outText);
-
-// The standard 256-colour table: the 6-level cube without black, the red, green, blue and grey
-// ramps, black last.
-void _GetStandardColorTable(Uint32 outTable[256]);

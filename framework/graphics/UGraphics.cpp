@@ -1,7 +1,6 @@
 // Portable half of UGraphics.h: thick-line polygons, copy clipping, colour tables, the character
 // map and the reporting of pictures that cannot be drawn (twin: UGraphics(W).cpp).
 #include "UGraphics.h"
-#include "UGraphics(W).h"
 #include "UError.h"
 #include "UMath.h"
 

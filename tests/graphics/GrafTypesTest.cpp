@@ -3,7 +3,6 @@
 
 #include "GrafTypes.h"
 #include "UGraphics.h"
-#include "UGraphics(W).h"
 
 #include <cmath>
 

@@ -1,7 +1,6 @@
 // Fonts and text: measured first, then drawn; the ink must lie where the measures say.
 #include "GraphicsFixture.h"
 #include "UFontDesc.h"
-#include "UGraphics(W).h"
 
 #include <cstring>
 #include <vector>
