@@ -41,7 +41,11 @@ protected:
         mQueue = UMessageSys::New();
         UMessageSys::SetDefaultProc(mQueue, Record, &mDefaultContext);
     }
-    void TearDown() override { RunAll(); }
+    void TearDown() override
+    {
+        UMessageSys::SetDefaultProc(mQueue, Record, &mDefaultContext);
+        RunAll();
+    }
 
     void Post(Uint32 inMsg, Int16 inPriority, void* inObject = nullptr)
     {
