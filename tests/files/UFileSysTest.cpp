@@ -331,7 +331,7 @@ TEST_F(FileRefs, CopyLeavesTheCallersOpenFilesOpen)
 
     // a copy that fails on the caller's file leaves it open too
     UFileSys::Open(src, fsPerm_Write);
-    EXPECT_NE(FailureOf([&] { UFileSys::Copy(src, dst, 0, 0); }), std::make_pair(0, 0));
+    EXPECT_NE(RaisedBy([&] { UFileSys::Copy(src, dst, 0, 0); }), kNothingRaised);
     EXPECT_EQ(UFileSys::Write(src, 0, "N", 1), 1u);
     UFileSys::Close(src);
     EXPECT_EQ(Contents("src"), "New");

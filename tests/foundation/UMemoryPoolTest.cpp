@@ -337,8 +337,10 @@ TEST(FixedBlocks, ObjectsComeFromThePool)
 TEST(FixedBlocks, ObjectCreationNeverReturnsNull)
 {
     volatile std::size_t zero = 0, huge = 0xFFFFFFF0;
-    EXPECT_EQ(RaisedBy([&] { (void)::operator new(zero); }), kErrBadArgument);
-    EXPECT_EQ(RaisedBy([&] { (void)::operator new[](huge); }), kErrOutOfMemory);
+    // kept, so that the compiler cannot leave an unused allocation out
+    void* volatile kept = nullptr;
+    EXPECT_EQ(RaisedBy([&] { kept = ::operator new(zero); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { kept = ::operator new[](huge); }), kErrOutOfMemory);
     EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
 }
 

@@ -144,21 +144,19 @@ TEST(URezIndex, MalformedFilesNeverReadOutside)
         MemFile f;
         f.bytes = v;
         TRezObj* rez = nullptr;
-        try {
-            rez = f.Open();
-        } catch (const SError& e) {
-            bool known = (e.type == 6 && e.id == 102) || (e.type == 1 && (e.id == 7 || e.id == 8));
-            EXPECT_TRUE(known) << e.type << "/" << e.id;
+        const SErrorCode opened = RaisedBy([&] { rez = f.Open(); });
+        if (opened != kNothingRaised) {
+            EXPECT_TRUE(opened == kErrRezDamaged || opened == kErrBadVersion || opened == kErrBadFormat)
+                << testing::PrintToString(opened);
             continue;
         }
         for (Uint32 type : {kTypeA, kTypeA ^ 1, kTypeA ^ 0x100}) {
             for (Int32 id = 1; id <= 3; id++) {
-                try {
+                const SErrorCode loaded = RaisedBy([&] {
                     if (URez::LoadItem(rez, type, id, true))
                         URez::ReleaseItem(rez, type, id);
-                } catch (const SError& e) {
-                    EXPECT_EQ(e.type * 1000 + e.id, 6102);
-                }
+                });
+                EXPECT_TRUE(loaded == kNothingRaised || loaded == kErrRezDamaged) << testing::PrintToString(loaded);
             }
         }
         URez::Dispose(rez);

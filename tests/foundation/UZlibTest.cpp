@@ -147,12 +147,11 @@ TEST(UZlib, MalformedStreamsEndInTheDefinedError)
 
     for (const Bytes& v : variants) {
         for (size_t piece : {v.size(), size_t(3)}) {
-            try {
+            const SErrorCode raised = RaisedBy([&] {
                 Inflater z;
                 EXPECT_LE(z.Feed(v, piece).size(), 64 * 1024u);
-            } catch (const SError& e) {
-                EXPECT_EQ(e.type * 1000 + e.id, 1008);
-            }
+            });
+            EXPECT_TRUE(raised == kNothingRaised || raised == kErrBadFormat) << testing::PrintToString(raised);
         }
     }
 }

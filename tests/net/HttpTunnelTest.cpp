@@ -460,7 +460,7 @@ TEST_F(HttpTunnel, CarriesTheTransactionProtocol)
         });
         return status != kNothingRaised;
     }, 15000);
-    EXPECT_EQ(status, SErrorCode{0, 3});
+    EXPECT_EQ(status, (SErrorCode{0, 3}));
     EXPECT_EQ(server.GetHandshake(), std::string("TRTPQUOR\0\1\0\2", 12));
 
     TFieldDataObj* fields = UFieldData::New();
