@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ExpectError.h"
 #include "ModalBoxRecorder.h"
 #include "UError.h"
 
