@@ -4,6 +4,7 @@
 #include "CApplication.h"
 #include "CWindow.h"
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UError.h"
 #include "UFileSys.h"
 #include "UTimer.h"
