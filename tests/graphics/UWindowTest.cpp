@@ -1,11 +1,7 @@
 // Native windows under Wine: placement, limits, the window procedure's framework messages, key
 // commands, repaint coalescing, capture, window states and the back buffer.
-#include <windows.h>
+#include "UGraphics(W).h"
 #include <ole2.h>
-#undef GetCharWidth
-#undef DrawText
-#undef PostMessage
-#undef SendMessage
 
 #include <gtest/gtest.h>
 
@@ -13,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ExpectError.h"
+#include "RaisedBy.h"
 #include "UApplication.h"
 #include "UGraphics.h"
 #include "URegion.h"
@@ -195,9 +191,9 @@ TEST_F(NativeWindow, StartsHiddenWithTheContentBoundsAsked)
 
 TEST_F(NativeWindow, NullWindowsFailAndDisposalIgnoresThem)
 {
-    EXPECT_ERROR(UWindow::SetVisible(nullptr, 1), 1, 2);
-    EXPECT_ERROR(UWindow::GetDepth(nullptr), 1, 2);
-    EXPECT_ERROR(UWindow::GetFocus(), 1, 4);
+    EXPECT_EQ(RaisedBy([&] { UWindow::SetVisible(nullptr, 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UWindow::GetDepth(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UWindow::GetFocus(); }), kErrNotSupported);
     SRect r;
     EXPECT_FALSE(UWindow::GetRedrawRect(nullptr, r));
     UWindow::EndDraw(nullptr);
@@ -289,8 +285,8 @@ TEST_F(NativeWindow, BackBufferIsClearedToTheWindowsBackground)
     Show(tinted);
 
     TImageObj* image = UWindow::BeginDraw(white, SRect(20, 30, 60, 50));
-    EXPECT_ERROR(UWindow::BeginDraw(white, SRect(0, 0, 10, 10)), 1, 3);
-    HDC dc = static_cast<HDC>(UGraphics::_ImageToDC(image));
+    EXPECT_EQ(RaisedBy([&] { UWindow::BeginDraw(white, SRect(0, 0, 10, 10)); }), kErrWrongState);
+    HDC dc = _ImageToDC(image);
     // window coordinates
     EXPECT_EQ(::GetPixel(dc, 25, 35) & 0xFFFFFF, RGB(255, 255, 255));
     UGraphics::SetInkColor(image, color_Red);
@@ -298,7 +294,7 @@ TEST_F(NativeWindow, BackBufferIsClearedToTheWindowsBackground)
     UWindow::EndDraw(white);
 
     image = UWindow::BeginDraw(tinted, SRect(0, 0, 10, 10));
-    EXPECT_EQ(::GetPixel(static_cast<HDC>(UGraphics::_ImageToDC(image)), 5, 5) & 0xFFFFFF, RGB(0x11, 0x88, 0x44));
+    EXPECT_EQ(::GetPixel(_ImageToDC(image), 5, 5) & 0xFFFFFF, RGB(0x11, 0x88, 0x44));
     UWindow::AbortDraw(tinted);
 
     UWindow::SetVisible(tinted, windowShow_Hide);
