@@ -1,10 +1,6 @@
 // The scroller: its layout per option, scroll values and their clamping, the bars under the
 // mouse with their repeat, the scrolling keys, drawing through the visible area, drags.
-#include <windows.h>
-#undef GetCharWidth
-#undef DrawText
-#undef PostMessage
-#undef SendMessage
+#include "UGraphics(W).h"
 
 #include "ViewKit.h"
 
@@ -302,7 +298,7 @@ TEST_F(Scroller, DrawsTheScrolledContentClippedToTheVisibleArea)
     UGraphics::SetInkColor(image, color_Green);
     UGraphics::FillRect(image, SRect(0, 0, 220, 120));
     mScroller->Draw(image, SRect(0, 0, 200, 100), 8);
-    HDC dc = static_cast<HDC>(UGraphics::_ImageToDC(image));
+    HDC dc = _ImageToDC(image);
     auto at = [dc](int x, int y) { return ::GetPixel(dc, x, y) & 0xFFFFFF; };
     // content rows 75..99 are the second band (blue), from 100 the third (red)
     EXPECT_EQ(at(10, 1), RGB(0, 0, 255));
