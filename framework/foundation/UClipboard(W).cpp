@@ -6,6 +6,7 @@
 #include "UClipboard.h"
 #include "UError.h"
 #include "UMemory.h"
+#include "UText.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ THdlObj* UClipboard::GetData(const char* inType)
     for (Uint32 i = 0; i < size; i++)
         if (p[i] != '\n')
             p[n++] = p[i];
+    UText::WindowsToMac(p, n, p);
     UMemory::Unlock(result);
     UMemory::SetSize(result, n);
     return result;
@@ -63,6 +65,10 @@ void UClipboard::SetData(const char* inType, const void* inData, Uint32 inSize)
 
     THdlObj* hdl = UMemory::NewHandle(inData, inSize);
     try {
+        {
+            StHdlLock text(hdl);
+            UText::MacToWindows(text.Data(), inSize, text.Data());
+        }
         UMemory::Append(hdl, "", 1);
         UMemory::SearchAndReplaceAll(hdl, 0, "\r", 1, "\r\n", 2);
     } catch (...) {
