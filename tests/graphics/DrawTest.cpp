@@ -266,12 +266,12 @@ TEST_F(DrawTest, IntersectAndMoveTheClip)
 TEST_F(DrawTest, NullSurfaceOrRegionIsABadArgument)
 {
     TRegionObj* rgn = URegion::New();
-    EXPECT_FAILS_WITH(UGraphics::FillRect(nullptr, SRect(0, 0, 1, 1)), 1, 2);
-    EXPECT_FAILS_WITH(UGraphics::SetClip(mImage, nullptr), 1, 2);
-    EXPECT_FAILS_WITH(UGraphics::GetClip(nullptr, rgn), 1, 2);
-    EXPECT_FAILS_WITH(UGraphics::IntersectClip(mImage, nullptr, SRect(0, 0, 1, 1)), 1, 2);
-    EXPECT_FAILS_WITH(UGraphics::LockImage(nullptr), 1, 2);
-    EXPECT_FAILS_WITH(UGraphics::UnlockImage(nullptr), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::FillRect(nullptr, SRect(0, 0, 1, 1)); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::SetClip(mImage, nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::GetClip(nullptr, rgn); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::IntersectClip(mImage, nullptr, SRect(0, 0, 1, 1)); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::LockImage(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::UnlockImage(nullptr); }), kErrBadArgument);
     URegion::Dispose(rgn);
     UGraphics::DisposeImage(nullptr);
     UGraphics::DisposeImage(UGraphics::GetDummyImage());       // not ours to free: left alone
@@ -284,7 +284,7 @@ TEST_F(DrawTest, WindowSurfaceWrapsAContextItDoesNotOwn)
     HBITMAP bits = ::CreateCompatibleBitmap(DC(), 8, 8);
     HGDIOBJ oldBits = ::SelectObject(dc, bits);
 
-    TImageObj* surface = UGraphics::_NewDCImage(dc, 8, 8);
+    TImageObj* surface = _NewDCImage(dc, 8, 8);
     SColor ink;
     UGraphics::GetInkColor(surface, ink);
     EXPECT_EQ(ink, color_Black);
@@ -292,8 +292,8 @@ TEST_F(DrawTest, WindowSurfaceWrapsAContextItDoesNotOwn)
     UGraphics::SetInkColor(surface, color_Red);
     UGraphics::SetPenSize(surface, 2);
     UGraphics::FillRect(surface, SRect(4, 4, 8, 8));
-    UGraphics::_DisposeDCImage(surface);
-    UGraphics::_DisposeDCImage(nullptr);
+    _DisposeDCImage(surface);
+    _DisposeDCImage(nullptr);
 
     EXPECT_EQ(::GetPixel(dc, 1, 1) & 0xFFFFFF, RGB(0, 0, 0));
     EXPECT_EQ(::GetPixel(dc, 5, 5) & 0xFFFFFF, RGB(255, 0, 0));
