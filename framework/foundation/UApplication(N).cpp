@@ -1,0 +1,16 @@
+// Native half of UApplication.h for the fuzz build: no system messages, so the queue of the
+// framework is all there is; twin of UApplication(W).cpp.
+#include "UApplication.h"
+
+bool _DispatchSystemMessages()
+{
+    return false;
+}
+
+void _WaitSystemMessage()
+{
+}
+
+void _WakeSystemWait()
+{
+}
