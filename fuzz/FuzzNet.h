@@ -12,6 +12,8 @@ Uint32 _NativeSocketCount();
 void _NativeSocketArrive(Uint32 inIndex, const void* inData, Uint32 inSize);
 void _NativeSocketClose(Uint32 inIndex);
 void _NativeSocketsForget();
+// Ticks every running timer once, as if their time had come (UTimer(N).cpp).
+void _NativeTimersFire();
 
 // The framework set up once for every input.
 inline void StartNetwork()

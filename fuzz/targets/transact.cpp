@@ -77,6 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
             }
         }
     }
+    // the time-outs come, then the close
+    _NativeTimersFire();
+    RunQueue();
+    for (TTransactSessionObj* request : requests)
+        if (request)
+            Refused([&] { UTransact::IsSessionReceiveComplete(request); });
+    Refused([&] { UTransact::GetConnectStatus(trn); });
     _NativeSocketClose(0);
     RunQueue();
     for (TTransactSessionObj* request : requests)
