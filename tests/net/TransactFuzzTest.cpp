@@ -349,7 +349,7 @@ TEST_F(HostileServer, AWholeSessionInTheFirstReadIsReadToTheClose)
     stream += EncodeFakeHeader(0, 104, 77, 0, Uint32(notice.size()), Uint32(notice.size())) + notice;
     stream += EncodeFakeHeader(0, 354, 78, 0, 0, 0);
     Script(std::string("TRTP\0\0\0\0", 8), stream);
-    EXPECT_EQ(RunCase(true), Err(0, 0));
+    EXPECT_EQ(RunCase(true), kNothingRaised);
 }
 
 }  // namespace
