@@ -2,17 +2,18 @@
 // of an input; a target lets it pass by ticking every running timer at once; twin of
 // UTimer(W).cpp.
 #include "UTimer.h"
+#include "UTimer(W).h"
 
 #include <set>
 
 namespace {
 
-Uint32 sLastID;
-std::set<Uint32> sRunning;
+std::uintptr_t sLastID;
+std::set<std::uintptr_t> sRunning;
 
 } // namespace
 
-Uint32 _StartSystemTimer(Uint32)
+std::uintptr_t _StartSystemTimer(Uint32)
 {
     if (++sLastID == 0)
         ++sLastID;
@@ -20,7 +21,7 @@ Uint32 _StartSystemTimer(Uint32)
     return sLastID;
 }
 
-void _StopSystemTimer(Uint32 inSysID)
+void _StopSystemTimer(std::uintptr_t inSysID)
 {
     sRunning.erase(inSysID);
 }
@@ -28,7 +29,7 @@ void _StopSystemTimer(Uint32 inSysID)
 void _NativeTimersFire()
 {
     // a tick may stop or start timers
-    const std::set<Uint32> running = sRunning;
-    for (Uint32 id : running)
+    const std::set<std::uintptr_t> running = sRunning;
+    for (std::uintptr_t id : running)
         _TimerTick(id);
 }
