@@ -49,6 +49,36 @@ INSTANTIATE_TEST_SUITE_P(Texts, PortFromText, testing::Values(
     SPortRow{"host:0000080", 80},     // leading zeros are still decimal digits
     SPortRow{"host:4294967376", 0})); // would wrap to 80 in 32 bits
 
+struct SSplitRow {
+    const char* text;
+    Uint32 hostSize;
+    Uint16 port;
+};
+
+void PrintTo(const SSplitRow& inRow, std::ostream* outStream)
+{
+    *outStream << '"' << inRow.text << '"';
+}
+
+class SplitText : public testing::TestWithParam<SSplitRow> {};
+
+TEST_P(SplitText, CutsAtTheFirstColonAndReadsTheWholePortAfterIt)
+{
+    const SSplitRow& row = GetParam();
+    Uint16 port = 1;
+    EXPECT_EQ(UTransport::SplitAddressText(row.text, Uint32(std::strlen(row.text)), port), row.hostSize);
+    EXPECT_EQ(port, row.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SplitText, testing::Values(
+    SSplitRow{"host:5500", 4, 5500},
+    SSplitRow{"host", 4, 0},
+    SSplitRow{"host:", 4, 0},
+    SSplitRow{":80", 0, 80},
+    SSplitRow{"a:b:7", 1, 0},         // what follows the first colon is not a port
+    SSplitRow{"host:70000", 4, 0},
+    SSplitRow{"", 0, 0}));
+
 TEST(AddressText, CleanUpTakesTheFirstWordAndMasksOddBytes)
 {
     char out[64];
@@ -319,21 +349,16 @@ TEST_F(SocketTransport, AGracefulDisconnectSendsWhatIsQueuedFirst)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         got = c.DrainUntilClosed();
     });
-    // the socket transport on its own, as a tunnel's leg uses it
-    TRegularTransportObj* leg = URegularTransport::New(kProtocolTCP, 0);
-    SMessageRecorder messages;
-    URegularTransport::SetMessageHandler(leg, SMessageRecorder::Proc, &messages, leg);
     std::string rec = mServer.AddressRecord();
-    URegularTransport::StartConnect(leg, rec.data(), Uint32(rec.size()), 30);
-    ASSERT_TRUE(RunLoopUntil([&] { return URegularTransport::IsConnected(leg); }));
+    UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30);
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransport::IsConnected(mTpt); }));
 
     std::string big(16 * 1024 * 1024, 'q');
-    URegularTransport::Send(leg, big.data(), Uint32(big.size()));
-    ASSERT_GT(URegularTransport::GetUnsentSize(leg), 0u);
-    URegularTransport::StartDisconnect(leg);
+    UTransport::Send(mTpt, big.data(), Uint32(big.size()));
+    ASSERT_GT(UTransport::GetUnsentSize(mTpt), 0u);
+    URegularTransport::StartDisconnect(mTpt);
     startReading = true;
     EXPECT_TRUE(RunLoopUntil([&] { return got == big.size(); }, 20000));
-    URegularTransport::Dispose(leg);
 }
 
 TEST_F(SocketTransport, ReadyToSendComesAtOnceWithAnEmptyQueue)
