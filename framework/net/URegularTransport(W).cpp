@@ -432,6 +432,19 @@ void FirewallRead(TRegularTransportObj* inTpt)
 
 // --- socket events
 
+// Bytes waiting: 100 to the owner, or read towards the size it asked for. False when none wait.
+bool TellOfWaitingBytes(TRegularTransportObj* inTpt)
+{
+    Uint32 waiting;
+    if (!SocketWaiting(inTpt, waiting) || waiting == 0)
+        return false;
+    if (inTpt->wanted == 0)
+        PostDataArrived(inTpt);
+    else
+        ReadTowardsWanted(inTpt);
+    return true;
+}
+
 void HandleRead(TRegularTransportObj* inTpt)
 {
     if (!inTpt->proc)
@@ -446,14 +459,9 @@ void HandleRead(TRegularTransportObj* inTpt)
         return;
     }
 
-    Uint32 waiting;
-    if (!SocketWaiting(inTpt, waiting) || waiting == 0) {
+    if (!TellOfWaitingBytes(inTpt)) {
         char none;
         ::recv(inTpt->sock, &none, 0, 0);       // re-arms the read notification
-    } else if (inTpt->wanted == 0) {
-        PostDataArrived(inTpt);
-    } else {
-        ReadTowardsWanted(inTpt);
     }
 }
 
@@ -507,6 +515,10 @@ void HandleSocketEvent(SOCKET inSock, int inEvent, int inError)
                     FirewallRefused(t, WSAECONNREFUSED);
                 break;
             }
+            // the peer's last bytes may have come without a read event of their own: the
+            // owner hears of them before the close
+            if (t->proc && t->isStream && t->connected)
+                TellOfWaitingBytes(t);
             t->connected = false;
             Post(t, msg_ConnectionClosed);
             break;

@@ -1,4 +1,10 @@
 // Tests of UTransport and URegularTransport: address texts, URLs, records, and real sockets on loopback.
+#include <winsock2.h>
+#include <windows.h>
+#undef PostMessage
+#undef SendMessage
+#undef GetMessage
+
 #include "FakeServer.h"
 #include "NetTestUtil.h"
 
@@ -391,6 +397,54 @@ TEST_F(SocketTransport, HandsOutEverythingWaitingAndReportsTheClose)
     // the close is told once everything has been read
     ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_ConnectionClosed) > 0; }));
     EXPECT_FALSE(UTransport::IsConnected(mTpt));
+}
+
+// The socket of this process that is connected from that local port to that server port.
+SOCKET FindSocket(Uint16 inLocalPort, Uint16 inPeerPort)
+{
+    for (UINT_PTR h = 4; h < 0x10000; h += 4) {
+        sockaddr_in local = {}, peer = {};
+        int size = sizeof(local);
+        if (::getsockname(SOCKET(h), reinterpret_cast<sockaddr*>(&local), &size) != 0)
+            continue;
+        size = sizeof(peer);
+        if (::getpeername(SOCKET(h), reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+            ntohs(local.sin_port) == inLocalPort && ntohs(peer.sin_port) == inPeerPort)
+            return SOCKET(h);
+    }
+    return INVALID_SOCKET;
+}
+
+// Windows may report the peer's close while its last bytes still wait unread (Wine reports it
+// only once they are read): that event, as the system posts it, is given to the transport.
+TEST_F(SocketTransport, BytesWaitingAtTheCloseAreToldBeforeIt)
+{
+    mServer.SetScript([](CFakeConnection& c) {
+        c.SendRaw("abcdef");
+        c.DrainUntilClosed();
+    });
+    Connect(mServer.AddressRecord());
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_DataArrived) > 0; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransport::GetReceiveSize(mTpt) == 6; }));
+    mMessages.messages.clear();
+
+    SInternetAddress local;
+    Uint8 room[16];
+    UTransport::GetLocalAddress(mTpt, room, sizeof(room));
+    std::memcpy(&local, room, sizeof(local));
+    SOCKET sock = FindSocket(local.port, mServer.GetPort());
+    ASSERT_NE(sock, INVALID_SOCKET);
+    HWND window = ::FindWindowA("URegularTransport-sock", nullptr);
+    ASSERT_NE(window, nullptr);
+    ::PostMessageA(window, 883, WPARAM(sock), WSAMAKESELECTREPLY(FD_CLOSE, 0));
+
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_ConnectionClosed) > 0; }));
+    ASSERT_EQ(mMessages.messages.size(), 2u);
+    EXPECT_EQ(mMessages.messages[0].first, Uint32(msg_DataArrived));
+    EXPECT_EQ(mMessages.messages[1].first, Uint32(msg_ConnectionClosed));
+    char buf[8];
+    EXPECT_EQ(UTransport::Receive(mTpt, buf, sizeof(buf)), 6u);
+    EXPECT_EQ(std::string(buf, 6), "abcdef");
 }
 
 TEST_F(SocketTransport, DisposingTakesItsQueuedMessagesWithIt)
