@@ -4,6 +4,8 @@
 #include "UError.h"
 #include "UMemory.h"
 
+#include <cassert>
+
 // --- pointer lists
 
 namespace {
@@ -39,7 +41,7 @@ Uint32 CVoidPtrList::AddItem(void* inItem)
 
 Uint32 CVoidPtrList::InsertItem(Uint32 inIndex, void* inItem)
 {
-    if (!inItem) __Fail(kErrBadArgument);
+    CheckObject(inItem);
     if (inIndex == 0) inIndex = 1;
     if (inIndex > mCount) inIndex = mCount + 1;
     if (mCount == mMaxCount) SetRoom((mMaxCount + 15) & ~7u);
@@ -116,7 +118,7 @@ void SiftDown(void** a, Uint32 inRoot, Uint32 inSize, CVoidPtrList::TCompareProc
 
 void CVoidPtrList::Sort(TCompareProc inCompare, void* inRef)
 {
-    if (!inCompare) __Fail(kErrBadArgument);
+    CheckObject(inCompare);
     if (mCount < 2) return;
     for (Uint32 i = mCount / 2; i-- > 0; )
         SiftDown(mData, i, mCount, inCompare, inRef);
@@ -319,6 +321,8 @@ void CBoolArray::SwapItems(Uint32 inIndex1, Uint32 inIndex2, Uint32 inCount)
 void CLinkedList::AddFirst(CLink* inLink)
 {
     if (!inLink) return;
+    for (CLink* link = mHead; link; link = link->mNext)
+        assert(link != inLink && "link added to its list twice");
     inLink->mNext = mHead;
     mHead = inLink;
 }
@@ -326,9 +330,12 @@ void CLinkedList::AddFirst(CLink* inLink)
 void CLinkedList::AddLast(CLink* inLink)
 {
     if (!inLink) return;
-    inLink->mNext = nullptr;
     CLink** tail = &mHead;
-    while (*tail) tail = &(*tail)->mNext;
+    while (*tail) {
+        assert(*tail != inLink && "link added to its list twice");
+        tail = &(*tail)->mNext;
+    }
+    inLink->mNext = nullptr;
     *tail = inLink;
 }
 

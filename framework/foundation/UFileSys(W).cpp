@@ -276,8 +276,7 @@ std::string InFolder(const std::string& inFolder, const Uint8* inName)
 
 void CheckRef(TFileSysRefObj* inRef)
 {
-    if (!inRef)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
 }
 
 HANDLE OpenHandle(TFileSysRefObj* inRef, Uint32 inPerm, DWORD inDisposition, DWORD inFlags)
@@ -439,8 +438,8 @@ void UFileSys::Dispose(TFileSysRefObj* inRef)
 
 void UFileSys::SetRef(TFileSysRefObj* inRef, TFileSysRefObj* inSource)
 {
-    if (!inRef || !inSource)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
+    CheckObject(inSource);
     if (inRef->file || inRef == inSource)
         return;
     ReplacePath(inRef, std::string(inSource->path, inSource->pathLength));
@@ -464,8 +463,7 @@ TFileSysRefObj* UFileSys::_FSGetModuleRef()
 
 Uint32 UFileSys::GetTempPathA(void* outPath, Uint32 inMaxSize)
 {
-    if (!outPath)
-        __Fail(kErrBadArgument);
+    CheckObject(outPath);
     const std::string path = TempFolder();
     const Uint32 n = path.size() < inMaxSize ? Uint32(path.size()) : inMaxSize;
     std::memcpy(outPath, path.data(), n);
@@ -542,8 +540,8 @@ void UFileSys::DeleteFolder(TFileSysRefObj* inRef)
 
 void UFileSys::Move(TFileSysRefObj* inRef, TFileSysRefObj* inDestFolder)
 {
-    if (!inRef || !inDestFolder)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
+    CheckObject(inDestFolder);
     Uint8 name[256];
     GetName(inRef, name);
     MoveAndRename(inRef, inDestFolder, name);
@@ -551,8 +549,8 @@ void UFileSys::Move(TFileSysRefObj* inRef, TFileSysRefObj* inDestFolder)
 
 void UFileSys::MoveAndRename(TFileSysRefObj* inRef, TFileSysRefObj* inDestFolder, const Uint8* inNewName)
 {
-    if (!inRef || !inDestFolder)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
+    CheckObject(inDestFolder);
     std::string path(inDestFolder->path, inDestFolder->pathLength);
     if (inNewName) {
         CheckNewName(inNewName);
@@ -570,9 +568,19 @@ bool UFileSys::Copy(TFileSysRefObj* inSource, TFileSysRefObj* inDest, Uint32 inT
     const Uint32 kPiece = 524288;
     if (!Exists(inDest))
         CreateFile(inDest, inType, inCreator);
+    // a file the caller has open is used as it is and stays open
+    const bool openSource = !inSource->file, openDest = !inDest->file;
+    const auto closeOwn = [&] {
+        if (openSource)
+            Close(inSource);
+        if (openDest)
+            Close(inDest);
+    };
     try {
-        Open(inSource, fsPerm_Read);
-        Open(inDest, fsPerm_Write);
+        if (openSource)
+            Open(inSource, fsPerm_Read);
+        if (openDest)
+            Open(inDest, fsPerm_Write);
         const Uint32 size = GetSize(inSource);
         THdlObj* buffer = UMemory::NewHandle(size < kPiece ? (size ? size : 1) : kPiece);
         try {
@@ -593,12 +601,10 @@ bool UFileSys::Copy(TFileSysRefObj* inSource, TFileSysRefObj* inDest, Uint32 inT
         UMemory::Dispose(buffer);
         SetSize(inDest, size);
     } catch (...) {
-        Close(inSource);
-        Close(inDest);
+        closeOwn();
         throw;
     }
-    Close(inSource);
-    Close(inDest);
+    closeOwn();
     return true;
 }
 
@@ -636,8 +642,7 @@ Uint32 UFileSys::Read(TFileSysRefObj* inRef, Uint32 inOffset, void* outData, Uin
     HANDLE h = OpenFileOf(inRef);
     if (inSize == 0)
         return 0;
-    if (!outData)
-        __Fail(kErrBadArgument);
+    CheckObject(outData);
     Seek(h, inOffset);
     DWORD n = 0;
     if (!::ReadFile(h, outData, inSize, &n, nullptr))
@@ -650,8 +655,7 @@ Uint32 UFileSys::Write(TFileSysRefObj* inRef, Uint32 inOffset, const void* inDat
     HANDLE h = OpenFileOf(inRef);
     if (inSize == 0)
         return 0;
-    if (!inData)
-        __Fail(kErrBadArgument);
+    CheckObject(inData);
     Seek(h, inOffset);
     DWORD n = 0;
     if (!::WriteFile(h, inData, inSize, &n, nullptr))

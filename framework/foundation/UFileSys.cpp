@@ -104,8 +104,7 @@ bool _FSIsDeviceName(const Uint8* inName, Uint32 inLength)
 
 void UFileSys::GetTypeAndCreatorCode(TFileSysRefObj* inRef, Uint32* outType, Uint32* outCreator)
 {
-    if (!inRef)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
     Uint32 type, creator;
     _FSCodesForPath(inRef->path, inRef->pathLength, type, creator);
     if (outType)
@@ -143,8 +142,7 @@ Uint32 UFileSys::ValidateFileName(void* ioName, Uint32 inSize, Uint32)
 
 void UFileSys::GetName(TFileSysRefObj* inRef, Uint8* outName, Uint32* outScript)
 {
-    if (!inRef)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
     if (outName) {
         const Uint32 start = _FSLastNameOffset(inRef->path, inRef->pathLength);
         Uint32 length = inRef->pathLength - start;
@@ -159,15 +157,15 @@ void UFileSys::GetName(TFileSysRefObj* inRef, Uint8* outName, Uint32* outScript)
 
 bool UFileSys::Equals(TFileSysRefObj* inA, TFileSysRefObj* inB)
 {
-    if (!inA || !inB)
-        __Fail(kErrBadArgument);
+    CheckObject(inA);
+    CheckObject(inB);
     return inA->pathLength == inB->pathLength && std::memcmp(inA->path, inB->path, inA->pathLength) == 0;
 }
 
 Uint32 UFileSys::_GetWinPath(TFileSysRefObj* inRef, void* outPath, Uint32 inMaxSize)
 {
-    if (!inRef || !outPath)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
+    CheckObject(outPath);
     const Uint32 n = inRef->pathLength < inMaxSize ? inRef->pathLength : inMaxSize;
     std::memcpy(outPath, inRef->path, n);
     return n;

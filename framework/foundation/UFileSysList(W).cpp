@@ -138,8 +138,7 @@ void AppendRecord(THdlObj* ioListing, const std::string& inFolder, const WIN32_F
 
 THdlObj* UFileSys::GetListing(TFileSysRefObj* inFolder, Uint32)
 {
-    if (!inFolder)
-        __Fail(kErrBadArgument);
+    CheckObject(inFolder);
     const std::string folder(inFolder->path, inFolder->pathLength);
     StFind find;
     if (!find.First(folder))
@@ -168,8 +167,7 @@ THdlObj* UFileSys::GetListing(TFileSysRefObj* inFolder, Uint32)
 
 void UFileSys::GetDateStamp(TFileSysRefObj* inRef, SDateTimeStamp* outModified, SDateTimeStamp* outCreated)
 {
-    if (!inRef)
-        __Fail(kErrBadArgument);
+    CheckObject(inRef);
     FILETIME created, modified;
     if (inRef->file) {
         if (!::GetFileTime(inRef->file, &created, nullptr, &modified))

@@ -5,6 +5,7 @@
 #include "UMemoryPool.h"
 #include "UError.h"
 
+#include <cassert>
 #include <cstring>
 
 // --- the process's pool
@@ -14,7 +15,10 @@ namespace {
 mem_pool_obj sPool;                    // zero until the first allocation sets it up
 bool sPoolReady;
 CRITICAL_SECTION __malloc_pool_access;
-volatile LONG sLockState;              // 0 none, 1 being set up, 2 ready
+// The pool lock's steps: none before the first allocation; being set up by the first
+// thread to allocate, while any other waits; then ready for good.
+enum : LONG { kLockNone, kLockSettingUp, kLockReady };
+volatile LONG sLockState;              // kLockNone until the first allocation
 
 void* SysAllocChunk(Uint32 inSize)
 {
@@ -30,12 +34,12 @@ void SysFreeChunk(void* inMem)
 // the lock is set up by whoever comes first.
 void EnterPool()
 {
-    if (sLockState != 2) {
-        if (::InterlockedCompareExchange(&sLockState, 1, 0) == 0) {
+    if (sLockState != kLockReady) {
+        if (::InterlockedCompareExchange(&sLockState, kLockSettingUp, kLockNone) == kLockNone) {
             ::InitializeCriticalSection(&__malloc_pool_access);
-            ::InterlockedExchange(&sLockState, 2);
+            ::InterlockedExchange(&sLockState, kLockReady);
         } else {
-            while (sLockState != 2)
+            while (sLockState != kLockReady)
                 ::Sleep(0);
         }
     }
@@ -76,7 +80,7 @@ void* _MERealloc(void* inPtr, Uint32 inSize)
 void _MEFree(void* inPtr)
 {
     // nothing can have come from the pool before its first allocation
-    if (!inPtr || sLockState != 2)
+    if (!inPtr || sLockState != kLockReady)
         return;
     StPoolAccess access;
     _MEPoolFree(&sPool, inPtr);
@@ -164,12 +168,6 @@ HGLOBAL TakeSpare(SIZE_T inSize)
     return block;
 }
 
-void CheckHandle(THdlObj* inHdl)
-{
-    if (!inHdl)
-        __Fail(kErrBadArgument);
-}
-
 } // namespace
 
 THdlObj* UMemory::NewHandle(Uint32 inSize, Uint32 /*inOptions*/)
@@ -199,7 +197,7 @@ void UMemory::Dispose(THdlObj* inHdl)
 
 Uint32 UMemory::GetSize(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     const Uint32* p = static_cast<const Uint32*>(::GlobalLock(Sys(inHdl)));
     if (!p)
         return 0;
@@ -210,7 +208,7 @@ Uint32 UMemory::GetSize(THdlObj* inHdl)
 
 void UMemory::SetSize(THdlObj* inHdl, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize > kMaxHandleSize - kPrefix)
         __Fail(kErrOutOfMemory);
     // a moveable block keeps its handle when it moves
@@ -231,7 +229,7 @@ void UMemory::Reallocate(THdlObj* inHdl, Uint32 inSize)
 
 void* UMemory::Lock(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     Uint8* p = static_cast<Uint8*>(::GlobalLock(Sys(inHdl)));
     if (!p)
         __Fail(kErrBadArgument);
@@ -240,24 +238,24 @@ void* UMemory::Lock(THdlObj* inHdl)
 
 void UMemory::Unlock(THdlObj* inHdl)
 {
-    if (inHdl)
-        ::GlobalUnlock(Sys(inHdl));
+    if (inHdl && !::GlobalUnlock(Sys(inHdl)))
+        assert(::GetLastError() != ERROR_NOT_LOCKED && "handle unlocked more often than locked");
 }
 
 void UMemory::SetDiscardable(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
 }
 
 bool UMemory::ClearDiscardable(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     return false;
 }
 
 void* _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     HGLOBAL h = Sys(inHdl);
     Uint8* p = static_cast<Uint8*>(::GlobalLock(h));
     if (!p)

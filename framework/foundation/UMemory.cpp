@@ -10,13 +10,6 @@ namespace {
 
 const Uint32 kMaxHandleSize = 0x7FFFFFFF;
 
-
-void CheckHandle(THdlObj* inHdl)
-{
-    if (!inHdl)
-        __Fail(kErrBadArgument);
-}
-
 // The size of a handle grown by inGrowth, failing (3,101) beyond what a handle can hold.
 Uint32 GrownSize(Uint32 inSize, Uint32 inGrowth)
 {
@@ -69,58 +62,6 @@ void UMemory::Dispose(TPtrObj* inPtr)
     _MEFree(inPtr);
 }
 
-// --- object creation: every form of the global operators shares the pool
-
-void* operator new(std::size_t inSize)
-{
-    return UMemory::New(Uint32(inSize));
-}
-
-void* operator new[](std::size_t inSize)
-{
-    return UMemory::New(Uint32(inSize));
-}
-
-void* operator new(std::size_t inSize, const std::nothrow_t&) noexcept
-{
-    return _MEAlloc(Uint32(inSize));
-}
-
-void* operator new[](std::size_t inSize, const std::nothrow_t&) noexcept
-{
-    return _MEAlloc(Uint32(inSize));
-}
-
-void operator delete(void* inPtr) noexcept
-{
-    _MEFree(inPtr);
-}
-
-void operator delete[](void* inPtr) noexcept
-{
-    _MEFree(inPtr);
-}
-
-void operator delete(void* inPtr, std::size_t) noexcept
-{
-    _MEFree(inPtr);
-}
-
-void operator delete[](void* inPtr, std::size_t) noexcept
-{
-    _MEFree(inPtr);
-}
-
-void operator delete(void* inPtr, const std::nothrow_t&) noexcept
-{
-    _MEFree(inPtr);
-}
-
-void operator delete[](void* inPtr, const std::nothrow_t&) noexcept
-{
-    _MEFree(inPtr);
-}
-
 // --- handles
 
 THdlObj* UMemory::NewHandle(const void* inData, Uint32 inSize, Uint32 inOptions)
@@ -145,7 +86,7 @@ THdlObj* UMemory::NewHandleClear(Uint32 inSize, Uint32 inOptions)
 
 THdlObj* UMemory::Clone(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     StHdlLock lock(inHdl);
     return NewHandle(lock.Data(), GetSize(inHdl));
 }
@@ -170,7 +111,7 @@ void UMemory::Set(THdlObj* inHdl, const void* inData, Uint32 inSize)
 
 void UMemory::Append(THdlObj* inHdl, const void* inData, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize == 0)
         return;
     Uint32 size = GetSize(inHdl);
@@ -183,7 +124,7 @@ void UMemory::Append(THdlObj* inHdl, const void* inData, Uint32 inSize)
 
 Uint32 UMemory::Insert(THdlObj* inHdl, Uint32 inOffset, const void* inData, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize == 0)
         return inOffset;
     Uint32 size = GetSize(inHdl);
@@ -200,7 +141,7 @@ Uint32 UMemory::Insert(THdlObj* inHdl, Uint32 inOffset, const void* inData, Uint
 
 Uint32 UMemory::Remove(THdlObj* inHdl, Uint32 inOffset, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize == 0)
         return inOffset;
     Uint32 size = GetSize(inHdl);
@@ -219,7 +160,7 @@ Uint32 UMemory::Remove(THdlObj* inHdl, Uint32 inOffset, Uint32 inSize)
 
 Uint32 UMemory::Replace(THdlObj* inHdl, Uint32 inOffset, Uint32 inOldSize, const void* inData, Uint32 inNewSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     Uint32 size = GetSize(inHdl);
     if (inOffset > size)
         inOffset = size;
@@ -294,7 +235,7 @@ Uint16 UMemory::ReadWord(THdlObj* inHdl, Uint32 inOffset)
 
 void UMemory::WriteLong(THdlObj* inHdl, Uint32 inOffset, Uint32 inValue)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     Uint32 size = GetSize(inHdl);
     if (inOffset <= size && size - inOffset >= 4) {
         StHdlLock lock(inHdl);

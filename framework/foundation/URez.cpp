@@ -284,8 +284,7 @@ void URez::Dispose(TRezObj* inRez)
 
 void URez::AddSearchChainEnd(TRezObj* inRez, Uint32 /*inUnused*/)
 {
-    if (!inRez)
-        __Fail(kErrBadArgument);
+    CheckObject(inRez);
     RemoveFromChain(inRez);
     TRezObj** link = &gSearchChain;
     while (*link)

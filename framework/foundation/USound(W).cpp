@@ -75,8 +75,7 @@ void MakeNotifyWindow()
 
 void CheckOutput(TSoundOutputObj* inOutput)
 {
-    if (!inOutput)
-        __Fail(kErrBadArgument);
+    CheckObject(inOutput);
 }
 
 } // namespace

@@ -82,8 +82,7 @@ TTimerObj* UTimer::StartNew(TMessageProc inProc, void* inContext, Uint32 inMilli
 
 void UTimer::Start(TTimerObj* inTimer, Uint32 inMillisecs, Uint32 inRepeating)
 {
-    if (!inTimer)
-        __Fail(kErrBadArgument);
+    CheckObject(inTimer);
     Stop(inTimer);
     Arm(inTimer, inMillisecs, inRepeating);
 }

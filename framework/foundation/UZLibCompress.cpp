@@ -137,8 +137,7 @@ TPtrObj* UZlibDecompress::Decompress(TZDecompressObj* inZ, const void* inData, U
 
 void UZlibDecompress::Dispose(TZDecompressObj* inZ)
 {
-    if (!inZ)
-        __Fail(kErrBadArgument);
+    CheckObject(inZ);
     inflateEnd(&inZ->stream);
     UMemory::Dispose(inZ->spare);
     UMemory::Dispose(inZ);

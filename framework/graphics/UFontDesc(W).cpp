@@ -30,8 +30,7 @@ void _MakeFontRequest(const Uint8* inFace, Uint32 inSize, Uint32 inEffect, LOGFO
 
 static TFontDescObj* Check(TFontDescObj* inFont)
 {
-    if (!inFont)
-        __Fail(kErrBadArgument);
+    CheckObject(inFont);
     return inFont;
 }
 

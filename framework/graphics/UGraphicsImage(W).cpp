@@ -60,12 +60,12 @@ void UGraphics::DisposeImage(TImageObj* inImage)
 
 void UGraphics::LockImage(TImageObj* inImage)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
 }
 
 void UGraphics::UnlockImage(TImageObj* inImage)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
 }
 
 // --- copy bounds
@@ -94,8 +94,8 @@ static SRect BlockRect(const SPoint& inPt, Uint32 inWidth, Uint32 inHeight)
 void UGraphics::CopyPixels(TImageObj* inDest, const SPoint& inDestPt, TImageObj* inSource, const SPoint& inSourcePt,
                            Uint32 inWidth, Uint32 inHeight, Uint32)
 {
-    _CheckImage(inDest);
-    _CheckImage(inSource);
+    CheckObject(inDest);
+    CheckObject(inSource);
     SPoint dst = inDestPt, src = inSourcePt;
     Uint32 w = inWidth, h = inHeight;
     if (!ValidateCopyRects(SurfaceBounds(inDest), SurfaceBounds(inSource), dst, src, w, h))
@@ -203,7 +203,7 @@ static std::optional<SErrorCode> PixmapFault(const SPixmap& inPixmap)
 void UGraphics::CopyPixels(TImageObj* inDest, const SPoint& inDestPt, const SPixmap& inPixmap,
                            const SPoint& inSourcePt, Uint32 inWidth, Uint32 inHeight, Uint32)
 {
-    _CheckImage(inDest);
+    CheckObject(inDest);
     if (std::optional<SErrorCode> fault = PixmapFault(inPixmap)) {
         PictureFailed(inDest, BlockRect(inDestPt, inWidth, inHeight), inPixmap.data, SError(*fault));
         return;
@@ -242,9 +242,9 @@ void UGraphics::CopyPixelsMasked(TImageObj* inDest, const SPoint& inDestPt, TIma
                                  const SPoint& inSourcePt, Uint32 inWidth, Uint32 inHeight,
                                  TImageObj* inMask, Uint32)
 {
-    _CheckImage(inDest);
-    _CheckImage(inSource);
-    _CheckImage(inMask);
+    CheckObject(inDest);
+    CheckObject(inSource);
+    CheckObject(inMask);
     if (inSource->width != inMask->width || inSource->height != inMask->height)
         return;
 
@@ -332,7 +332,7 @@ void UGraphics::CopyPixelsTrans(TImageObj* inDest, const SPoint& inDestPt, const
                                 const SPoint& inSourcePt, Uint32 inWidth, Uint32 inHeight,
                                 Uint32 inTransColor, Uint32)
 {
-    _CheckImage(inDest);
+    CheckObject(inDest);
     if (!UPixmap::IsValid(inPixmap)) {
         DebugBreak("UGraphics::CopyPixels - invalid source pixmap");
         PictureFailed(inDest, BlockRect(inDestPt, inWidth, inHeight), inPixmap.data, SError(kErrBadArgument));

@@ -147,8 +147,7 @@ static Uint32 NearestLayer(const StPixmapBlock& inBlock, const SRect& inRect)
 
 Uint32 UPixmap::GetNearestLayer(THdlObj* inPixmap, TImageObj*, const SRect& inRect)
 {
-    if (!inPixmap)
-        __Fail(kErrBadArgument);
+    CheckObject(inPixmap);
     StPixmapBlock block(inPixmap);
     return NearestLayer(block, inRect);
 }

@@ -6,9 +6,7 @@
 
 static HRGN ToRgn(TRegionObj* inRegion)
 {
-    if (!inRegion)
-        __Fail(kErrBadArgument);
-    return reinterpret_cast<HRGN>(inRegion);
+    return reinterpret_cast<HRGN>(CheckObject(inRegion));
 }
 
 void URegion::Init()

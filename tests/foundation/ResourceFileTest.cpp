@@ -12,8 +12,6 @@
 #include "RezFixture.h"
 #include "USound.h"
 
-using rezfixture::ExpectError;
-
 namespace {
 
 void AddClientResourceFile()
@@ -93,8 +91,6 @@ TEST_F(ResourceFile, NoSourceRaisesByNumber)
             const std::string extension = entry.path().extension().string();
             if (extension != ".cpp" && extension != ".h")
                 continue;
-            if (entry.path().parent_path().filename() == "net")
-                continue;   // the network units still raise by number
             files++;
             const std::string text = ReadSource(entry.path());
             for (std::sregex_iterator m(text.begin(), text.end(), numbered), end; m != end; ++m)
@@ -150,8 +146,10 @@ TEST_F(ResourceFile, EverySoundIsAPlayableItem)
 
 TEST_F(ResourceFile, MissingFileFailsAndLeavesTheChainAlone)
 {
-    ExpectError([] { URez::AddProgramFileToSearchChain(reinterpret_cast<const Uint8*>("\x0c" "Data//no.dat")); },
-                4, 103);
+    EXPECT_EQ(RaisedBy([] {
+                  URez::AddProgramFileToSearchChain(reinterpret_cast<const Uint8*>("\x0c" "Data//no.dat"));
+              }),
+              kErrFileNotFound);
     EXPECT_EQ(URez::SearchChain('EMSG', 1), nullptr);
     EXPECT_EQ(MessageOf(4, 103), "An unknown error has occured.");
 }

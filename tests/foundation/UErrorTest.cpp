@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ExpectError.h"
 #include "ModalBoxRecorder.h"
 #include "UError.h"
 
@@ -133,6 +132,21 @@ TEST(Fail, WindowsErrorKeepsItsNumberFileAndLine)
         EXPECT_EQ(err.type, 1);
         EXPECT_EQ(err.id, 1);
         EXPECT_EQ(err.special, 6);
+    }
+}
+
+TEST(Fail, NullObjectFailsAtTheCallersPlace)
+{
+    int value = 0;
+    EXPECT_EQ(CheckObject(&value), &value);
+    const Uint32 line = __LINE__ + 2;
+    try {
+        CheckObject(static_cast<int*>(nullptr));
+        FAIL() << "CheckObject let null pass";
+    } catch (const SError& err) {
+        EXPECT_TRUE((SErrorCode{err.type, err.id} == kErrBadArgument));
+        EXPECT_NE(std::string(err.file).find("UErrorTest.cpp"), std::string::npos) << err.file;
+        EXPECT_EQ(err.line, line);
     }
 }
 
