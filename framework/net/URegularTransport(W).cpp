@@ -101,6 +101,9 @@ struct TRegularTransportObj final : TTransportObj {
     Uint16 connectState = 0;                // kConnectInProgress, else the last Winsock error (0 = none)
     SFirewallRecord* firewall = nullptr;    // null unless connecting through a SOCKS firewall
     bool connected = false;
+    // the last receive emptied the socket, and no read event has come since: the next bytes
+    // will bring one, so there is nothing to look for
+    bool drained = false;
     bool readyWanted = false;
     bool closeWhenEmpty = false;
     bool isStream = false;
@@ -199,7 +202,9 @@ Uint32 ReceiveSome(TRegularTransportObj* inTpt, void* outData, Uint32 inSize)
     if (inSize == 0)
         return 0;
     int n = ::recv(inTpt->sock, static_cast<char*>(outData), int(inSize > 0x7FFFFFFF ? 0x7FFFFFFF : inSize), 0);
-    return n > 0 ? Uint32(n) : 0;
+    Uint32 got = n > 0 ? Uint32(n) : 0;
+    inTpt->drained = got < inSize;
+    return got;
 }
 
 // Sends what the socket takes. It goes on until a send fails, because only a send that would
@@ -223,30 +228,22 @@ Uint32 SendSome(TRegularTransportObj* inTpt, const Uint8* inData, Uint32 inSize)
     return total;
 }
 
-// Reads into the pending input until it holds the wanted size, then tells the owner once.
+// Reads into the pending input until it holds the wanted size, then tells the owner once. One
+// receive does it: a short one has emptied the socket, and the next bytes bring a read event.
 void ReadTowardsWanted(TRegularTransportObj* inTpt)
 {
-    while (PendingSize(inTpt) < inTpt->wanted) {
-        Uint32 waiting;
-        if (!SocketWaiting(inTpt, waiting) || waiting == 0)
-            break;
-        Uint32 want = inTpt->wanted - PendingSize(inTpt);
-        Uint32 take = want < waiting ? want : waiting;
-
+    Uint32 have = PendingSize(inTpt);
+    if (have < inTpt->wanted && !inTpt->drained) {
         // keep the unread bytes at the front, and the block exactly as large as it must be
-        Uint32 have = PendingSize(inTpt);
         if (inTpt->pendingRead && have)
             std::memmove(inTpt->pending, inTpt->pending + inTpt->pendingRead, have);
         inTpt->pendingRead = 0;
         inTpt->pendingEnd = have;
-        if (have + take > inTpt->pendingCap) {
-            inTpt->pending = static_cast<Uint8*>(UMemory::Reallocate(inTpt->pending, have + take));
-            inTpt->pendingCap = have + take;
+        if (inTpt->wanted > inTpt->pendingCap) {
+            inTpt->pending = static_cast<Uint8*>(UMemory::Reallocate(inTpt->pending, inTpt->wanted));
+            inTpt->pendingCap = inTpt->wanted;
         }
-        Uint32 got = ReceiveSome(inTpt, inTpt->pending + have, take);
-        if (got == 0)
-            break;
-        inTpt->pendingEnd += got;
+        inTpt->pendingEnd += ReceiveSome(inTpt, inTpt->pending + have, inTpt->wanted - have);
     }
     if (inTpt->wanted && PendingSize(inTpt) >= inTpt->wanted) {
         inTpt->wanted = 0;
@@ -432,17 +429,17 @@ void FirewallRead(TRegularTransportObj* inTpt)
 
 // --- socket events
 
-// Bytes waiting: 100 to the owner, or read towards the size it asked for. False when none wait.
-bool TellOfWaitingBytes(TRegularTransportObj* inTpt)
+// Bytes waiting: 100 to the owner, or read towards the size it asked for.
+void TellOfWaitingBytes(TRegularTransportObj* inTpt)
 {
     Uint32 waiting;
     if (!SocketWaiting(inTpt, waiting) || waiting == 0)
-        return false;
+        return;
+    inTpt->drained = false;
     if (inTpt->wanted == 0)
         PostDataArrived(inTpt);
     else
         ReadTowardsWanted(inTpt);
-    return true;
 }
 
 void HandleRead(TRegularTransportObj* inTpt)
@@ -459,10 +456,12 @@ void HandleRead(TRegularTransportObj* inTpt)
         return;
     }
 
-    if (!TellOfWaitingBytes(inTpt)) {
-        char none;
-        ::recv(inTpt->sock, &none, 0, 0);       // re-arms the read notification
-    }
+    // no query of the bytes waiting: the owner's receive finds them, and re-arms the event
+    inTpt->drained = false;
+    if (inTpt->wanted == 0)
+        PostDataArrived(inTpt);
+    else
+        ReadTowardsWanted(inTpt);
 }
 
 void HandleWrite(TRegularTransportObj* inTpt)
@@ -633,7 +632,11 @@ TTransportObj* URegularTransport::New(Uint32 inProtocol, Uint32)
 
     int sndBuf = kSendBufSize;
     int rcvBuf = kReceiveBufSize;
-    if (::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sndBuf), sizeof(sndBuf)) ==
+    // a request goes out in one send, and waiting to join it with more only delays its reply
+    BOOL noDelay = TRUE;
+    if ((isStream && ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+                                  sizeof(noDelay)) == SOCKET_ERROR) ||
+        ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sndBuf), sizeof(sndBuf)) ==
             SOCKET_ERROR ||
         ::setsockopt(sock, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&rcvBuf), sizeof(rcvBuf)) ==
             SOCKET_ERROR ||
@@ -932,10 +935,7 @@ Uint32 TRegularTransportObj::GetUnsentSize()
 void TRegularTransportObj::NotifyReceivedSize(Uint32 inSize)
 {
     wanted = inSize;
-    if (inSize == 0)
-        return;
-    Uint32 waiting;
-    if (PendingSize(this) >= inSize || (SocketWaiting(this, waiting) && waiting))
+    if (inSize)
         ReadTowardsWanted(this);
 }
 
