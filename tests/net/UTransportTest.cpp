@@ -415,6 +415,25 @@ SOCKET FindSocket(Uint16 inLocalPort, Uint16 inPeerPort)
     return INVALID_SOCKET;
 }
 
+// The transport unit's socket window of this thread: other test programs have their own on
+// the same desktop.
+BOOL CALLBACK TakeSocketWindow(HWND inWnd, LPARAM outFound)
+{
+    char name[64];
+    if (::GetClassNameA(inWnd, name, sizeof(name)) && std::strcmp(name, "URegularTransport-sock") == 0) {
+        *reinterpret_cast<HWND*>(outFound) = inWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindSocketWindow()
+{
+    HWND found = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), TakeSocketWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // Windows may report the peer's close while its last bytes still wait unread (Wine reports it
 // only once they are read): that event, as the system posts it, is given to the transport.
 TEST_F(SocketTransport, BytesWaitingAtTheCloseAreToldBeforeIt)
@@ -434,7 +453,7 @@ TEST_F(SocketTransport, BytesWaitingAtTheCloseAreToldBeforeIt)
     std::memcpy(&local, room, sizeof(local));
     SOCKET sock = FindSocket(local.port, mServer.GetPort());
     ASSERT_NE(sock, INVALID_SOCKET);
-    HWND window = ::FindWindowA("URegularTransport-sock", nullptr);
+    HWND window = FindSocketWindow();
     ASSERT_NE(window, nullptr);
     ::PostMessageA(window, 883, WPARAM(sock), WSAMAKESELECTREPLY(FD_CLOSE, 0));
 
