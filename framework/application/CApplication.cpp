@@ -8,6 +8,7 @@
 #include "UOperatingSystem.h"
 #include "URegion.h"
 #include "UTimer.h"
+#include "UTooltip.h"
 #include "UWindow.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ CApplication::CApplication()
     UWindow::Init();
     UGraphics::Init();
     URegion::Init();
+    UTooltip::Init();
     gApplication = this;
     UApplication::SetMessageHandler(MessageHandler, this);
     CWindow::SetWindowHitHandler(WindowHitHandler);
