@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "CMyArchiveFormat.h"
+#include "MsgBoxFormat.h"
 #include "Types.h"
 
 namespace {
@@ -554,6 +555,87 @@ Bytes MakeArchive(Uint32 /*inID*/, const std::string& inPath, const std::string&
     return out;
 }
 
+// One message box as an 'MSGB' item (MsgBoxFormat.h): icon, picture, sound, two text styles
+// and script (big-endian 16-bit), then title, message and three buttons as length-prefixed
+// texts. The source's box ID is the lines from "msgbox ID" to the next "msgbox": "icon N",
+// "picture N", "sound N" and "title", "message", "button1" to "button3" followed by the text.
+// Texts are ASCII with curly quotes, an apostrophe and an ellipsis written as themselves
+// (UTF-8) and "\r" for a line break; they are stored in the program's character set.
+std::string MacRomanText(const std::string& inText, const std::string& inWhere)
+{
+    static const struct {
+        const char* utf8;
+        char macRoman;
+    } kSpecials[] = {
+        {"\xE2\x80\x9C", char(0xD2)}, {"\xE2\x80\x9D", char(0xD3)}, {"\xE2\x80\x98", char(0xD4)},
+        {"\xE2\x80\x99", char(0xD5)}, {"\xE2\x80\xA6", char(0xC9)}, {"\\r", '\r'},
+    };
+    std::string out;
+    for (size_t i = 0; i < inText.size();) {
+        auto special = std::find_if(std::begin(kSpecials), std::end(kSpecials), [&](const auto& row) {
+            return inText.compare(i, std::strlen(row.utf8), row.utf8) == 0;
+        });
+        if (special != std::end(kSpecials)) {
+            out += special->macRoman;
+            i += std::strlen(special->utf8);
+            continue;
+        }
+        unsigned char c = inText[i++];
+        if (c < 32 || c > 126)
+            Fail(inWhere, "only ASCII, curly quotes, apostrophes and ellipses are known");
+        out += char(c);
+    }
+    if (out.size() > 255)
+        Fail(inWhere, "a text of more than 255 characters");
+    return out;
+}
+
+Bytes MakeMsgBox(Uint32 inID, const std::string& inPath, const std::string& inWhere)
+{
+    static const char* const kNumbers[] = {"icon", "picture", "sound"};
+    static const char* const kTexts[kMsgBoxTextCount] = {"title", "message", "button1", "button2", "button3"};
+    Int32 numbers[3] = {};
+    std::string texts[kMsgBoxTextCount];
+    bool inBox = false, found = false;
+    for (const SourceLine& line : ReadLines(inPath, inWhere)) {
+        std::istringstream in(line.text);
+        std::string word, rest;
+        in >> word;
+        std::getline(in >> std::ws, rest);
+        if (word == "msgbox") {
+            inBox = ParseNumber(rest, line.where, 1, 0x7FFFFFFF) == inID;
+            if (inBox && found)
+                Fail(line.where, "msgbox " + rest + " is given twice");
+            found = found || inBox;
+            continue;
+        }
+        if (!inBox)
+            continue;
+        auto number = std::find(std::begin(kNumbers), std::end(kNumbers), word);
+        auto text = std::find(std::begin(kTexts), std::end(kTexts), word);
+        if (number != std::end(kNumbers))
+            numbers[number - std::begin(kNumbers)] = Int32(ParseNumber(rest, line.where, 0, 0x7FFF));
+        else if (text != std::end(kTexts))
+            texts[text - std::begin(kTexts)] = MacRomanText(rest, line.where);
+        else
+            Fail(line.where, "unknown line \"" + word + "\"");
+    }
+    if (!found)
+        Fail(inWhere, "no msgbox " + std::to_string(inID) + " in " + inPath);
+    if (texts[1].empty())
+        Fail(inWhere, "msgbox " + std::to_string(inID) + " has no message");
+
+    Bytes out;
+    for (Int32 n : numbers)
+        PutBE16(out, Uint16(n));
+    out.resize(kMsgBoxHeaderSize, 0);
+    for (const std::string& text : texts) {
+        out.push_back(Uint8(text.size()));
+        out.insert(out.end(), text.begin(), text.end());
+    }
+    return out;
+}
+
 typedef Bytes (*TMaker)(Uint32 inID, const std::string& inPath, const std::string& inWhere);
 
 const struct {
@@ -565,6 +647,7 @@ const struct {
     {"tones", MakeTones},
     {"pixmap", MakePixmap},
     {"archive", MakeArchive},
+    {"msgbox", MakeMsgBox},
 };
 
 // --- the manifest and the resource file
