@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "UWindow.h"
+#include "UWindow(W).h"
 #include "UApplication.h"
 #include "UDateTime.h"
 #include "UError.h"
@@ -729,8 +730,12 @@ void UWindow::SetVisible(TWindowObj* inWindow, Uint16 inMode)
         if (behindDialog) {
             ::SetWindowPos(hwnd, active->hwnd, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW | SWP_NOACTIVATE);
         } else {
-            ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW);
-            ::SetActiveWindow(hwnd);
+            // the top of its layer, placed here: the system may not take a changed proposal
+            Unlink(inWindow);
+            TWindowObj* before = InsertInLayer(inWindow);
+            ::ShowWindow(hwnd, SW_SHOWNA);
+            ::SetForegroundWindow(hwnd);
+            ::SetWindowPos(hwnd, before ? before->hwnd : HWND_TOP, 0, 0, 0, 0, kKeepPlace | SWP_NOACTIVATE);
         }
     }
     _CheckWindowStates();
@@ -865,7 +870,7 @@ void UWindow::SetBackPattern(TWindowObj* inWindow, Int16)
     CheckObject(inWindow);
 }
 
-void* _WindowToHandle(TWindowObj* inWindow)
+HWND _WindowToHandle(TWindowObj* inWindow)
 {
     return CheckObject(inWindow)->hwnd;
 }

@@ -2,7 +2,7 @@
 // lock, so that test programs running side by side do not interleave their steps.
 #pragma once
 
-#include <windows.h>
+#include "Win32(W).h"
 
 class StClipboardTestLock {
 public:
