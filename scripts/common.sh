@@ -11,7 +11,8 @@ export WINEARCH=win32
 # Debian packages the build and the tests need.
 PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb libz-mingw-w64-dev googletest
           nasm cmake ninja-build dpkg-dev fonts-dejavu-core
-          dante-server nginx-light tinyproxy)
+          dante-server nginx-light tinyproxy
+          libjpeg-turbo-progs netpbm imagemagick-6.q16)
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -34,12 +35,11 @@ install_packages() {
 
 # libjpeg (6b interface) has no MinGW package: build libjpeg-turbo's static library from
 # Debian's own source package with our toolchain, once, into DEPS.
-build_libjpeg() {
-    [ -f "$DEPS/libjpeg/lib/libjpeg.a" ] && return 0
-    log "building libjpeg for i686-w64-mingw32"
-    local work=$DEPS/libjpeg-src apt_dir=$DEPS/apt
-    rm -rf "$work" && mkdir -p "$work" "$apt_dir/lists/partial" "$apt_dir/sources.list.d"
-    # deb-src entries derived from the machine's own entries, kept in a private configuration.
+# Fetches Debian's source package NAME into the folder DEST through a private apt
+# configuration whose deb-src entries are derived from the machine's own entries.
+fetch_source_package() {
+    local name=$1 dest=$2 apt_dir=$DEPS/apt
+    mkdir -p "$dest" "$apt_dir/lists/partial" "$apt_dir/sources.list.d"
     if [ -f /etc/apt/sources.list ]; then
         sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$apt_dir/sources.list.d/src.list"
     fi
@@ -51,7 +51,17 @@ build_libjpeg() {
     local opts=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
                 -o "Dir::State::Lists=$apt_dir/lists")
     apt-get "${opts[@]}" update -q >/dev/null
-    (cd "$work" && apt-get "${opts[@]}" source -q libjpeg-turbo >/dev/null)
+    (cd "$dest" && apt-get "${opts[@]}" source -q "$name" >/dev/null)
+}
+
+# libjpeg (6b interface) has no MinGW package: build libjpeg-turbo's static library from
+# Debian's own source package with our toolchain, once, into DEPS.
+build_libjpeg() {
+    [ -f "$DEPS/libjpeg/lib/libjpeg.a" ] && return 0
+    log "building libjpeg for i686-w64-mingw32"
+    local work=$DEPS/libjpeg-src
+    rm -rf "$work"
+    fetch_source_package libjpeg-turbo "$work"
     local src
     src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libjpeg-turbo*' | head -n 1)
     cmake -S "$src" -B "$work/build" -G Ninja \
@@ -62,6 +72,24 @@ build_libjpeg() {
     mkdir -p "$DEPS/libjpeg/lib" "$DEPS/libjpeg/include"
     cp "$work/build/libjpeg.a" "$DEPS/libjpeg/lib/"
     cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$work/build/jconfig.h" "$DEPS/libjpeg/include/"
+    rm -rf "$work"
+}
+
+# The sample pictures that Debian's source packages of the JPEG and GIF libraries ship, for
+# the decoder tests: once, into DEPS/samples.
+fetch_picture_samples() {
+    [ -f "$DEPS/samples/ready" ] && return 0
+    log "fetching sample pictures"
+    local work=$DEPS/samples-src.$$
+    rm -rf "$work"
+    fetch_source_package libjpeg-turbo "$work"
+    fetch_source_package giflib "$work"
+    mkdir -p "$work/out/jpeg" "$work/out/gif"
+    cp "$work"/libjpeg-turbo*/testimages/*.jpg "$work"/libjpeg-turbo*/testimages/*.bmp "$work/out/jpeg/"
+    cp "$work"/giflib*/pic/*.gif "$work/out/gif/"
+    touch "$work/out/ready"
+    rm -rf "$DEPS/samples"
+    mv -T "$work/out" "$DEPS/samples"
     rm -rf "$work"
 }
 
@@ -122,5 +150,6 @@ stop_display() {
 setup() {
     install_packages
     build_libjpeg
+    fetch_picture_samples
     init_wine
 }
