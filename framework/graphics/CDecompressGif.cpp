@@ -140,6 +140,8 @@ bool CDecompressGif::ReadBlocks()
             case image_CodeSize:
                 if (ReadImage(&mCodeSize, 1) == kReadWait)
                     return false;
+                if (mCodeSize < 2 || mCodeSize > 8)
+                    throw CErrorMessage("Bad symbol size");
                 InitPixmap();
                 AllocatePixmapRows();
                 StartCodes();
@@ -237,7 +239,8 @@ void CDecompressGif::InitPixmap()
         info = &mImageInfo;
     else if (mGifInfo.flags & kGifColorTableFlag)
         info = &mGifInfo;
-    Uint32 count = 1u << (info ? info->bits : mImageInfo.bits);
+    // without a table, one grey for each root code
+    Uint32 count = 1u << (info ? info->bits : mCodeSize);
     AllocateColorTable(count);
     for (Uint32 i = 0; i < count; i++) {
         Uint8* entry = reinterpret_cast<Uint8*>(mPixmap.colorTab + i);
@@ -246,7 +249,6 @@ void CDecompressGif::InitPixmap()
             entry[1] = info->palette[3 * i + 1];
             entry[2] = info->palette[3 * i + 2];
         } else {
-            // neither table: a grey ramp from black to white
             entry[0] = entry[1] = entry[2] = Uint8(i * 255 / (count - 1));
         }
     }
@@ -255,8 +257,6 @@ void CDecompressGif::InitPixmap()
 
 void CDecompressGif::StartCodes()
 {
-    if (mCodeSize < 2 || mCodeSize > 8)
-        throw CErrorMessage("Bad symbol size");
     mBits2 = Uint16(1u << mCodeSize);
     mNextCode = Int16(mBits2 + 2);
     mCodeSize1 = Uint16(mCodeSize + 1);
