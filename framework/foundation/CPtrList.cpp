@@ -4,6 +4,8 @@
 #include "UError.h"
 #include "UMemory.h"
 
+#include <cassert>
+
 // --- pointer lists
 
 namespace {
@@ -20,7 +22,7 @@ CVoidPtrList::~CVoidPtrList()
 
 void CVoidPtrList::SetRoom(Uint32 inRoom)
 {
-    if (inRoom > kMaxRoom) __Fail(3, 101);
+    if (inRoom > kMaxRoom) __Fail(kErrOutOfMemory);
     mData = static_cast<void**>(UMemory::Reallocate(mData, inRoom * Uint32(sizeof(void*))));
     mMaxCount = inRoom;
 }
@@ -39,7 +41,7 @@ Uint32 CVoidPtrList::AddItem(void* inItem)
 
 Uint32 CVoidPtrList::InsertItem(Uint32 inIndex, void* inItem)
 {
-    if (!inItem) __Fail(1, 2);
+    CheckObject(inItem);
     if (inIndex == 0) inIndex = 1;
     if (inIndex > mCount) inIndex = mCount + 1;
     if (mCount == mMaxCount) SetRoom((mMaxCount + 15) & ~7u);
@@ -77,7 +79,7 @@ Uint32 CVoidPtrList::GetItemIndex(const void* inItem) const
 void CVoidPtrList::Preallocate(Uint32 inCount)
 {
     if (mMaxCount - mCount >= inCount) return;
-    if (inCount > kMaxRoom - mCount) __Fail(3, 101);
+    if (inCount > kMaxRoom - mCount) __Fail(kErrOutOfMemory);
     SetRoom((mCount + inCount + 7) & ~7u);
 }
 
@@ -116,7 +118,7 @@ void SiftDown(void** a, Uint32 inRoot, Uint32 inSize, CVoidPtrList::TCompareProc
 
 void CVoidPtrList::Sort(TCompareProc inCompare, void* inRef)
 {
-    if (!inCompare) __Fail(1, 2);
+    CheckObject(inCompare);
     if (mCount < 2) return;
     for (Uint32 i = mCount / 2; i-- > 0; )
         SiftDown(mData, i, mCount, inCompare, inRef);
@@ -220,7 +222,7 @@ Uint32 CBoolArray::InsertItems(Uint32 inIndex, Uint32 inCount, bool inValue)
     if (inIndex == 0) inIndex = 1;
     if (inIndex > oldCount) inIndex = oldCount + 1;
     if (inCount == 0) return inIndex;
-    if (inCount > 0xFFFFFFF0 - oldCount) __Fail(3, 101);
+    if (inCount > 0xFFFFFFF0 - oldCount) __Fail(kErrOutOfMemory);
 
     const Uint32 newCount = oldCount + inCount;
     if (!mData || newCount / 8 + 1 > mDataSize) SetDataSize(newCount);
@@ -294,7 +296,7 @@ void CBoolArray::MoveItems(Uint32 inDest, Uint32 inSource, Uint32 inCount)
     if (inCount == 0 || inSource == 0 || inDest == 0 || inSource > mCount || inDest > mCount
         || inSource == inDest)
         return;
-    if (inCount > 1) __Fail(1, 4);
+    if (inCount > 1) __Fail(kErrNotSupported);
 
     StHdlLock bits(mData);
     const bool moved = UBitString::Get(bits.Data(), inSource - 1);
@@ -319,6 +321,8 @@ void CBoolArray::SwapItems(Uint32 inIndex1, Uint32 inIndex2, Uint32 inCount)
 void CLinkedList::AddFirst(CLink* inLink)
 {
     if (!inLink) return;
+    for (CLink* link = mHead; link; link = link->mNext)
+        assert(link != inLink && "link added to its list twice");
     inLink->mNext = mHead;
     mHead = inLink;
 }
@@ -326,9 +330,12 @@ void CLinkedList::AddFirst(CLink* inLink)
 void CLinkedList::AddLast(CLink* inLink)
 {
     if (!inLink) return;
-    inLink->mNext = nullptr;
     CLink** tail = &mHead;
-    while (*tail) tail = &(*tail)->mNext;
+    while (*tail) {
+        assert(*tail != inLink && "link added to its list twice");
+        tail = &(*tail)->mNext;
+    }
+    inLink->mNext = nullptr;
     *tail = inLink;
 }
 

@@ -75,7 +75,7 @@ void CTempFile::SetTempFile(const Uint8* inName, Uint32 inTypeCode)
     // passed over; one full round of the counter is enough
     for (Uint32 tries = 0; !mFile; tries++) {
         if (tries > 0xFFFF)
-            __Fail(4, 115);
+            __Fail(kErrNameExists);
         mTempFileName[0] = Uint8(UText::Format(mTempFileName + 1, sizeof(mTempFileName) - 1,
                                                "QRLC%hu", Uint16(mTempCount)));
         mTempCount++;
@@ -85,7 +85,7 @@ void CTempFile::SetTempFile(const Uint8* inName, Uint32 inTypeCode)
         try {
             UFileSys::CreateFile(ref, _FSCodeBytes('BINA'), _FSCodeBytes('QRLC'));
         } catch (const SError& e) {
-            if (e.type == 4 && e.id == 115)
+            if (SErrorCode{e.type, e.id} == kErrNameExists)
                 continue;
             throw;
         }

@@ -3,7 +3,7 @@
 #include "UError.h"
 #include "UFileSys.h"
 #include "UMemory.h"
-#include "UTransport.h"
+#include "UUrlText.h"
 
 #include <cstring>
 

@@ -113,8 +113,9 @@ void _DTSSysTimeToDTS(const _SYSTEMTIME& inTime, SDateTimeStamp& outStamp)
 
 void _DTSMinimizeDTS(SDateTimeStamp& ioStamp)
 {
+    // the stamp's day counts from 1, and _DTSSysTimeToDTS adds it back
     SYSTEMTIME t;
-    if (StartOfYearPlus(ioStamp.year, ioStamp.seconds, ioStamp.msecs, 0, t))
+    if (StartOfYearPlus(ioStamp.year, ioStamp.seconds, ioStamp.msecs, kSecondsPerDay * kTicksPerSecond, t))
         _DTSSysTimeToDTS(t, ioStamp);
 }
 

@@ -6,6 +6,11 @@
 
 TModalBoxProc gModalBoxProc = nullptr;
 
+void _FailLastWinError(const std::source_location& inWhere)
+{
+    _FailWinError(Int32(::GetLastError()), inWhere);
+}
+
 void _FailLastWinError(const char* inFile, Uint32 inLine)
 {
     _FailWinError(Int32(::GetLastError()), inFile, inLine);

@@ -6,12 +6,17 @@
 #include <cstring>
 
 SError::SError(Int16 inType, Int16 inID)
-    : type(inType), id(inID), file(""), line(0), special(0), fatal(0), silent(0)
+    : type(inType), id(inID), file(""), line(0), special(0), fatal(0), silent(0), spare(0)
 {
 }
 
 SError::SError(Int16 inType, Int16 inID, const char* inFile, Uint32 inLine, bool inFatal, bool inSilent)
-    : type(inType), id(inID), file(inFile), line(inLine), special(0), fatal(inFatal), silent(inSilent)
+    : type(inType), id(inID), file(inFile), line(inLine), special(0), fatal(inFatal), silent(inSilent), spare(0)
+{
+}
+
+SError::SError(SErrorCode inCode, const std::source_location& inWhere)
+    : SError(inCode.type, inCode.id, inWhere.file_name(), inWhere.line(), false, false)
 {
 }
 
@@ -26,7 +31,7 @@ void __Fail(Int16 inType, Int16 inID)
 
 void __Fail(SErrorCode inCode, const std::source_location& inWhere)
 {
-    throw SError(inCode.type, inCode.id, inWhere.file_name(), inWhere.line(), false, false);
+    throw SError(inCode, inWhere);
 }
 
 void __Fail(Int16 inType, Int16 inID, const char* inFile, Uint32 inLine, bool inFatal, bool inSilent)
@@ -43,60 +48,64 @@ void _FailWinError(Int32 inWinError, const char* inFile, Uint32 inLine)
     throw err;
 }
 
+void _FailWinError(Int32 inWinError, const std::source_location& inWhere)
+{
+    _FailWinError(inWinError, inWhere.file_name(), inWhere.line());
+}
+
 // --- the Windows error table
 
 namespace {
 
 struct SWinErrorRow {
     Int32 winError;
-    Int16 type;
-    Int16 id;
+    SErrorCode code;
 };
 
 // Sorted by the Windows error number: the lookup is a binary search.
 const SWinErrorRow kWinErrorTable[] = {
-    {2, 4, 103},        // ERROR_FILE_NOT_FOUND
-    {3, 4, 102},        // ERROR_PATH_NOT_FOUND
-    {5, 4, 117},        // ERROR_ACCESS_DENIED
-    {8, 3, 101},        // ERROR_NOT_ENOUGH_MEMORY
-    {14, 3, 101},       // ERROR_OUTOFMEMORY
-    {15, 4, 105},       // ERROR_INVALID_DRIVE
-    {17, 4, 129},       // ERROR_NOT_SAME_DEVICE
-    {19, 4, 111},       // ERROR_WRITE_PROTECT
-    {32, 4, 116},       // ERROR_SHARING_VIOLATION
-    {50, 4, 110},       // ERROR_NOT_SUPPORTED
-    {52, 4, 115},       // ERROR_DUP_NAME
-    {80, 4, 115},       // ERROR_FILE_EXISTS
-    {108, 4, 112},      // ERROR_DRIVE_LOCKED
-    {112, 4, 101},      // ERROR_DISK_FULL
-    {120, 4, 110},      // ERROR_CALL_NOT_IMPLEMENTED
-    {123, 4, 119},      // ERROR_INVALID_NAME
-    {161, 4, 119},      // ERROR_BAD_PATHNAME
-    {183, 4, 115},      // ERROR_ALREADY_EXISTS
-    {206, 4, 119},      // ERROR_FILENAME_EXCED_RANGE
-    {1393, 4, 106},     // ERROR_DISK_CORRUPT
-    {1400, 3, 102},     // ERROR_INVALID_WINDOW_HANDLE
-    {1413, 1, 11},      // ERROR_INVALID_INDEX
-    {10048, 8, 112},    // WSAEADDRINUSE
-    {10049, 8, 112},    // WSAEADDRNOTAVAIL
-    {10050, 8, 106},    // WSAENETDOWN
-    {10051, 8, 106},    // WSAENETUNREACH
-    {10052, 8, 106},    // WSAENETRESET
-    {10053, 8, 100},    // WSAECONNABORTED
-    {10054, 8, 100},    // WSAECONNRESET
-    {10055, 8, 100},    // WSAENOBUFS
-    {10056, 8, 100},    // WSAEISCONN
-    {10057, 8, 100},    // WSAENOTCONN
-    {10058, 8, 100},    // WSAESHUTDOWN
-    {10059, 8, 100},    // WSAETOOMANYREFS
-    {10060, 8, 103},    // WSAETIMEDOUT
-    {10061, 8, 104},    // WSAECONNREFUSED
-    {10062, 8, 100},    // WSAELOOP
-    {10063, 8, 100},    // WSAENAMETOOLONG
-    {10064, 8, 103},    // WSAEHOSTDOWN
-    {10065, 8, 106},    // WSAEHOSTUNREACH
-    {11001, 8, 101},    // WSAHOST_NOT_FOUND
-    {11002, 8, 101},    // WSATRY_AGAIN
+    {2, kErrFileNotFound},        // ERROR_FILE_NOT_FOUND
+    {3, kErrPathNotFound},        // ERROR_PATH_NOT_FOUND
+    {5, kErrAccessDenied},        // ERROR_ACCESS_DENIED
+    {8, kErrOutOfMemory},         // ERROR_NOT_ENOUGH_MEMORY
+    {14, kErrOutOfMemory},        // ERROR_OUTOFMEMORY
+    {15, kErrDriveNotFound},      // ERROR_INVALID_DRIVE
+    {17, kErrOtherDisk},          // ERROR_NOT_SAME_DEVICE
+    {19, kErrWriteProtected},     // ERROR_WRITE_PROTECT
+    {32, kErrFileInUse},          // ERROR_SHARING_VIOLATION
+    {50, kErrFsNotSupported},     // ERROR_NOT_SUPPORTED
+    {52, kErrNameExists},         // ERROR_DUP_NAME
+    {80, kErrNameExists},         // ERROR_FILE_EXISTS
+    {108, kErrDriveLocked},       // ERROR_DRIVE_LOCKED
+    {112, kErrDiskFull},          // ERROR_DISK_FULL
+    {120, kErrFsNotSupported},    // ERROR_CALL_NOT_IMPLEMENTED
+    {123, kErrBadName},           // ERROR_INVALID_NAME
+    {161, kErrBadName},           // ERROR_BAD_PATHNAME
+    {183, kErrNameExists},        // ERROR_ALREADY_EXISTS
+    {206, kErrBadName},           // ERROR_FILENAME_EXCED_RANGE
+    {1393, kErrDiskDamaged},      // ERROR_DISK_CORRUPT
+    {1400, kErrStaleObject},      // ERROR_INVALID_WINDOW_HANDLE
+    {1413, kErrBadIndex},         // ERROR_INVALID_INDEX
+    {10048, kErrAddressInUse},    // WSAEADDRINUSE
+    {10049, kErrAddressInUse},    // WSAEADDRNOTAVAIL
+    {10050, kErrUnreachable},     // WSAENETDOWN
+    {10051, kErrUnreachable},     // WSAENETUNREACH
+    {10052, kErrUnreachable},     // WSAENETRESET
+    {10053, kErrConnectionLost},  // WSAECONNABORTED
+    {10054, kErrConnectionLost},  // WSAECONNRESET
+    {10055, kErrConnectionLost},  // WSAENOBUFS
+    {10056, kErrConnectionLost},  // WSAEISCONN
+    {10057, kErrConnectionLost},  // WSAENOTCONN
+    {10058, kErrConnectionLost},  // WSAESHUTDOWN
+    {10059, kErrConnectionLost},  // WSAETOOMANYREFS
+    {10060, kErrNoResponse},      // WSAETIMEDOUT
+    {10061, kErrRefused},         // WSAECONNREFUSED
+    {10062, kErrConnectionLost},  // WSAELOOP
+    {10063, kErrConnectionLost},  // WSAENAMETOOLONG
+    {10064, kErrNoResponse},      // WSAEHOSTDOWN
+    {10065, kErrUnreachable},     // WSAEHOSTUNREACH
+    {11001, kErrHostNotFound},    // WSAHOST_NOT_FOUND
+    {11002, kErrHostNotFound},    // WSATRY_AGAIN
 };
 
 } // namespace
@@ -108,8 +117,8 @@ void _WinToGenError(Int32 inWinError, Int16& outType, Int16& outID)
         Uint32 mid = (lo + hi) / 2;
         const SWinErrorRow& row = kWinErrorTable[mid];
         if (row.winError == inWinError) {
-            outType = row.type;
-            outID = row.id;
+            outType = row.code.type;
+            outID = row.code.id;
             return;
         }
         if (row.winError < inWinError)
@@ -117,8 +126,8 @@ void _WinToGenError(Int32 inWinError, Int16& outType, Int16& outID)
         else
             hi = mid;
     }
-    outType = 1;
-    outID = 1;
+    outType = kErrFailed.type;
+    outID = kErrFailed.id;
 }
 
 // --- id-indexed arrays
@@ -208,7 +217,7 @@ Uint32 UError::GetMessage(const SError& inError, void* outText, Uint32 inMaxSize
     if (n)
         return n;
 
-    const char* text = (inError.type == 3 && inError.id == 101)
+    const char* text = (SErrorCode{inError.type, inError.id} == kErrOutOfMemory)
         ? "Not enough memory.  Try closing windows."
         : "An unknown error has occured.";
     n = Uint32(std::strlen(text));
@@ -219,9 +228,23 @@ Uint32 UError::GetMessage(const SError& inError, void* outText, Uint32 inMaxSize
     return n;
 }
 
+namespace {
+
+const char* BaseName(const char* inPath)
+{
+    const char* name = inPath;
+    for (const char* p = inPath; *p; p++)
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    return name;
+}
+
+} // namespace
+
 Uint32 UError::GetDetailMessage(const SError& inError, void* outText, Uint32 inMaxSize)
 {
-    bool hasFile = inError.file && inError.file[0];
+    const char* file = inError.file ? BaseName(inError.file) : "";
+    bool hasFile = file[0] != 0;
     Int16 type = inError.type, id = inError.id;
     long special = inError.special;
     unsigned long line = inError.line;
@@ -230,8 +253,8 @@ Uint32 UError::GetDetailMessage(const SError& inError, void* outText, Uint32 inM
     if (!hasFile)
         return UText::Format(outText, inMaxSize, "ID %hi/%hi [%li]", type, id, special);
     if (special == 0)
-        return UText::Format(outText, inMaxSize, "ID %hi/%hi @ %s #%lu", type, id, inError.file, line);
-    return UText::Format(outText, inMaxSize, "ID %hi/%hi [%li] @ %s #%lu", type, id, special, inError.file, line);
+        return UText::Format(outText, inMaxSize, "ID %hi/%hi @ %s #%lu", type, id, file, line);
+    return UText::Format(outText, inMaxSize, "ID %hi/%hi [%li] @ %s #%lu", type, id, special, file, line);
 }
 
 void UError::Init()

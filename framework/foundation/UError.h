@@ -16,9 +16,12 @@ struct SError {
     Int32 special;        // the Windows error number of mapped system errors, else 0
     Uint32 fatal : 1;     // carried, not acted upon by the framework
     Uint32 silent : 1;    // never shown by the framework
+    Uint32 spare : 30;    // always 0, so that equal records are equal byte for byte
 
     SError(Int16 inType, Int16 inID);
     SError(Int16 inType, Int16 inID, const char* inFile, Uint32 inLine, bool inFatal, bool inSilent);
+    // A named error with the place that built it.
+    explicit SError(SErrorCode inCode, const std::source_location& inWhere = std::source_location::current());
 };
 
 [[noreturn]] void __Fail(Int16 inType, Int16 inID);
@@ -38,9 +41,13 @@ T* CheckObject(T* inObject, const std::source_location& inWhere = std::source_lo
     return inObject;
 }
 
-// Raise the mapped error of a Windows error number (kept in special); file may be null.
-[[noreturn]] void _FailWinError(Int32 inWinError, const char* inFile = nullptr, Uint32 inLine = 0);
-[[noreturn]] void _FailLastWinError(const char* inFile = nullptr, Uint32 inLine = 0);
+// Raise the mapped error of a Windows error number (kept in special) with the place that
+// raised it, or with a file and line the caller names (the file may be null).
+[[noreturn]] void _FailWinError(Int32 inWinError,
+                                const std::source_location& inWhere = std::source_location::current());
+[[noreturn]] void _FailWinError(Int32 inWinError, const char* inFile, Uint32 inLine);
+[[noreturn]] void _FailLastWinError(const std::source_location& inWhere = std::source_location::current());
+[[noreturn]] void _FailLastWinError(const char* inFile, Uint32 inLine);
 
 // The framework's debug hook: receives a text naming a broken rule of a caller, and does
 // nothing in the shipped program (a debugger breaks here). Not the system's DebugBreak().
@@ -63,7 +70,8 @@ public:
     // bytes, no terminator. Returns the length written; never raises.
     static Uint32 GetMessage(const SError& inError, void* outText, Uint32 inMaxSize);
 
-    // The detail line ("ID type/id [special] @ file #line"), cut to inMaxSize bytes, no terminator.
+    // The detail line ("ID type/id [special] @ file #line"), cut to inMaxSize bytes, no
+    // terminator. The file is shown by its base name: the build's folders mean nothing to a user.
     static Uint32 GetDetailMessage(const SError& inError, void* outText, Uint32 inMaxSize);
 
     // The standard error box; silent errors show nothing.

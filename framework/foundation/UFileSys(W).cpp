@@ -19,7 +19,7 @@ TFileSysRefObj* MakeRef(const char* inPath, Uint32 inLength)
     if (!ref || !path) {
         delete ref;
         delete[] path;
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     }
     std::memcpy(path, inPath, inLength);
     path[inLength] = 0;
@@ -37,7 +37,7 @@ void ReplacePath(TFileSysRefObj* ioRef, const std::string& inPath)
 {
     char* path = new (std::nothrow) char[inPath.size() + 1];
     if (!path)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     std::memcpy(path, inPath.c_str(), inPath.size() + 1);
     delete[] ioRef->path;
     ioRef->path = path;
@@ -131,7 +131,7 @@ TFileSysRefObj* Finish(std::string& ioPath, Uint32 inOptions, Uint16* outKind, b
                         *outKind = kind;
                     if (inOptions & fsOption_NilIfNotExists)
                         return nullptr;
-                    __Fail(4, 128);
+                    __Fail(kErrShortcutTarget);
                 }
             }
         } else {
@@ -153,18 +153,18 @@ TFileSysRefObj* Finish(std::string& ioPath, Uint32 inOptions, Uint16* outKind, b
         if (inOptions & fsOption_NilIfExists)
             return nullptr;
         if (inOptions & fsOption_FailIfExists)
-            __Fail(4, 115);
+            __Fail(kErrNameExists);
         if (inOptions & fsOption_NilIfNotFile) {
             if (kind != fsKind_File)
                 return nullptr;
         } else if (inOptions & fsOption_FailIfNotFile) {
             if (kind != fsKind_File)
-                __Fail(4, 124);
+                __Fail(kErrNotAFile);
         } else if (inOptions & fsOption_NilIfNotFolder) {
             if (kind != fsKind_Folder)
                 return nullptr;
         } else if ((inOptions & fsOption_FailIfNotFolder) && kind != fsKind_Folder) {
-            __Fail(4, 125);
+            __Fail(kErrNotAFolder);
         }
     } else {
         if (kind == fsKind_NoParent && (inOptions & fsOption_NilIfNoParent))
@@ -173,10 +173,10 @@ TFileSysRefObj* Finish(std::string& ioPath, Uint32 inOptions, Uint16* outKind, b
             return nullptr;
         if (inOptions & fsOption_FailIfNotExists) {
             if (inOptions & (fsOption_NilIfNotFile | fsOption_FailIfNotFile))
-                __Fail(4, 103);
+                __Fail(kErrFileNotFound);
             if (inOptions & (fsOption_NilIfNotFolder | fsOption_FailIfNotFolder))
-                __Fail(4, 104);
-            __Fail(4, 102);
+                __Fail(kErrFolderNotFound);
+            __Fail(kErrPathNotFound);
         }
     }
     return MakeRef(ioPath);
@@ -260,9 +260,9 @@ bool LiesInside(const std::string& inPath, const std::string& inFolder)
 void CheckNewName(const Uint8* inName)
 {
     if (!inName || inName[0] == 0)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     if (IsBadName(inName + 1, inName[0]) || IsDotName(inName + 1, inName[0]))
-        __Fail(4, 119);
+        __Fail(kErrBadName);
 }
 
 std::string InFolder(const std::string& inFolder, const Uint8* inName)
@@ -276,15 +276,14 @@ std::string InFolder(const std::string& inFolder, const Uint8* inName)
 
 void CheckRef(TFileSysRefObj* inRef)
 {
-    if (!inRef)
-        __Fail(1, 2);
+    CheckObject(inRef);
 }
 
 HANDLE OpenHandle(TFileSysRefObj* inRef, Uint32 inPerm, DWORD inDisposition, DWORD inFlags)
 {
     CheckRef(inRef);
     if (inRef->file)
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
     DWORD access = 0;
     switch (inPerm & 0x0F) {
         case fsPerm_Read:      access = GENERIC_READ; break;
@@ -307,7 +306,7 @@ HANDLE OpenFileOf(TFileSysRefObj* inRef)
 {
     CheckRef(inRef);
     if (!inRef->file)
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
     return inRef->file;
 }
 
@@ -394,12 +393,12 @@ TFileSysRefObj* UFileSys::New(TFileSysRefObj* inParent, const void* inPathData, 
 
     // Data without elements and no name would name the parent itself.
     if (!count && !hasName)
-        __Fail(4, 119);
+        __Fail(kErrBadName);
     std::string path = base;
     bool built = base.size() < kFSMaxPathData && hasName && AppendPathData(path, data, inPathSize, folders);
     if (built) {
         if (IsBadName(name + 1, name[0]))
-            __Fail(4, 119);
+            __Fail(kErrBadName);
         if (name[1] == '.')
             name[1] = '-';
         ValidateFileName(name + 1, name[0]);
@@ -408,7 +407,7 @@ TFileSysRefObj* UFileSys::New(TFileSysRefObj* inParent, const void* inPathData, 
             path = InFolder(path, name);
             // Whatever the names held, the item stays inside the folder it was built from.
             if (!LiesInside(path, base))
-                __Fail(4, 119);
+                __Fail(kErrBadName);
         }
     }
     if (!built) {
@@ -417,7 +416,7 @@ TFileSysRefObj* UFileSys::New(TFileSysRefObj* inParent, const void* inPathData, 
                 *outKind = fsKind_NoParent;
             return nullptr;
         }
-        __Fail(4, 104);
+        __Fail(kErrFolderNotFound);
     }
     return Finish(path, inOptions & ~fsOption_ResolveAliases, outKind, false);
 }
@@ -439,8 +438,8 @@ void UFileSys::Dispose(TFileSysRefObj* inRef)
 
 void UFileSys::SetRef(TFileSysRefObj* inRef, TFileSysRefObj* inSource)
 {
-    if (!inRef || !inSource)
-        __Fail(1, 2);
+    CheckObject(inRef);
+    CheckObject(inSource);
     if (inRef->file || inRef == inSource)
         return;
     ReplacePath(inRef, std::string(inSource->path, inSource->pathLength));
@@ -449,7 +448,7 @@ void UFileSys::SetRef(TFileSysRefObj* inRef, TFileSysRefObj* inSource)
 TFileSysRefObj* UFileSys::_FSNewRefFromWinPath(const void* inPath, Uint32 inLength)
 {
     if (!inPath && inLength)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     return MakeRef(static_cast<const char*>(inPath), inLength);
 }
 
@@ -464,8 +463,7 @@ TFileSysRefObj* UFileSys::_FSGetModuleRef()
 
 Uint32 UFileSys::GetTempPathA(void* outPath, Uint32 inMaxSize)
 {
-    if (!outPath)
-        __Fail(1, 2);
+    CheckObject(outPath);
     const std::string path = TempFolder();
     const Uint32 n = path.size() < inMaxSize ? Uint32(path.size()) : inMaxSize;
     std::memcpy(outPath, path.data(), n);
@@ -528,7 +526,7 @@ void UFileSys::DeleteFile(TFileSysRefObj* inRef)
 {
     CheckRef(inRef);
     if (inRef->file)
-        __Fail(4, 116);
+        __Fail(kErrFileInUse);
     if (!::DeleteFileA(inRef->path) && !IgnorableDeleteError(::GetLastError()))
         _FailLastWinError();
 }
@@ -542,8 +540,8 @@ void UFileSys::DeleteFolder(TFileSysRefObj* inRef)
 
 void UFileSys::Move(TFileSysRefObj* inRef, TFileSysRefObj* inDestFolder)
 {
-    if (!inRef || !inDestFolder)
-        __Fail(1, 2);
+    CheckObject(inRef);
+    CheckObject(inDestFolder);
     Uint8 name[256];
     GetName(inRef, name);
     MoveAndRename(inRef, inDestFolder, name);
@@ -551,8 +549,8 @@ void UFileSys::Move(TFileSysRefObj* inRef, TFileSysRefObj* inDestFolder)
 
 void UFileSys::MoveAndRename(TFileSysRefObj* inRef, TFileSysRefObj* inDestFolder, const Uint8* inNewName)
 {
-    if (!inRef || !inDestFolder)
-        __Fail(1, 2);
+    CheckObject(inRef);
+    CheckObject(inDestFolder);
     std::string path(inDestFolder->path, inDestFolder->pathLength);
     if (inNewName) {
         CheckNewName(inNewName);
@@ -570,9 +568,19 @@ bool UFileSys::Copy(TFileSysRefObj* inSource, TFileSysRefObj* inDest, Uint32 inT
     const Uint32 kPiece = 524288;
     if (!Exists(inDest))
         CreateFile(inDest, inType, inCreator);
+    // a file the caller has open is used as it is and stays open
+    const bool openSource = !inSource->file, openDest = !inDest->file;
+    const auto closeOwn = [&] {
+        if (openSource)
+            Close(inSource);
+        if (openDest)
+            Close(inDest);
+    };
     try {
-        Open(inSource, fsPerm_Read);
-        Open(inDest, fsPerm_Write);
+        if (openSource)
+            Open(inSource, fsPerm_Read);
+        if (openDest)
+            Open(inDest, fsPerm_Write);
         const Uint32 size = GetSize(inSource);
         THdlObj* buffer = UMemory::NewHandle(size < kPiece ? (size ? size : 1) : kPiece);
         try {
@@ -593,12 +601,10 @@ bool UFileSys::Copy(TFileSysRefObj* inSource, TFileSysRefObj* inDest, Uint32 inT
         UMemory::Dispose(buffer);
         SetSize(inDest, size);
     } catch (...) {
-        Close(inSource);
-        Close(inDest);
+        closeOwn();
         throw;
     }
-    Close(inSource);
-    Close(inDest);
+    closeOwn();
     return true;
 }
 
@@ -636,8 +642,7 @@ Uint32 UFileSys::Read(TFileSysRefObj* inRef, Uint32 inOffset, void* outData, Uin
     HANDLE h = OpenFileOf(inRef);
     if (inSize == 0)
         return 0;
-    if (!outData)
-        __Fail(1, 2);
+    CheckObject(outData);
     Seek(h, inOffset);
     DWORD n = 0;
     if (!::ReadFile(h, outData, inSize, &n, nullptr))
@@ -650,8 +655,7 @@ Uint32 UFileSys::Write(TFileSysRefObj* inRef, Uint32 inOffset, const void* inDat
     HANDLE h = OpenFileOf(inRef);
     if (inSize == 0)
         return 0;
-    if (!inData)
-        __Fail(1, 2);
+    CheckObject(inData);
     Seek(h, inOffset);
     DWORD n = 0;
     if (!::WriteFile(h, inData, inSize, &n, nullptr))

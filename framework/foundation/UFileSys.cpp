@@ -104,8 +104,7 @@ bool _FSIsDeviceName(const Uint8* inName, Uint32 inLength)
 
 void UFileSys::GetTypeAndCreatorCode(TFileSysRefObj* inRef, Uint32* outType, Uint32* outCreator)
 {
-    if (!inRef)
-        __Fail(1, 2);
+    CheckObject(inRef);
     Uint32 type, creator;
     _FSCodesForPath(inRef->path, inRef->pathLength, type, creator);
     if (outType)
@@ -143,8 +142,7 @@ Uint32 UFileSys::ValidateFileName(void* ioName, Uint32 inSize, Uint32)
 
 void UFileSys::GetName(TFileSysRefObj* inRef, Uint8* outName, Uint32* outScript)
 {
-    if (!inRef)
-        __Fail(1, 2);
+    CheckObject(inRef);
     if (outName) {
         const Uint32 start = _FSLastNameOffset(inRef->path, inRef->pathLength);
         Uint32 length = inRef->pathLength - start;
@@ -159,15 +157,15 @@ void UFileSys::GetName(TFileSysRefObj* inRef, Uint8* outName, Uint32* outScript)
 
 bool UFileSys::Equals(TFileSysRefObj* inA, TFileSysRefObj* inB)
 {
-    if (!inA || !inB)
-        __Fail(1, 2);
+    CheckObject(inA);
+    CheckObject(inB);
     return inA->pathLength == inB->pathLength && std::memcmp(inA->path, inB->path, inA->pathLength) == 0;
 }
 
 Uint32 UFileSys::_GetWinPath(TFileSysRefObj* inRef, void* outPath, Uint32 inMaxSize)
 {
-    if (!inRef || !outPath)
-        __Fail(1, 2);
+    CheckObject(inRef);
+    CheckObject(outPath);
     const Uint32 n = inRef->pathLength < inMaxSize ? inRef->pathLength : inMaxSize;
     std::memcpy(outPath, inRef->path, n);
     return n;
@@ -175,12 +173,12 @@ Uint32 UFileSys::_GetWinPath(TFileSysRefObj* inRef, void* outPath, Uint32 inMaxS
 
 TFileSysRefObj* UFileSys::NewTemp(TFileSysRefObj*)
 {
-    __Fail(1, 4);
+    __Fail(kErrNotSupported);
 }
 
 void UFileSys::SwapData(TFileSysRefObj*, TFileSysRefObj*)
 {
-    __Fail(1, 4);
+    __Fail(kErrNotSupported);
 }
 
 void UFileSys::SetComment(TFileSysRefObj*, const void*, Uint32, Uint32)
@@ -309,18 +307,18 @@ Uint32 UFileSys::GetPathSize(const void* inPathData, Uint32 inPathSize, Uint32 i
 Uint32 UFileSys::ValidateFilePath(void* ioPathData, Uint32 inPathSize)
 {
     if (inPathSize > kMaxValidatedPath)
-        __Fail(1, 11);
+        __Fail(kErrBadIndex);
     if (inPathSize == 0)
         return 0;
     if (!ioPathData || inPathSize < 2)
-        __Fail(1, 9);
+        __Fail(kErrBadSize);
     Uint8* data = static_cast<Uint8*>(ioPathData);
     const Uint32 count = ReadBE16(data);
     // Checked whole before anything changes, so that bad data is left as it was.
     SPathWalker walker{data, inPathSize};
     for (Uint32 i = 0; i < count; i++)
         if (!walker.Next())
-            __Fail(1, 9);
+            __Fail(kErrBadSize);
     const Uint32 newSize = walker.offset;
     walker.offset = 2;
     const Uint8* lengthByte = nullptr;
@@ -368,17 +366,17 @@ Uint32 UFileSys::AppendToPath(void* ioPathData, Uint32 inPathSize, Uint32 inRoom
                               Uint32 inNameLength, Uint16 inValue)
 {
     if (!ioPathData || inNameLength > 255 || (!inName && inNameLength) || inPathSize > inRoom)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     Uint8* data = static_cast<Uint8*>(ioPathData);
     Uint32 count = 0, at = 2;
     if (inPathSize != 0) {
         if (inPathSize < 2)
-            __Fail(1, 8);
+            __Fail(kErrBadFormat);
         count = ReadBE16(data);
         at = inPathSize;
     }
     if (count == 0xFFFF || Uint64(at) + 3 + inNameLength > inRoom)
-        __Fail(1, 9);
+        __Fail(kErrBadSize);
     WriteBE16(data, Uint16(count + 1));
     WriteBE16(data + at, inValue);
     data[at + 2] = Uint8(inNameLength);

@@ -138,8 +138,7 @@ void AppendRecord(THdlObj* ioListing, const std::string& inFolder, const WIN32_F
 
 THdlObj* UFileSys::GetListing(TFileSysRefObj* inFolder, Uint32)
 {
-    if (!inFolder)
-        __Fail(1, 2);
+    CheckObject(inFolder);
     const std::string folder(inFolder->path, inFolder->pathLength);
     StFind find;
     if (!find.First(folder))
@@ -168,8 +167,7 @@ THdlObj* UFileSys::GetListing(TFileSysRefObj* inFolder, Uint32)
 
 void UFileSys::GetDateStamp(TFileSysRefObj* inRef, SDateTimeStamp* outModified, SDateTimeStamp* outCreated)
 {
-    if (!inRef)
-        __Fail(1, 2);
+    CheckObject(inRef);
     FILETIME created, modified;
     if (inRef->file) {
         if (!::GetFileTime(inRef->file, &created, nullptr, &modified))
@@ -177,7 +175,7 @@ void UFileSys::GetDateStamp(TFileSysRefObj* inRef, SDateTimeStamp* outModified, 
     } else {
         WIN32_FILE_ATTRIBUTE_DATA info;
         if (!::GetFileAttributesExA(inRef->path, GetFileExInfoStandard, &info))
-            __Fail(4, 102);
+            __Fail(kErrPathNotFound);
         created = info.ftCreationTime;
         modified = info.ftLastWriteTime;
     }

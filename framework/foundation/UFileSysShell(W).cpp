@@ -71,8 +71,7 @@ bool PathExists(const std::string& inPath)
 // Runs one shell file operation on an existing path below the shell's length limit.
 void ShellFileOp(TFileSysRefObj* inRef, UINT inFunc, FILEOP_FLAGS inFlags)
 {
-    if (!inRef)
-        __Fail(1, 2);
+    CheckObject(inRef);
     const Uint32 kShellPathLimit = 4095;
     if (inRef->pathLength >= kShellPathLimit || !PathExists(inRef->path))
         return;

@@ -32,15 +32,40 @@ const Uint32 kInfoType = 4, kInfoCreator = 8, kInfoNameLength = 70, kInfoName = 
 // Resume record offsets.
 const Uint32 kResumeVersion = 4, kResumeForkCount = 40;
 
-enum { flat_Header, flat_InfoHeader, flat_Info, flat_DataHeader, flat_Data, flat_Done };
-enum { unflat_ReadHeader, unflat_CheckHeader, unflat_ReadForkHeader, unflat_CheckForkHeader,
-       unflat_ForkData, unflat_BetweenForks };
+// The sender's steps, in order: each part goes out in pieces of the caller's size, and the
+// step moves on when the part's last byte is out (a part of size 0 is passed at once).
+enum EFlattenStep : Uint32 {
+    kFlattenHeader,          // the stream header
+    kFlattenInfoHeader,      // the INFO fork header
+    kFlattenInfo,            // the INFO data, made at the start
+    kFlattenDataHeader,      // the DATA fork header
+    kFlattenData,            // the file's bytes from the data start, read as they go out
+    kFlattenDone             // all sent: nothing more comes out
+};
+
+// The receiver's steps:
+//   step                       takes                       then
+//   kUnflattenReadHeader       the 24 header bytes         kUnflattenCheckHeader
+//   kUnflattenCheckHeader      nothing: magic and version  kUnflattenReadForkHeader
+//   kUnflattenReadForkHeader   the 16 fork header bytes    kUnflattenCheckForkHeader
+//   kUnflattenCheckForkHeader  nothing: no compression     kUnflattenForkData
+//   kUnflattenForkData         the fork's data             kUnflattenBetweenForks
+//   kUnflattenBetweenForks     nothing                     kUnflattenReadForkHeader
+// A check runs only once a byte beyond what it checks has arrived.
+enum EUnflattenStep : Uint32 {
+    kUnflattenReadHeader,
+    kUnflattenCheckHeader,
+    kUnflattenReadForkHeader,
+    kUnflattenCheckForkHeader,
+    kUnflattenForkData,
+    kUnflattenBetweenForks
+};
 
 } // namespace
 
 struct SFlattenState {
-    Uint32 stage;
-    Uint32 offset;               // within the current stage
+    EFlattenStep step;
+    Uint32 offset;               // within the current step
     Uint32 dataStart;            // file offset of the first DATA byte sent
     Uint32 infoSize;
     Uint32 dataSize;
@@ -51,7 +76,7 @@ struct SFlattenState {
 };
 
 struct SUnflattenState {
-    Uint32 stage;
+    EUnflattenStep step;
     Uint32 offset;
     Uint32 dataStart;            // file offset where the DATA fork's first byte goes
     Uint32 infoLength;
@@ -78,17 +103,16 @@ T* NewZeroed()
 {
     T* state = new (std::nothrow) T;
     if (!state)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     std::memset(state, 0, sizeof(T));
     return state;
 }
 
 void CheckClosed(TFileSysRefObj* inRef)
 {
-    if (!inRef)
-        __Fail(1, 2);
+    CheckObject(inRef);
     if (inRef->file)
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
 }
 
 // Opens the file for a stream and hands back its size; the file is closed again when this fails.
@@ -103,14 +127,14 @@ Uint32 OpenForStream(TFileSysRefObj* inRef, Uint32 inPerm, bool inSequential)
     }
 }
 
-const Uint8* PartOf(SFlattenState* s, Uint32 inStage, Uint32& outSize)
+const Uint8* PartOf(SFlattenState* s, EFlattenStep inStep, Uint32& outSize)
 {
-    switch (inStage) {
-        case flat_Header:     outSize = kHeaderSize;     return s->header;
-        case flat_InfoHeader: outSize = kForkHeaderSize; return s->infoHeader;
-        case flat_Info:       outSize = s->infoSize;     return s->info;
-        case flat_DataHeader: outSize = kForkHeaderSize; return s->dataHeader;
-        default:              outSize = s->dataSize;     return nullptr;  // read from the file
+    switch (inStep) {
+        case kFlattenHeader:     outSize = kHeaderSize;     return s->header;
+        case kFlattenInfoHeader: outSize = kForkHeaderSize; return s->infoHeader;
+        case kFlattenInfo:       outSize = s->infoSize;     return s->info;
+        case kFlattenDataHeader: outSize = kForkHeaderSize; return s->dataHeader;
+        default:                 outSize = s->dataSize;     return nullptr;  // read from the file
     }
 }
 
@@ -156,12 +180,12 @@ void UFileSys::StartFlatten(TFileSysRefObj* inRef)
 void UFileSys::ResumeFlatten(TFileSysRefObj* inRef, const void* inResumeData, Uint32 inResumeSize)
 {
     if (!inRef || !inResumeData || inResumeSize < kResumeMinSize)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     const Uint8* record = static_cast<const Uint8*>(inResumeData);
     if (ReadBE32(record) != kMagicResume)
-        __Fail(1, 8);
+        __Fail(kErrBadFormat);
     if (ReadBE16(record + kResumeVersion) != 1)
-        __Fail(1, 7);
+        __Fail(kErrBadVersion);
 
     StartFlatten(inRef);
     SFlattenState* s = inRef->flatten;
@@ -182,10 +206,9 @@ void UFileSys::ResumeFlatten(TFileSysRefObj* inRef, const void* inResumeData, Ui
 
 Uint32 UFileSys::GetFlattenSize(TFileSysRefObj* inRef)
 {
-    if (!inRef)
-        __Fail(1, 2);
+    CheckObject(inRef);
     if (!inRef->flatten)
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
     const SFlattenState* s = inRef->flatten;
     return 2 * kForkHeaderSize + kHeaderSize + s->infoSize + s->dataSize;
 }
@@ -197,18 +220,17 @@ bool UFileSys::IsFlattening(TFileSysRefObj* inRef)
 
 Uint32 UFileSys::ProcessFlatten(TFileSysRefObj* inRef, void* outData, Uint32 inMaxSize)
 {
-    if (!inRef)
-        __Fail(1, 2);
+    CheckObject(inRef);
     SFlattenState* s = inRef->flatten;
     if (!s)
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
     if (!outData && inMaxSize)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     Uint8* out = static_cast<Uint8*>(outData);
     Uint32 written = 0;
-    while (written < inMaxSize && s->stage != flat_Done) {
+    while (written < inMaxSize && s->step != kFlattenDone) {
         Uint32 partSize;
-        const Uint8* part = PartOf(s, s->stage, partSize);
+        const Uint8* part = PartOf(s, s->step, partSize);
         Uint32 n = partSize - s->offset;
         if (n > inMaxSize - written)
             n = inMaxSize - written;
@@ -219,13 +241,13 @@ Uint32 UFileSys::ProcessFlatten(TFileSysRefObj* inRef, void* outData, Uint32 inM
                 n = Read(inRef, s->dataStart + s->offset, out + written, n);
                 // The file shrank since the stream's length was announced.
                 if (n == 0)
-                    __Fail(1, 9);
+                    __Fail(kErrBadSize);
             }
             written += n;
             s->offset += n;
         }
         if (s->offset == partSize) {
-            s->stage++;
+            s->step = EFlattenStep(s->step + 1);
             s->offset = 0;
         }
     }
@@ -273,24 +295,21 @@ THdlObj* UFileSys::ResumeUnflatten(TFileSysRefObj* inRef)
 
 bool UFileSys::ProcessUnflatten(TFileSysRefObj* inRef, const void* inData, Uint32 inSize)
 {
-    if (!inRef)
-        __Fail(1, 2);
+    CheckObject(inRef);
     SUnflattenState* s = inRef->unflatten;
     if (!s)
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
     if (inSize == 0)
         return false;
-    if (!inData)
-        __Fail(1, 2);
+    CheckObject(inData);
     const Uint8* data = static_cast<const Uint8*>(inData);
     Uint32 left = inSize;
 
-    // Each check runs only once a byte beyond what it checks has arrived.
     while (left) {
-        switch (s->stage) {
-            case unflat_ReadHeader:
-            case unflat_ReadForkHeader: {
-                const bool isHeader = s->stage == unflat_ReadHeader;
+        switch (s->step) {
+            case kUnflattenReadHeader:
+            case kUnflattenReadForkHeader: {
+                const bool isHeader = s->step == kUnflattenReadHeader;
                 Uint8* buffer = isHeader ? s->header : s->forkHeader;
                 const Uint32 size = isHeader ? kHeaderSize : kForkHeaderSize;
                 Uint32 n = size - s->offset;
@@ -301,26 +320,26 @@ bool UFileSys::ProcessUnflatten(TFileSysRefObj* inRef, const void* inData, Uint3
                 left -= n;
                 s->offset += n;
                 if (s->offset == size) {
-                    s->stage++;
+                    s->step = isHeader ? kUnflattenCheckHeader : kUnflattenCheckForkHeader;
                     s->offset = 0;
                 }
                 break;
             }
-            case unflat_CheckHeader:
+            case kUnflattenCheckHeader:
                 if (ReadBE32(s->header) != kMagicStream)
-                    __Fail(1, 8);
+                    __Fail(kErrBadFormat);
                 if (ReadBE16(s->header + kHdrVersion) != 1)
-                    __Fail(1, 7);
-                s->stage = unflat_ReadForkHeader;
+                    __Fail(kErrBadVersion);
+                s->step = kUnflattenReadForkHeader;
                 break;
-            case unflat_CheckForkHeader:
+            case kUnflattenCheckForkHeader:
                 if (ReadBE32(s->forkHeader + kForkCompression) != 0)
-                    __Fail(1, 8);
+                    __Fail(kErrBadFormat);
                 s->forkType = ReadBE32(s->forkHeader);
                 s->forkSize = ReadBE32(s->forkHeader + kForkDataSize);
-                s->stage = unflat_ForkData;
+                s->step = kUnflattenForkData;
                 break;
-            case unflat_ForkData: {
+            case kUnflattenForkData: {
                 Uint32 n = s->forkSize - s->offset;
                 if (n > left)
                     n = left;
@@ -334,21 +353,21 @@ bool UFileSys::ProcessUnflatten(TFileSysRefObj* inRef, const void* inData, Uint3
                 } else if (s->forkType == kForkData && n) {
                     const Uint64 at = Uint64(s->dataStart) + s->offset;
                     if (at + n > 0xFFFFFFFFull)
-                        __Fail(1, 9);
+                        __Fail(kErrBadSize);
                     if (Write(inRef, Uint32(at), data, n) != n)
-                        __Fail(4, 101);
+                        __Fail(kErrDiskFull);
                 }
                 data += n;
                 left -= n;
                 s->offset += n;
                 if (s->offset == s->forkSize) {
-                    s->stage = unflat_BetweenForks;
+                    s->step = kUnflattenBetweenForks;
                     s->offset = 0;
                 }
                 break;
             }
-            default:
-                s->stage = unflat_ReadForkHeader;
+            case kUnflattenBetweenForks:
+                s->step = kUnflattenReadForkHeader;
                 break;
         }
     }

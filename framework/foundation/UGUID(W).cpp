@@ -9,7 +9,7 @@ void UGUID::Generate(SGUID& outGUID)
 {
     GUID g;
     if (::CoCreateGuid(&g) != S_OK)
-        __Fail(1, 1);
+        __Fail(kErrFailed);
     static_assert(sizeof(g) == sizeof(outGUID), "the system's GUID has the same layout");
     outGUID.time_low = g.Data1;
     outGUID.time_mid = g.Data2;

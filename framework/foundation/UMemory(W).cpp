@@ -5,6 +5,7 @@
 #include "UMemoryPool.h"
 #include "UError.h"
 
+#include <cassert>
 #include <cstring>
 
 // --- the process's pool
@@ -164,27 +165,21 @@ HGLOBAL TakeSpare(SIZE_T inSize)
     return block;
 }
 
-void CheckHandle(THdlObj* inHdl)
-{
-    if (!inHdl)
-        __Fail(1, 2);
-}
-
 } // namespace
 
 THdlObj* UMemory::NewHandle(Uint32 inSize, Uint32 /*inOptions*/)
 {
     if (inSize > kMaxHandleSize - kPrefix)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     HGLOBAL h = TakeSpare(inSize + kPrefix);
     if (!h)
         h = ::GlobalAlloc(GMEM_MOVEABLE, inSize + kPrefix);
     if (!h)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     Uint32* p = static_cast<Uint32*>(::GlobalLock(h));
     if (!p) {
         ::GlobalFree(h);
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     }
     *p = inSize;
     ::GlobalUnlock(h);
@@ -199,7 +194,7 @@ void UMemory::Dispose(THdlObj* inHdl)
 
 Uint32 UMemory::GetSize(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     const Uint32* p = static_cast<const Uint32*>(::GlobalLock(Sys(inHdl)));
     if (!p)
         return 0;
@@ -210,15 +205,15 @@ Uint32 UMemory::GetSize(THdlObj* inHdl)
 
 void UMemory::SetSize(THdlObj* inHdl, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize > kMaxHandleSize - kPrefix)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     // a moveable block keeps its handle when it moves
     if (!::GlobalReAlloc(Sys(inHdl), inSize + kPrefix, GMEM_MOVEABLE))
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     Uint32* p = static_cast<Uint32*>(::GlobalLock(Sys(inHdl)));
     if (!p)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     *p = inSize;
     ::GlobalUnlock(Sys(inHdl));
 }
@@ -231,37 +226,37 @@ void UMemory::Reallocate(THdlObj* inHdl, Uint32 inSize)
 
 void* UMemory::Lock(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     Uint8* p = static_cast<Uint8*>(::GlobalLock(Sys(inHdl)));
     if (!p)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     return p + kPrefix;
 }
 
 void UMemory::Unlock(THdlObj* inHdl)
 {
-    if (inHdl)
-        ::GlobalUnlock(Sys(inHdl));
+    if (inHdl && !::GlobalUnlock(Sys(inHdl)))
+        assert(::GetLastError() != ERROR_NOT_LOCKED && "handle unlocked more often than locked");
 }
 
 void UMemory::SetDiscardable(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
 }
 
 bool UMemory::ClearDiscardable(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     return false;
 }
 
 void* _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     HGLOBAL h = Sys(inHdl);
     Uint8* p = static_cast<Uint8*>(::GlobalLock(h));
     if (!p)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     Uint32 size;
     std::memcpy(&size, p, kPrefix);
     std::memmove(p, p + kPrefix, size);

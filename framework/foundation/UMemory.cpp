@@ -10,18 +10,11 @@ namespace {
 
 const Uint32 kMaxHandleSize = 0x7FFFFFFF;
 
-
-void CheckHandle(THdlObj* inHdl)
-{
-    if (!inHdl)
-        __Fail(1, 2);
-}
-
 // The size of a handle grown by inGrowth, failing (3,101) beyond what a handle can hold.
 Uint32 GrownSize(Uint32 inSize, Uint32 inGrowth)
 {
     if (inGrowth > kMaxHandleSize - inSize)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     return inSize + inGrowth;
 }
 
@@ -32,10 +25,10 @@ Uint32 GrownSize(Uint32 inSize, Uint32 inGrowth)
 TPtrObj* UMemory::New(Uint32 inSize)
 {
     if (inSize == 0)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     void* p = _MEAlloc(inSize);
     if (!p)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     return p;
 }
 
@@ -49,10 +42,10 @@ TPtrObj* UMemory::New(const void* inData, Uint32 inSize)
 TPtrObj* UMemory::NewClear(Uint32 inSize)
 {
     if (inSize == 0)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     void* p = _MEAllocClear(inSize);
     if (!p)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     return p;
 }
 
@@ -60,7 +53,7 @@ TPtrObj* UMemory::Reallocate(TPtrObj* inPtr, Uint32 inSize)
 {
     void* p = _MERealloc(inPtr, inSize);
     if (!p && inSize)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     return p;
 }
 
@@ -145,7 +138,7 @@ THdlObj* UMemory::NewHandleClear(Uint32 inSize, Uint32 inOptions)
 
 THdlObj* UMemory::Clone(THdlObj* inHdl)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     StHdlLock lock(inHdl);
     return NewHandle(lock.Data(), GetSize(inHdl));
 }
@@ -170,7 +163,7 @@ void UMemory::Set(THdlObj* inHdl, const void* inData, Uint32 inSize)
 
 void UMemory::Append(THdlObj* inHdl, const void* inData, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize == 0)
         return;
     Uint32 size = GetSize(inHdl);
@@ -183,7 +176,7 @@ void UMemory::Append(THdlObj* inHdl, const void* inData, Uint32 inSize)
 
 Uint32 UMemory::Insert(THdlObj* inHdl, Uint32 inOffset, const void* inData, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize == 0)
         return inOffset;
     Uint32 size = GetSize(inHdl);
@@ -200,7 +193,7 @@ Uint32 UMemory::Insert(THdlObj* inHdl, Uint32 inOffset, const void* inData, Uint
 
 Uint32 UMemory::Remove(THdlObj* inHdl, Uint32 inOffset, Uint32 inSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     if (inSize == 0)
         return inOffset;
     Uint32 size = GetSize(inHdl);
@@ -219,7 +212,7 @@ Uint32 UMemory::Remove(THdlObj* inHdl, Uint32 inOffset, Uint32 inSize)
 
 Uint32 UMemory::Replace(THdlObj* inHdl, Uint32 inOffset, Uint32 inOldSize, const void* inData, Uint32 inNewSize)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     Uint32 size = GetSize(inHdl);
     if (inOffset > size)
         inOffset = size;
@@ -294,7 +287,7 @@ Uint16 UMemory::ReadWord(THdlObj* inHdl, Uint32 inOffset)
 
 void UMemory::WriteLong(THdlObj* inHdl, Uint32 inOffset, Uint32 inValue)
 {
-    CheckHandle(inHdl);
+    CheckObject(inHdl);
     Uint32 size = GetSize(inHdl);
     if (inOffset <= size && size - inOffset >= 4) {
         StHdlLock lock(inHdl);

@@ -32,12 +32,6 @@ struct TMessageSysObj {
 
 namespace {
 
-void CheckQueue(TMessageSysObj* inQueue)
-{
-    if (!inQueue)
-        __Fail(1, 2);
-}
-
 SMessageRec* NewRec(Uint32 inMsg, const void* inData, Uint32 inDataSize, Int16 inPriority,
                     TMessageProc inProc, void* inContext, void* inObject)
 {
@@ -112,14 +106,14 @@ TMessageSysObj* UMessageSys::New()
 
 void UMessageSys::SetDefaultProc(TMessageSysObj* inQueue, TMessageProc inProc, void* inContext)
 {
-    CheckQueue(inQueue);
+    CheckObject(inQueue);
     inQueue->defaultProc = inProc;
     inQueue->defaultContext = inContext;
 }
 
 void UMessageSys::GetDefaultProc(TMessageSysObj* inQueue, TMessageProc& outProc, void*& outContext)
 {
-    CheckQueue(inQueue);
+    CheckObject(inQueue);
     outProc = inQueue->defaultProc;
     outContext = inQueue->defaultContext;
 }
@@ -127,14 +121,14 @@ void UMessageSys::GetDefaultProc(TMessageSysObj* inQueue, TMessageProc& outProc,
 void UMessageSys::Post(TMessageSysObj* inQueue, Uint32 inMsg, const void* inData, Uint32 inDataSize,
                        Int16 inPriority, TMessageProc inProc, void* inContext, void* inObject)
 {
-    CheckQueue(inQueue);
+    CheckObject(inQueue);
     Append(inQueue, NewRec(inMsg, inData, inDataSize, inPriority, inProc, inContext, inObject));
 }
 
 void UMessageSys::Replace(TMessageSysObj* inQueue, Uint32 inMsg, const void* inData, Uint32 inDataSize,
                           Int16 inPriority, TMessageProc inProc, void* inContext, void* inObject)
 {
-    CheckQueue(inQueue);
+    CheckObject(inQueue);
 
     SMessageRec* prev = nullptr;
     SMessageRec* rec = inQueue->head;
@@ -166,7 +160,7 @@ void UMessageSys::Replace(TMessageSysObj* inQueue, Uint32 inMsg, const void* inD
 
 void UMessageSys::Flush(TMessageSysObj* inQueue, TMessageProc inProc, void* inContext, void* inObject)
 {
-    CheckQueue(inQueue);
+    CheckObject(inQueue);
 
     SMessageRec* prev = nullptr;
     SMessageRec* rec = inQueue->head;
@@ -184,7 +178,7 @@ void UMessageSys::Flush(TMessageSysObj* inQueue, TMessageProc inProc, void* inCo
 
 bool UMessageSys::Execute(TMessageSysObj* inQueue, const Uint32* inFilter)
 {
-    CheckQueue(inQueue);
+    CheckObject(inQueue);
     if (inFilter && !*inFilter)
         inFilter = nullptr;
 
@@ -214,6 +208,6 @@ bool UMessageSys::Execute(TMessageSysObj* inQueue, const Uint32* inFilter)
 void UMessageSys::Send(TMessageSysObj* inQueue, Uint32 inMsg, const void* inData, Uint32 inDataSize,
                        TMessageProc inProc, void* inContext, void* inObject)
 {
-    CheckQueue(inQueue);
+    CheckObject(inQueue);
     Call(inQueue, inMsg, inData, inDataSize, inProc, inContext, inObject);
 }

@@ -59,7 +59,7 @@ void _SafeOLEInit()
         return;
 
     if (FAILED(::OleInitialize(nullptr)))
-        __Fail(1, 1);
+        __Fail(kErrFailed);
     try {
         UProgramCleanup::InstallSystem(ShutDownOLE);
     } catch (...) {

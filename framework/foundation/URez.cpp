@@ -67,7 +67,7 @@ void MakeRoom(T*& ioArray, Uint32 inCount, Uint32& ioCapacity)
         return;
     Uint64 capacity = ioCapacity ? Uint64(ioCapacity) * 2 : 8;
     if (capacity * sizeof(T) > 0xFFFFFFF0)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     ioArray = static_cast<T*>(UMemory::Reallocate(ioArray, Uint32(capacity * sizeof(T))));
     ioCapacity = Uint32(capacity);
 }
@@ -178,42 +178,42 @@ void ReadIndex(TRezObj* inRez)
 
     Uint8 header[kHeaderSize];
     if (fileSize < kMinFileSize || inRez->read(inRez->ref, 0, header, kHeaderSize) != kHeaderSize)
-        __Fail(6, 102);
+        __Fail(kErrRezDamaged);
     if (ReadBE32(header) != kRezMagic)
-        __Fail(1, 8);
+        __Fail(kErrBadFormat);
     if (ReadBE16(header + 4) != kRezVersion)
-        __Fail(1, 7);
+        __Fail(kErrBadVersion);
 
     Uint32 indexSize = ReadBE32(header + 24);
     Uint32 dataSize = ReadBE32(header + 28);
     if (Uint64(kHeaderSize) + dataSize + indexSize > fileSize || indexSize < kIndexHeadSize)
-        __Fail(6, 102);
+        __Fail(kErrRezDamaged);
     Uint32 indexOffset = kHeaderSize + dataSize;
 
     StBlock block(UMemory::New(indexSize));
     const Uint8* index = block.Data();
     if (inRez->read(inRez->ref, indexOffset, const_cast<Uint8*>(index), indexSize) != indexSize)
-        __Fail(6, 102);
+        __Fail(kErrRezDamaged);
     Uint32 typeCount = ReadBE32(index + 4);
     if (ReadBE32(index) != indexOffset || typeCount > (indexSize - kIndexHeadSize) / kTypeHeadSize)
-        __Fail(6, 102);
+        __Fail(kErrRezDamaged);
 
     Uint32 pos = kIndexHeadSize;
     for (Uint32 t = 0; t < typeCount; t++) {
         if (indexSize - pos < kTypeHeadSize)
-            __Fail(6, 102);
+            __Fail(kErrRezDamaged);
         Uint32 code = ReadBE32(index + pos);
         Uint32 itemCount = ReadBE32(index + pos + 4);
         pos += kTypeHeadSize;
         if (code == 0 || itemCount > (indexSize - pos) / kItemRecordSize)
-            __Fail(6, 102);
+            __Fail(kErrRezDamaged);
         for (Uint32 i = 0; i < itemCount; i++, pos += kItemRecordSize) {
             const Uint8* rec = index + pos;
             Uint32 id = ReadBE32(rec);
             Uint32 size = ReadBE32(rec + 8);
             Uint32 offset = ReadBE32(rec + 12);
             if (id == 0 || offset >= indexOffset || size > indexOffset - offset)
-                __Fail(6, 102);
+                __Fail(kErrRezDamaged);
             AddRecord(inRez, code, id, ReadBE32(rec + 4) & kFlagsKept, size, offset);
         }
     }
@@ -284,8 +284,7 @@ void URez::Dispose(TRezObj* inRez)
 
 void URez::AddSearchChainEnd(TRezObj* inRez, Uint32 /*inUnused*/)
 {
-    if (!inRez)
-        __Fail(1, 2);
+    CheckObject(inRez);
     RemoveFromChain(inRez);
     TRezObj** link = &gSearchChain;
     while (*link)
@@ -317,13 +316,13 @@ THdlObj* URez::LoadItem(TRezObj* inRez, Uint32 inType, Int32 inID, bool inQuiet)
     if (!inRez) {
         if (inQuiet)
             return nullptr;
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     }
     SRezItem* item = FindItem(inRez, inType, inID);
     if (!item) {
         if (inQuiet)
             return nullptr;
-        __Fail(6, 101);
+        __Fail(kErrRezNotFound);
     }
 
     // a block the memory manager emptied meanwhile is read again
@@ -335,7 +334,7 @@ THdlObj* URez::LoadItem(TRezObj* inRez, Uint32 inType, Int32 inID, bool inQuiet)
         item->uses = 0;
         if (item->size && item->offset) {
             if (!inRez->read)
-                __Fail(6, 100);
+                __Fail(kErrRezFile);
             THdlObj* hdl = UMemory::NewHandle(item->size);
             Uint32 got;
             try {
@@ -347,7 +346,7 @@ THdlObj* URez::LoadItem(TRezObj* inRez, Uint32 inType, Int32 inID, bool inQuiet)
             }
             if (got != item->size) {
                 UMemory::Dispose(hdl);
-                __Fail(6, 102);     // the file was cut short since its index was read
+                __Fail(kErrRezDamaged);     // the file was cut short since its index was read
             }
             item->hdl = hdl;
         } else

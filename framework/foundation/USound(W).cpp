@@ -66,17 +66,16 @@ void MakeNotifyWindow()
     wc.hInstance = instance;
     wc.lpszClassName = kWindowClass;
     if (!::RegisterClassA(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        _FailLastWinError(__FILE__, __LINE__);
+        _FailLastWinError();
     gNotifyWindow = ::CreateWindowExA(0, kWindowClass, "", WS_OVERLAPPED, 0, 0, 32, 32,
                                       nullptr, nullptr, instance, nullptr);
     if (!gNotifyWindow)
-        _FailLastWinError(__FILE__, __LINE__);
+        _FailLastWinError();
 }
 
 void CheckOutput(TSoundOutputObj* inOutput)
 {
-    if (!inOutput)
-        __Fail(1, 2);
+    CheckObject(inOutput);
 }
 
 } // namespace
@@ -95,7 +94,7 @@ TSoundOutputObj* USound::NewOutput(Uint16 inChannels, Uint32 inRate, Uint16 inBy
                                    TMessageProc inProc, void* inContext)
 {
     if (!inChannels || !inRate || !inBytesPerSample)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     MakeNotifyWindow();
 
     WAVEFORMATEX format = {};
@@ -111,7 +110,7 @@ TSoundOutputObj* USound::NewOutput(Uint16 inChannels, Uint32 inRate, Uint16 inBy
                                     reinterpret_cast<DWORD_PTR>(gNotifyWindow), 0, CALLBACK_WINDOW);
     if (result != MMSYSERR_NOERROR) {
         UMemory::Dispose(out);
-        _FailWinError(Int32(result), __FILE__, __LINE__);
+        _FailWinError(Int32(result));
     }
     out->proc = inProc;
     out->context = inContext;
@@ -123,7 +122,7 @@ TSoundOutputObj* USound::NewOutput(Uint16 inChannels, Uint32 inRate, Uint16 inBy
 void USound::EnqueueOutput(TSoundOutputObj* inOutput, const void* inData, Uint32 inSize)
 {
     if (!inOutput || !inData || !inSize)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     WAVEHDR* header = static_cast<WAVEHDR*>(UMemory::NewClear(sizeof(WAVEHDR)));
     header->lpData = static_cast<LPSTR>(const_cast<void*>(inData));
     header->dwBufferLength = inSize;
@@ -135,7 +134,7 @@ void USound::EnqueueOutput(TSoundOutputObj* inOutput, const void* inData, Uint32
     }
     if (result != MMSYSERR_NOERROR) {
         UMemory::Dispose(header);
-        _FailWinError(Int32(result), __FILE__, __LINE__);
+        _FailWinError(Int32(result));
     }
 }
 

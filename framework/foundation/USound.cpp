@@ -35,11 +35,11 @@ void _SoundCheckItem(const void* inData, Uint32 inSize, SSoundFormat& outFormat)
 {
     const Uint8* p = static_cast<const Uint8*>(inData);
     if (inSize < kSoundHeaderSize || ReadBE32(p) != kSoundMagic)
-        __Fail(1, 8);
+        __Fail(kErrBadFormat);
     if (ReadBE16(p + 4) != 1)
-        __Fail(1, 7);
+        __Fail(kErrBadVersion);
     if (ReadBE32(p + 24) != 0)
-        __Fail(1, 8);
+        __Fail(kErrBadFormat);
     outFormat.channels = p[6];
     outFormat.bytesPerSample = p[7];
     outFormat.rate = ReadBE32(p + 8);
@@ -48,7 +48,7 @@ void _SoundCheckItem(const void* inData, Uint32 inSize, SSoundFormat& outFormat)
     // in 64 bits: sizes from the item must not wrap around
     if (Uint64(outFormat.dataSize) + kSoundHeaderSize > inSize ||
         Uint64(outFormat.channels) * outFormat.bytesPerSample * outFormat.frames > outFormat.dataSize)
-        __Fail(1, 9);
+        __Fail(kErrBadSize);
 }
 
 void USound::Play(TRezObj* inRez, Int32 inID, Uint32 /*inOptions*/)
@@ -69,7 +69,7 @@ void USound::Play(TRezObj* inRez, Int32 inID, Uint32 /*inOptions*/)
     try {
         Uint32 size = UMemory::GetSize(hdl);
         if (size < kSoundHeaderSize)
-            __Fail(1, 9);
+            __Fail(kErrBadSize);
         const Uint8* data = static_cast<const Uint8*>(UMemory::Lock(hdl));
         locked = true;
         SSoundFormat format;

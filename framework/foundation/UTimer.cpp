@@ -44,7 +44,7 @@ void Arm(TTimerObj* inTimer, Uint32 inMillisecs, Uint32 inRepeating)
     inTimer->oneShot = inRepeating == 0;
     inTimer->sysID = _StartSystemTimer(inMillisecs);
     if (!inTimer->sysID)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
 }
 
 void QueueTick(TTimerObj* inTimer)
@@ -82,8 +82,7 @@ TTimerObj* UTimer::StartNew(TMessageProc inProc, void* inContext, Uint32 inMilli
 
 void UTimer::Start(TTimerObj* inTimer, Uint32 inMillisecs, Uint32 inRepeating)
 {
-    if (!inTimer)
-        __Fail(1, 2);
+    CheckObject(inTimer);
     Stop(inTimer);
     Arm(inTimer, inMillisecs, inRepeating);
 }

@@ -54,8 +54,8 @@ TZDecompressObj* UZlibDecompress::New()
     if (result != Z_OK) {
         UMemory::Dispose(z);
         if (result == Z_MEM_ERROR)
-            __Fail(3, 101);
-        __Fail(1, 1);
+            __Fail(kErrOutOfMemory);
+        __Fail(kErrFailed);
     }
     return z;
 }
@@ -64,10 +64,10 @@ TPtrObj* UZlibDecompress::Decompress(TZDecompressObj* inZ, const void* inData, U
 {
     outSize = 0;
     if (!inZ || (!inData && inSize))
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     if (inZ->ended) {
         if (inSize)
-            __Fail(1, 8);    // nothing may follow the end of the stream
+            __Fail(kErrBadFormat);    // nothing may follow the end of the stream
         return nullptr;
     }
     if (!inZ->spare)
@@ -90,23 +90,23 @@ TPtrObj* UZlibDecompress::Decompress(TZDecompressObj* inZ, const void* inData, U
             if (result == Z_STREAM_END) {
                 inZ->ended = true;
                 if (s.avail_in)
-                    __Fail(1, 8);     // nothing may follow the end of the stream
+                    __Fail(kErrBadFormat);     // nothing may follow the end of the stream
                 break;
             }
             if (result == Z_MEM_ERROR)
-                __Fail(3, 101);
+                __Fail(kErrOutOfMemory);
             if (result != Z_OK && result != Z_BUF_ERROR)
-                __Fail(1, 8);
+                __Fail(kErrBadFormat);
             if (!s.avail_in && s.avail_out)
                 break;
             if (s.avail_in && s.avail_out)
-                __Fail(1, 8);         // room and input left, yet the library stopped
+                __Fail(kErrBadFormat);         // room and input left, yet the library stopped
 
             // the buffer is full: grow it by the ratio seen so far plus 1,024 bytes
             double consumed = double(inSize - s.avail_in);
             double grown = consumed * inZ->totalOut / (double(inZ->totalIn) + 1) + 1024 + room;
             if (grown > kMaxBuffer)
-                __Fail(3, 101);
+                __Fail(kErrOutOfMemory);
             buf = static_cast<Uint8*>(UMemory::Reallocate(buf, Uint32(grown)));
             if (isSpare) {
                 inZ->spare = nullptr;
@@ -137,8 +137,7 @@ TPtrObj* UZlibDecompress::Decompress(TZDecompressObj* inZ, const void* inData, U
 
 void UZlibDecompress::Dispose(TZDecompressObj* inZ)
 {
-    if (!inZ)
-        __Fail(1, 2);
+    CheckObject(inZ);
     inflateEnd(&inZ->stream);
     UMemory::Dispose(inZ->spare);
     UMemory::Dispose(inZ);

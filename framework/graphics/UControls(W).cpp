@@ -3,6 +3,7 @@
 #include "UUserInterface(W).h"
 #include "UControls.h"
 #include "UPixmap.h"
+#include "UError.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ static void DrawButtonFocus(HDC inDC, const SRect& r)
 
 static void DrawButton(TImageObj* inImage, const SRect& inRect, const SButtonInfo& inInfo, EButtonLook inLook)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -85,7 +86,7 @@ void UButton::DrawDisabled(TImageObj* inImage, const SRect& inRect, const SButto
 static void DrawIconButton(TImageObj* inImage, const SRect& inRect, const SIconButtonInfo& inInfo,
                            EButtonLook inLook)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (inRect.IsEmpty())
         return;
     SIconButtonInfo info = inInfo;
@@ -134,7 +135,7 @@ void UIconButton::DrawDisabled(TImageObj* inImage, const SRect& inRect, const SI
 
 static void DrawCheckBox(TImageObj* inImage, const SRect& r, const SCheckBoxInfo& inInfo, EButtonLook inLook)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (r.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -233,7 +234,7 @@ static void DrawArrow(HDC inDC, const SRect& inRect, bool inVertical, bool inToS
 static void DrawBar(TImageObj* inImage, const SRect& inRect, const SScrollBarInfo& inInfo, Uint32 inPressed,
                     bool inDisabled)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -282,7 +283,7 @@ void UScrollBar::DrawDisabled(TImageObj* inImage, const SRect& inRect, const SSc
 
 void UProgressBar::Draw(TImageObj* inImage, const SRect& inRect, const SProgressBarInfo& inInfo)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);

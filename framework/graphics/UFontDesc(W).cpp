@@ -30,15 +30,14 @@ void _MakeFontRequest(const Uint8* inFace, Uint32 inSize, Uint32 inEffect, LOGFO
 
 static TFontDescObj* Check(TFontDescObj* inFont)
 {
-    if (!inFont)
-        __Fail(1, 2);
+    CheckObject(inFont);
     return inFont;
 }
 
 static TFontDescObj* CheckChangeable(TFontDescObj* inFont)
 {
     if (Check(inFont)->locked)
-        __Fail(1, 14);
+        __Fail(kErrLocked);
     return inFont;
 }
 

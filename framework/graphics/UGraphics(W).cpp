@@ -22,18 +22,9 @@ static TImageObj sDummyImage;
 // The wide-open rectangle stands for "no clip" in both directions.
 static const SRect kNoClip(-32768, -32768, 32767, 32767);
 
-TImageObj* _CheckImage(TImageObj* inImage)
-{
-    if (!inImage)
-        __Fail(1, 2);
-    return inImage;
-}
-
 static HRGN ToRgn(TRegionObj* inRegion)
 {
-    if (!inRegion)
-        __Fail(1, 2);
-    return reinterpret_cast<HRGN>(inRegion);
+    return reinterpret_cast<HRGN>(CheckObject(inRegion));
 }
 
 // --- start-up
@@ -104,12 +95,12 @@ void UGraphics::Init()
 
     sDummyImage.dc = ::CreateICA("DISPLAY", nullptr, nullptr, nullptr);
     if (!sDummyImage.dc)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     sDummyImage.nearestColors = ::GetDeviceCaps(sDummyImage.dc, BITSPIXEL) == 16;
 
     _MAC_PALETTE = MakeAppPalette();
     if (!_MAC_PALETTE)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
 }
 
 TImageObj* UGraphics::GetDummyImage()
@@ -121,9 +112,7 @@ TImageObj* UGraphics::GetDummyImage()
 
 TImageObj* UGraphics::_NewDCImage(void* inDC, Uint32 inWidth, Uint32 inHeight)
 {
-    HDC dc = static_cast<HDC>(inDC);
-    if (!dc)
-        __Fail(1, 2);
+    HDC dc = static_cast<HDC>(CheckObject(inDC));
     TImageObj* image = new TImageObj();
     image->dc = dc;
     image->width = inWidth;
@@ -161,14 +150,14 @@ void UGraphics::_DisposeDCImage(TImageObj* inImage)
 
 void* UGraphics::_ImageToDC(TImageObj* inImage)
 {
-    return _CheckImage(inImage)->dc;
+    return CheckObject(inImage)->dc;
 }
 
 // --- origin and clip
 
 void UGraphics::SetOrigin(TImageObj* inImage, const SPoint& inOrigin)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     POINT old;
     ::SetViewportOrgEx(dc, inOrigin.h, inOrigin.v, &old);
     // GDI keeps the clip in device coordinates: it must follow the origin
@@ -179,13 +168,13 @@ void UGraphics::SetOrigin(TImageObj* inImage, const SPoint& inOrigin)
 void UGraphics::GetOrigin(TImageObj* inImage, SPoint& outOrigin)
 {
     POINT p = {0, 0};
-    ::GetViewportOrgEx(_CheckImage(inImage)->dc, &p);
+    ::GetViewportOrgEx(CheckObject(inImage)->dc, &p);
     outOrigin = SPoint(p.x, p.y);
 }
 
 void UGraphics::AddOrigin(TImageObj* inImage, Int32 inDeltaH, Int32 inDeltaV)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     POINT p = {0, 0};
     ::GetViewportOrgEx(dc, &p);
     ::SetViewportOrgEx(dc, p.x + inDeltaH, p.y + inDeltaV, nullptr);
@@ -195,7 +184,7 @@ void UGraphics::AddOrigin(TImageObj* inImage, Int32 inDeltaH, Int32 inDeltaV)
 
 void UGraphics::SetClip(TImageObj* inImage, TRegionObj* inRegion)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     HRGN rgn = ToRgn(inRegion);
 
     SRect bounds;
@@ -217,7 +206,7 @@ void UGraphics::SetClip(TImageObj* inImage, TRegionObj* inRegion)
 
 void UGraphics::GetClip(TImageObj* inImage, TRegionObj* outRegion)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     HRGN rgn = ToRgn(outRegion);
     if (::GetClipRgn(dc, rgn) != 1) {
         URegion::SetRect(outRegion, kNoClip);
@@ -230,12 +219,12 @@ void UGraphics::GetClip(TImageObj* inImage, TRegionObj* outRegion)
 
 void UGraphics::IntersectClip(TImageObj* inImage, const SRect& inRect)
 {
-    ::IntersectClipRect(_CheckImage(inImage)->dc, inRect.left, inRect.top, inRect.right, inRect.bottom);
+    ::IntersectClipRect(CheckObject(inImage)->dc, inRect.left, inRect.top, inRect.right, inRect.bottom);
 }
 
 void UGraphics::IntersectClip(TImageObj* inImage, TRegionObj* inRegion, const SRect& inRect)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     HRGN rgn = ToRgn(inRegion);
 
     HRGN clip = ::CreateRectRgn(inRect.left, inRect.top, inRect.right, inRect.bottom);
@@ -253,7 +242,7 @@ void UGraphics::IntersectClip(TImageObj* inImage, TRegionObj* inRegion, const SR
 
 void UGraphics::MoveClip(TImageObj* inImage, Int32 inDeltaH, Int32 inDeltaV)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     if (inDeltaH || inDeltaV)
         ::OffsetClipRgn(dc, inDeltaH, inDeltaV);
 }
@@ -298,7 +287,7 @@ void _SetInkDevice(TImageObj* inImage, COLORREF inColor)
 
 void UGraphics::Reset(TImageObj* inImage)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     inImage->penSize = 1;
     _SetInkDevice(inImage, RGB(0, 0, 0));
     ::SetROP2(inImage->dc, R2_COPYPEN);
@@ -306,20 +295,20 @@ void UGraphics::Reset(TImageObj* inImage)
 
 void UGraphics::SetPenSize(TImageObj* inImage, Uint32 inSize)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     ReplacePen(inImage, ::CreatePen(PS_SOLID, int(inSize), inImage->ink));
     inImage->penSize = inSize;
 }
 
 void UGraphics::SetInkColor(TImageObj* inImage, const SColor& inColor)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     _SetInkDevice(inImage, _ColorToDevice(inImage, inColor));
 }
 
 void UGraphics::GetInkColor(TImageObj* inImage, SColor& outColor)
 {
-    COLORREF c = _CheckImage(inImage)->ink;
+    COLORREF c = CheckObject(inImage)->ink;
     outColor = SColor(Uint16(GetRValue(c) * 257), Uint16(GetGValue(c) * 257), Uint16(GetBValue(c) * 257));
 }
 
@@ -332,7 +321,7 @@ void UGraphics::SetInkMode(TImageObj* inImage, Uint32 inMode, const SColor*)
         case 10: case 13: rop = R2_XORPEN; break;
         default:          rop = R2_COPYPEN; break;
     }
-    ::SetROP2(_CheckImage(inImage)->dc, rop);
+    ::SetROP2(CheckObject(inImage)->dc, rop);
 }
 
 // --- primitives
@@ -366,7 +355,7 @@ static bool SelectInkBrush(TImageObj* inImage)
 
 void UGraphics::DrawLine(TImageObj* inImage, const SLine& inLine, Uint32 inOptions)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     Uint32 s = inImage->penSize;
     SPoint a = inLine.start, b = inLine.end;
 
@@ -395,7 +384,7 @@ void UGraphics::DrawLine(TImageObj* inImage, const SLine& inLine, Uint32 inOptio
 
 void UGraphics::FillRect(TImageObj* inImage, const SRect& inRect)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (inRect.IsEmpty() || !SelectInkBrush(inImage))
         return;
     FillBlock(inImage, inRect.left, inRect.top, inRect.GetWidth(), inRect.GetHeight(), PatternRop(inImage->dc));
@@ -403,7 +392,7 @@ void UGraphics::FillRect(TImageObj* inImage, const SRect& inRect)
 
 void UGraphics::FrameRect(TImageObj* inImage, const SRect& inRect)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     Int32 s = Int32(inImage->penSize), w = inRect.GetWidth(), h = inRect.GetHeight();
     if (inRect.IsEmpty())
         return;
@@ -435,7 +424,7 @@ void UGraphics::FrameRect(TImageObj* inImage, const SRect& inRect)
 
 void UGraphics::DrawRegion(TImageObj* inImage, TRegionObj* inRegion, Uint32 inMode)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (inMode == 0 || !inRegion || !SelectInkBrush(inImage))
         return;
     HRGN rgn = reinterpret_cast<HRGN>(inRegion);
@@ -447,7 +436,7 @@ void UGraphics::DrawRegion(TImageObj* inImage, TRegionObj* inRegion, Uint32 inMo
 
 void UGraphics::SetPixel(TImageObj* inImage, const SPoint& inPt, const SColor& inColor)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     // some systems mix single pixels with the ink mode as well
     int oldRop = ::SetROP2(dc, R2_COPYPEN);
     ::SetPixelV(dc, inPt.h, inPt.v, _ColorToDevice(inImage, inColor));
@@ -456,7 +445,7 @@ void UGraphics::SetPixel(TImageObj* inImage, const SPoint& inPt, const SColor& i
 
 void UGraphics::DrawMissingPicture(TImageObj* inImage, const SRect& inRect)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     if (inRect.IsEmpty())
         return;
     HPEN pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNTEXT));

@@ -37,9 +37,6 @@ extern HPEN _ACTIVECAPTION_PEN;
 extern HBRUSH _HALFTONE_BRUSH;
 extern HPALETTE _MAC_PALETTE;
 
-// The surface of a handle; a null handle fails (1,2).
-TImageObj* _CheckImage(TImageObj* inImage);
-
 // The palette-relative device value of a colour.
 COLORREF _ColorToDevice(TImageObj* inImage, const SColor& inColor);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 // --- offscreen images
 
@@ -16,19 +17,19 @@ TImageObj* UGraphics::NewCompatibleImage(Uint32 inWidth, Uint32 inHeight)
     HDC dc = ::CreateCompatibleDC(screen);
     if (!dc) {
         ::ReleaseDC(nullptr, screen);
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     }
     if (!::SelectPalette(dc, _MAC_PALETTE, FALSE) || ::RealizePalette(dc) == GDI_ERROR) {
         DWORD error = ::GetLastError();
         ::DeleteDC(dc);
         ::ReleaseDC(nullptr, screen);
-        _FailWinError(Int32(error), __FILE__, __LINE__);
+        _FailWinError(Int32(error));
     }
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, int(inWidth), int(inHeight));
     ::ReleaseDC(nullptr, screen);
     if (!bitmap) {
         ::DeleteDC(dc);
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     }
     ::SelectObject(dc, bitmap);
     ::SetBkMode(dc, TRANSPARENT);
@@ -59,12 +60,12 @@ void UGraphics::DisposeImage(TImageObj* inImage)
 
 void UGraphics::LockImage(TImageObj* inImage)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
 }
 
 void UGraphics::UnlockImage(TImageObj* inImage)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
 }
 
 // --- copy bounds
@@ -93,8 +94,8 @@ static SRect BlockRect(const SPoint& inPt, Uint32 inWidth, Uint32 inHeight)
 void UGraphics::CopyPixels(TImageObj* inDest, const SPoint& inDestPt, TImageObj* inSource, const SPoint& inSourcePt,
                            Uint32 inWidth, Uint32 inHeight, Uint32)
 {
-    _CheckImage(inDest);
-    _CheckImage(inSource);
+    CheckObject(inDest);
+    CheckObject(inSource);
     SPoint dst = inDestPt, src = inSourcePt;
     Uint32 w = inWidth, h = inHeight;
     if (!ValidateCopyRects(SurfaceBounds(inDest), SurfaceBounds(inSource), dst, src, w, h))
@@ -185,26 +186,26 @@ static void ConvertBlock(const SPixmap& inPixmap, const SPoint& inSrc, Uint32 in
     }
 }
 
-// The error that keeps a pixmap from being drawn, or 0 when it can be.
-static Int16 PixmapFault(const SPixmap& inPixmap)
+// The error that keeps a pixmap from being drawn, if any.
+static std::optional<SErrorCode> PixmapFault(const SPixmap& inPixmap)
 {
     if (!UPixmap::IsValid(inPixmap)) {
         DebugBreak("UGraphics::CopyPixels - invalid source pixmap");
-        return 2;
+        return kErrBadArgument;
     }
     if (inPixmap.depth < 8 && inPixmap.rowBytes % 4) {
         DebugBreak("UGraphics::CopyPixels - this version can only handle 4-byte aligned rowBytes");
-        return 4;
+        return kErrNotSupported;
     }
-    return 0;
+    return std::nullopt;
 }
 
 void UGraphics::CopyPixels(TImageObj* inDest, const SPoint& inDestPt, const SPixmap& inPixmap,
                            const SPoint& inSourcePt, Uint32 inWidth, Uint32 inHeight, Uint32)
 {
-    _CheckImage(inDest);
-    if (Int16 fault = PixmapFault(inPixmap)) {
-        PictureFailed(inDest, BlockRect(inDestPt, inWidth, inHeight), inPixmap.data, SError(1, fault));
+    CheckObject(inDest);
+    if (std::optional<SErrorCode> fault = PixmapFault(inPixmap)) {
+        PictureFailed(inDest, BlockRect(inDestPt, inWidth, inHeight), inPixmap.data, SError(*fault));
         return;
     }
 
@@ -241,9 +242,9 @@ void UGraphics::CopyPixelsMasked(TImageObj* inDest, const SPoint& inDestPt, TIma
                                  const SPoint& inSourcePt, Uint32 inWidth, Uint32 inHeight,
                                  TImageObj* inMask, Uint32)
 {
-    _CheckImage(inDest);
-    _CheckImage(inSource);
-    _CheckImage(inMask);
+    CheckObject(inDest);
+    CheckObject(inSource);
+    CheckObject(inMask);
     if (inSource->width != inMask->width || inSource->height != inMask->height)
         return;
 
@@ -331,10 +332,10 @@ void UGraphics::CopyPixelsTrans(TImageObj* inDest, const SPoint& inDestPt, const
                                 const SPoint& inSourcePt, Uint32 inWidth, Uint32 inHeight,
                                 Uint32 inTransColor, Uint32)
 {
-    _CheckImage(inDest);
+    CheckObject(inDest);
     if (!UPixmap::IsValid(inPixmap)) {
         DebugBreak("UGraphics::CopyPixels - invalid source pixmap");
-        PictureFailed(inDest, BlockRect(inDestPt, inWidth, inHeight), inPixmap.data, SError(1, 2));
+        PictureFailed(inDest, BlockRect(inDestPt, inWidth, inHeight), inPixmap.data, SError(kErrBadArgument));
         return;
     }
 

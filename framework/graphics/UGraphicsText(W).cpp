@@ -23,7 +23,7 @@ static void SelectFont(TImageObj* inImage, const LOGFONTA& inRequest)
 
 void UGraphics::SetFont(TImageObj* inImage, const Uint8* inFace, const Uint8*, Uint32 inSize, Uint32 inEffect)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     LOGFONTA request;
     _MakeFontRequest(inFace, inSize, inEffect, request);
     SelectFont(inImage, request);
@@ -33,7 +33,7 @@ void UGraphics::SetFont(TImageObj* inImage, const Uint8* inFace, const Uint8*, U
 
 void UGraphics::SetFont(TImageObj* inImage, TFontDescObj* inFont)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     const TFontDescObj* font = inFont ? inFont : &_DefaultFontDesc;
     SelectFont(inImage, font->request);
     _SetInkDevice(inImage, _ColorToDevice(inImage, font->color));
@@ -43,7 +43,7 @@ void UGraphics::SetFont(TImageObj* inImage, TFontDescObj* inFont)
 
 void UGraphics::SetFontEffect(TImageObj* inImage, Uint32 inEffect)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     Uint8 face[33];
     int n = ::GetTextFaceA(inImage->dc, 32, reinterpret_cast<char*>(face + 1));
     face[0] = Uint8(n > 0 ? n - 1 : 0);     // the count includes the terminator
@@ -56,7 +56,7 @@ void UGraphics::SetFontEffect(TImageObj* inImage, Uint32 inEffect)
 static TEXTMETRICA Metrics(TImageObj* inImage)
 {
     TEXTMETRICA tm = {};
-    ::GetTextMetricsA(_CheckImage(inImage)->dc, &tm);
+    ::GetTextMetricsA(CheckObject(inImage)->dc, &tm);
     return tm;
 }
 
@@ -76,14 +76,14 @@ Uint32 UGraphics::GetFontLineHeight(TImageObj* inImage)
 Uint32 UGraphics::GetCharWidth(TImageObj* inImage, Uint16 inChar, Uint16)
 {
     INT width = 0;
-    if (!::GetCharWidth32A(_CheckImage(inImage)->dc, inChar, inChar, &width) || width < 0)
+    if (!::GetCharWidth32A(CheckObject(inImage)->dc, inChar, inChar, &width) || width < 0)
         return 0;
     return Uint32(width);
 }
 
 Uint32 UGraphics::GetTextWidth(TImageObj* inImage, const void* inText, Uint32 inLength, Uint16)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     SIZE size = {0, 0};
     if (!inLength || !::GetTextExtentPoint32A(inImage->dc, static_cast<const char*>(inText), int(inLength), &size))
         return 0;
@@ -115,7 +115,7 @@ static Uint32 FitCount(TImageObj* inImage, const void* inText, Uint32 inLength, 
 
 Uint32 UGraphics::GetTextLineBreak(TImageObj* inImage, const void* inText, Uint32 inLength, Uint32 inWidth)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (!inLength)
         return 0;
     const Uint8* text = static_cast<const Uint8*>(inText);
@@ -135,7 +135,7 @@ Uint32 UGraphics::GetTextLineBreak(TImageObj* inImage, const void* inText, Uint3
 
 Uint32 UGraphics::WidthToChar(TImageObj* inImage, const void* inText, Uint32 inLength, Int32 inX, bool* outLeftHalf)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     bool left = false;
     Uint32 offset;
     const Uint8* text = static_cast<const Uint8*>(inText);
@@ -200,7 +200,7 @@ private:
 static void DrawLineOfText(TImageObj* inImage, const SRect& inRect, const void* inText, Uint32 inLength,
                            Uint32 inAlign, UINT inExtraFlags)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     UINT flags = DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX | inExtraFlags;
     if (inAlign & align_Right)
         flags |= DT_RIGHT;
@@ -241,7 +241,7 @@ static UINT BoxFlags(Uint32 inAlign)
 void UGraphics::DrawTextBox(TImageObj* inImage, const SRect& inBounds, const SRect&, const void* inText,
                             Uint32 inLength, Uint16, Uint32 inAlign)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     StPCText text(inText, inLength);
     RECT r = {inBounds.left, inBounds.top, inBounds.right, inBounds.bottom};
     ::DrawTextA(inImage->dc, text.Get(), int(inLength), &r, BoxFlags(inAlign));
@@ -250,7 +250,7 @@ void UGraphics::DrawTextBox(TImageObj* inImage, const SRect& inBounds, const SRe
 Uint32 UGraphics::GetTextBoxHeight(TImageObj* inImage, const SRect& inBounds, const void* inText,
                                    Uint32 inLength, Uint16, Uint32 inAlign)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     RECT r = {inBounds.left, inBounds.top, inBounds.right, inBounds.bottom};
     int h = ::DrawTextA(inImage->dc, static_cast<const char*>(inText), int(inLength), &r,
                         BoxFlags(inAlign) | DT_CALCRECT);
@@ -261,11 +261,10 @@ void UGraphics::DrawTextLines(TImageObj* inImage, const SRect& inBounds, const v
                               const Uint32* inStarts, Uint32 inFirst, Uint32 inEnd, Uint32 inLineHeight,
                               Uint32 inAlign)
 {
-    HDC dc = _CheckImage(inImage)->dc;
+    HDC dc = CheckObject(inImage)->dc;
     if (inFirst >= inEnd)
         return;
-    if (!inStarts)
-        __Fail(1, 2);
+    CheckObject(inStarts);
 
     Int32 x;
     UINT textAlign;

@@ -114,12 +114,12 @@ static bool ReadLayer(const StPixmapBlock& inBlock, Uint32 inLayer, SPixmap& out
 void UPixmap::GetLayerSize(THdlObj* inPixmap, Uint32 inLayer, Uint32& outWidth, Uint32& outHeight)
 {
     if (!inPixmap || inLayer == 0)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     StPixmapBlock block(inPixmap);
     if (inLayer > block.GetLayerCount())
-        __Fail(1, 12);
+        __Fail(kErrOutOfBounds);
     if (inLayer > block.GetRecordCount())
-        __Fail(1, 8);
+        __Fail(kErrBadFormat);
     outWidth = ReadBE32(block.GetRecord(inLayer));
     outHeight = ReadBE32(block.GetRecord(inLayer) + 4);
 }
@@ -147,8 +147,7 @@ static Uint32 NearestLayer(const StPixmapBlock& inBlock, const SRect& inRect)
 
 Uint32 UPixmap::GetNearestLayer(THdlObj* inPixmap, TImageObj*, const SRect& inRect)
 {
-    if (!inPixmap)
-        __Fail(1, 2);
+    CheckObject(inPixmap);
     StPixmapBlock block(inPixmap);
     return NearestLayer(block, inRect);
 }
@@ -184,7 +183,7 @@ void UPixmap::Draw(THdlObj* inPixmap, Uint32 inLayer, TImageObj* inImage, const 
     bool hasTrans;
     if (layer == 0 || layer > block.GetRecordCount()
         || !ReadLayer(block, layer, pm, colors, transColor, hasTrans)) {
-        UGraphics::PictureFailed(inImage, inRect, inPixmap, SError(1, 8));
+        UGraphics::PictureFailed(inImage, inRect, inPixmap, SError(kErrBadFormat));
         return;
     }
 

@@ -6,9 +6,7 @@
 
 static HRGN ToRgn(TRegionObj* inRegion)
 {
-    if (!inRegion)
-        __Fail(1, 2);
-    return reinterpret_cast<HRGN>(inRegion);
+    return reinterpret_cast<HRGN>(CheckObject(inRegion));
 }
 
 void URegion::Init()
@@ -19,7 +17,7 @@ TRegionObj* URegion::New()
 {
     HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
     if (!rgn)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     return reinterpret_cast<TRegionObj*>(rgn);
 }
 
@@ -28,10 +26,10 @@ TRegionObj* URegion::New(TRegionObj* inRegion)
     HRGN source = ToRgn(inRegion);
     HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
     if (!rgn)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     if (::CombineRgn(rgn, source, nullptr, RGN_COPY) == ERROR) {
         ::DeleteObject(rgn);
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     }
     return reinterpret_cast<TRegionObj*>(rgn);
 }
@@ -60,7 +58,7 @@ void URegion::Add(TRegionObj* inRegion, TRegionObj* inOther)
 {
     HRGN rgn = ToRgn(inRegion);
     if (::CombineRgn(rgn, rgn, ToRgn(inOther), RGN_OR) == ERROR)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
 }
 
 void URegion::AddRect(TRegionObj* inRegion, const SRect& inRect)
@@ -70,11 +68,11 @@ void URegion::AddRect(TRegionObj* inRegion, const SRect& inRect)
         return;
     HRGN rectRgn = ::CreateRectRgn(inRect.left, inRect.top, inRect.right, inRect.bottom);
     if (!rectRgn)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     int result = ::CombineRgn(rgn, rgn, rectRgn, RGN_OR);
     ::DeleteObject(rectRgn);
     if (result == ERROR)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
 }
 
 void URegion::SetRect(TRegionObj* inRegion, const SRect& inRect)
@@ -84,13 +82,13 @@ void URegion::SetRect(TRegionObj* inRegion, const SRect& inRect)
     BOOL ok = inRect.IsEmpty() ? ::SetRectRgn(rgn, 0, 0, 0, 0)
                                : ::SetRectRgn(rgn, inRect.left, inRect.top, inRect.right, inRect.bottom);
     if (!ok)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
 }
 
 void URegion::SetEmpty(TRegionObj* inRegion)
 {
     if (!::SetRectRgn(ToRgn(inRegion), 0, 0, 0, 0))
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
 }
 
 bool URegion::IsPointWithin(TRegionObj* inRegion, const SPoint& inPt)

@@ -1,13 +1,14 @@
 // GDI half of UUserInterface.h: boxes and system colours (twin: UUserInterface.cpp), and the
 // drawing helpers of UUserInterface(W).h.
 #include "UUserInterface(W).h"
+#include "UError.h"
 
 #include <algorithm>
 
 // --- drawing helpers
 
 StControlDraw::StControlDraw(TImageObj* inImage)
-    : mDC(_CheckImage(inImage)->dc), mSaved(::SaveDC(mDC))
+    : mDC(CheckObject(inImage)->dc), mSaved(::SaveDC(mDC))
 {
     ::SetROP2(mDC, R2_COPYPEN);
     ::SetBkMode(mDC, TRANSPARENT);
@@ -126,7 +127,7 @@ bool UUserInterface::GetSysColor(Uint32 inID, SColor& outColor)
 void UUserInterface::DrawStandardBox(TImageObj* inImage, const SRect& inRect, const SColor* inFill,
                                      bool inInactive, bool inFocusable, bool inFocused)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -164,7 +165,7 @@ void UUserInterface::DrawStandardBox(TImageObj* inImage, const SRect& inRect, co
 // that then fills the inside.
 static void DrawColorBox(TImageObj* inImage, const SRect& inRect, const SColor* inColor, bool inSunken)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -208,7 +209,7 @@ void UUserInterface::DrawRaisedBox(TImageObj* inImage, const SRect& inRect, cons
 
 void UUserInterface::DrawEtchedBox(TImageObj* inImage, const SRect& inRect, const void* inTitle, Uint32 inTitleLength)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);
@@ -249,7 +250,7 @@ void UUserInterface::DrawEtchedBox(TImageObj* inImage, const SRect& inRect, cons
 
 void UUserInterface::DrawBarBox(TImageObj* inImage, const SRect& inRect)
 {
-    _CheckImage(inImage);
+    CheckObject(inImage);
     if (inRect.IsEmpty())
         return;
     StControlDraw draw(inImage);

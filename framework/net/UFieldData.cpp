@@ -30,13 +30,6 @@ struct TFieldDataObj {
 
 namespace {
 
-void CheckList(TFieldDataObj* inList)
-{
-    if (!inList)
-        __Fail(1, 2);
-}
-
-
 void DropIndex(TFieldDataObj* inList)
 {
     UMemory::Dispose(static_cast<TPtrObj*>(inList->offsets));
@@ -273,7 +266,7 @@ void UFieldData::Dispose(TFieldDataObj* inList)
 
 void UFieldData::DeleteAllFields(TFieldDataObj* inList)
 {
-    CheckList(inList);
+    CheckObject(inList);
     DropIndex(inList);
     UMemory::Dispose(inList->data);
     inList->data = nullptr;
@@ -281,7 +274,7 @@ void UFieldData::DeleteAllFields(TFieldDataObj* inList)
 
 THdlObj* UFieldData::GetDataHandle(TFieldDataObj* inList)
 {
-    CheckList(inList);
+    CheckObject(inList);
     if (!inList->data)
         inList->data = UMemory::NewHandleClear(inList->baseOffset + kCountSize);
     DropIndex(inList);   // the caller may fill or resize the block through it
@@ -290,7 +283,7 @@ THdlObj* UFieldData::GetDataHandle(TFieldDataObj* inList)
 
 THdlObj* UFieldData::DetachDataHandle(TFieldDataObj* inList)
 {
-    CheckList(inList);
+    CheckObject(inList);
     if (!inList->data)
         return UMemory::NewHandleClear(inList->baseOffset + kCountSize);
     THdlObj* data = inList->data;
@@ -301,9 +294,8 @@ THdlObj* UFieldData::DetachDataHandle(TFieldDataObj* inList)
 
 void UFieldData::SetDataHandle(TFieldDataObj* inList, THdlObj* inData, Uint32 inBaseOffset)
 {
-    CheckList(inList);
-    if (!inData)
-        __Fail(1, 2);
+    CheckObject(inList);
+    CheckObject(inData);
     DropIndex(inList);
     if (inList->data != inData)   // adopting the block it already owns must not free it
         UMemory::Dispose(inList->data);
@@ -315,19 +307,19 @@ void UFieldData::SetDataHandle(TFieldDataObj* inList, THdlObj* inData, Uint32 in
 
 void UFieldData::AddField(TFieldDataObj* inList, Uint16 inID, const void* inData, Uint32 inSize)
 {
-    CheckList(inList);
+    CheckObject(inList);
     if (inID == 0)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     if (inSize == 0)
         return;
     if (inSize > kMaxFieldSize) {
         DebugBreak("UFieldData::AddField() - maximum field size is 65535 bytes");
-        __Fail(1, 10);
+        __Fail(kErrValueTooLarge);
     }
 
     const Uint32 base = inList->baseOffset;
     if (base > 0x7FFFFFFF - kCountSize - kFieldHeadSize - kMaxFieldSize)
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
 
     Uint32 end;        // where the new field goes
     Uint16 count;
@@ -346,7 +338,7 @@ void UFieldData::AddField(TFieldDataObj* inList, Uint16 inID, const void* inData
             count = hasCount ? ReadBE16(lock.Data() + base) : 0;
         }
         if (count == kMaxFieldCount)   // the count is 16 bits; one more would wrap it to 0
-            __Fail(1, 10);
+            __Fail(kErrValueTooLarge);
         end = hasCount ? total : base + kCountSize;
         UMemory::SetSize(inList->data, end + kFieldHeadSize + inSize);
         if (!hasCount) {
@@ -382,14 +374,14 @@ void UFieldData::AddInteger(TFieldDataObj* inList, Uint16 inID, Int32 inValue)
 
 void UFieldData::AddPString(TFieldDataObj* inList, Uint16 inID, const Uint8* inText)
 {
-    CheckList(inList);
+    CheckObject(inList);
     if (inText)
         AddField(inList, inID, inText + 1, inText[0]);
 }
 
 void UFieldData::AddCString(TFieldDataObj* inList, Uint16 inID, const char* inText)
 {
-    CheckList(inList);
+    CheckObject(inList);
     if (inText)
         AddField(inList, inID, inText, Uint32(std::strlen(inText)));
 }

@@ -378,13 +378,6 @@ Uint32 ContentTypeCode(const std::string& inValue)
 
 // --- the request object
 
-THttpTransactObj* Check(THttpTransactObj* inReq)
-{
-    if (!inReq)
-        __Fail(1, 2);
-    return inReq;
-}
-
 void ResetResponse(THttpTransactObj* inReq)
 {
     inReq->used = inReq->headPos = inReq->bodyStart = 0;
@@ -422,7 +415,7 @@ bool MakeRoom(THttpTransactObj* inReq, Uint32 inMore)
 void Append(THttpTransactObj* inReq, const std::string& inText)
 {
     if (!MakeRoom(inReq, Uint32(inText.size())))
-        __Fail(3, 101);
+        __Fail(kErrOutOfMemory);
     std::memcpy(inReq->buf + inReq->used, inText.data(), inText.size());
     inReq->used += Uint32(inText.size());
 }
@@ -707,8 +700,7 @@ void CCookieList::DisposeCookie(SHttpCookie* inCookie)
 
 void CCookieList::AddCookie(SHttpCookie* inCookie)
 {
-    if (!inCookie)
-        __Fail(1, 2);
+    CheckObject(inCookie);
     SHttpCookie* old;
     Uint32 index = 0;
     while (GetNextItem(old, index)) {
@@ -767,21 +759,21 @@ void UHttpTransact::Dispose(THttpTransactObj* inReq)
 
 void UHttpTransact::SetMessageHandler(THttpTransactObj* inReq, TMessageProc inProc, void* inContext)
 {
-    Check(inReq);
+    CheckObject(inReq);
     inReq->proc = inProc;
     inReq->context = inContext;
 }
 
 bool UHttpTransact::IsConnected(THttpTransactObj* inReq)
 {
-    Check(inReq);
+    CheckObject(inReq);
     return inReq->transport && UTransport::IsConnected(inReq->transport);
 }
 
 bool UHttpTransact::StartConnect(THttpTransactObj* inReq, const Uint8* inURL, Uint16 inVersion, bool inKeepAlive,
                                  Uint32 inMaxSecs)
 {
-    Check(inReq);
+    CheckObject(inReq);
     ResetResponse(inReq);
     if (inVersion == kHttpVersion10 || inVersion == kHttpVersion11)
         inReq->version = inVersion;
@@ -864,22 +856,22 @@ bool UHttpTransact::StartConnect(THttpTransactObj* inReq, const Uint8* inURL, Ui
 
 bool UHttpTransact::IsComplete(THttpTransactObj* inReq)
 {
-    return Check(inReq)->complete;
+    return CheckObject(inReq)->complete;
 }
 
 bool UHttpTransact::IsNotModified(THttpTransactObj* inReq)
 {
-    return Check(inReq)->notModified;
+    return CheckObject(inReq)->notModified;
 }
 
 bool UHttpTransact::IsFailed(THttpTransactObj* inReq)
 {
-    return Check(inReq)->failed;
+    return CheckObject(inReq)->failed;
 }
 
 bool UHttpTransact::GetLocation(THttpTransactObj* inReq, Uint8* outText, Uint32 inMaxSize)
 {
-    Check(inReq);
+    CheckObject(inReq);
     if (!inReq->location[0] || !outText || inMaxSize == 0)
         return false;
     SetPStr(outText, std::min<Uint32>(inMaxSize - 1, 255), inReq->location + 1, inReq->location[0]);
@@ -888,7 +880,7 @@ bool UHttpTransact::GetLocation(THttpTransactObj* inReq, Uint8* outText, Uint32 
 
 bool UHttpTransact::GetLastModified(THttpTransactObj* inReq, Uint8* outText, Uint32 inMaxSize)
 {
-    Check(inReq);
+    CheckObject(inReq);
     if (!inReq->lastModified[0] || !outText || inMaxSize == 0)
         return false;
     SetPStr(outText, std::min<Uint32>(inMaxSize - 1, 63), inReq->lastModified + 1, inReq->lastModified[0]);
@@ -897,24 +889,24 @@ bool UHttpTransact::GetLastModified(THttpTransactObj* inReq, Uint8* outText, Uin
 
 void UHttpTransact::SetLastModified(THttpTransactObj* inReq, const Uint8* inDate, Uint32 inNumber)
 {
-    Check(inReq);
+    CheckObject(inReq);
     SetHeaderText(inReq->lastModified, inDate);
     inReq->lastModifiedNumber = inReq->lastModified[0] ? inNumber : 0;
 }
 
 void UHttpTransact::SetReferer(THttpTransactObj* inReq, const Uint8* inText)
 {
-    SetHeaderText(Check(inReq)->referer, inText);
+    SetHeaderText(CheckObject(inReq)->referer, inText);
 }
 
 void UHttpTransact::SetUserAgent(THttpTransactObj* inReq, const Uint8* inText)
 {
-    SetHeaderText(Check(inReq)->userAgent, inText);
+    SetHeaderText(CheckObject(inReq)->userAgent, inText);
 }
 
 const void* UHttpTransact::ReceiveHttpData(THttpTransactObj* inReq, Uint32& outSize, Uint32& outType)
 {
-    Check(inReq);
+    CheckObject(inReq);
     outSize = 0;
     outType = 0;
     if (!inReq->headersRead || !inReq->buf)

@@ -29,10 +29,43 @@ const char kContentType[] = "quorvel/protocol";
 
 Uint32 gConnectTimeOut = 20000;
 
-enum EResponseState : Uint8 {
-    kStreaming = 0,
-    kAwaitingFirstRecord = 1,
-    kAwaitingHead = 2
+// Steps of each leg, and what moves it on:
+//   step                     moves on when                                   to
+//   leg_Idle                 StartConnect                                    leg_Opening
+//   leg_Opening              it reports 105: its request is written          sending: leg_Ready
+//                                                                            receiving: leg_AwaitingHead
+//   leg_AwaitingHead         the response head with status 200 is read       leg_AwaitingFirstRecord
+//   leg_AwaitingFirstRecord  the head of the first record is read            leg_Ready
+//   leg_Ready                the other leg is ready too: the tunnel is up    leg_Up
+//   leg_Up                   it closes: a new leg takes its place            leg_Opening
+// A leg between leg_Opening and leg_Ready is (re)opening: sends wait in the pending list
+// while the sending leg is not up.
+enum ELegStep : Uint8 {
+    leg_Idle,
+    leg_Opening,
+    leg_AwaitingHead,
+    leg_AwaitingFirstRecord,
+    leg_Ready,
+    leg_Up
+};
+
+// Steps of the tunnel:
+//   step            moves on when                                            to
+//   tunnel_Idle     StartConnect                                             tunnel_Opening
+//                   Disconnect                                               tunnel_Closed
+//   tunnel_Opening  both legs ready (105 to the owner)                       tunnel_Up
+//                   the connect time-out, a leg lost (103)                   tunnel_Closed
+//                   a peer that speaks no tunnel (106)                       tunnel_Failed
+//   tunnel_Up       a close record, Disconnect, a leg that cannot reopen     tunnel_Closed
+//                   (103); a leg that reopens leaves the tunnel up
+//   tunnel_Closed   final
+//   tunnel_Failed   final; GetConnectStatus raises why
+enum ETunnelStep : Uint8 {
+    tunnel_Idle,
+    tunnel_Opening,
+    tunnel_Up,
+    tunnel_Closed,
+    tunnel_Failed
 };
 
 struct SPendingItem {
@@ -46,15 +79,10 @@ struct SPendingItem {
 struct THttpTransportObj {
     TRegularTransportObj* sendLeg;
     TRegularTransportObj* recvLeg;
-    bool sendRequestPending;
-    bool recvRequestPending;
-    EResponseState responseState;
-    bool sendReopening;
-    bool recvReopening;
-    bool established;
-    bool closed;
-    Int16 failType;         // why the tunnel failed, raised by GetConnectStatus (0 = none)
-    Int16 failID;
+    ELegStep sendStep;
+    ELegStep recvStep;
+    ETunnelStep step;
+    SErrorCode failure;     // why the tunnel failed, raised by GetConnectStatus
 
     TMessageProc proc;
     void* context;
@@ -73,7 +101,7 @@ struct THttpTransportObj {
     Uint32 recordHeadRead;
     Uint32 recordType;
     Uint32 recordLeft;
-    bool closeRecordSeen;
+    bool closeRecordSeen;   // nothing after it is read
 
     // data bytes read from the receiving leg ahead of the owner
     std::vector<Uint8> input;
@@ -89,17 +117,26 @@ std::vector<THttpTransportObj*> gTunnels;
 std::vector<TRegularTransportObj*> gClosingLegs;
 TTimerObj* gHousekeeping = nullptr;
 
-THttpTransportObj* Check(THttpTransportObj* inTpt)
-{
-    if (!inTpt)
-        __Fail(1, 2);
-    return inTpt;
-}
-
 void PostToOwner(THttpTransportObj* inTpt, Uint32 inMsg)
 {
     if (inTpt->proc)
         UApplication::PostMessage(inMsg, nullptr, 0, 0, inTpt->proc, inTpt->context, inTpt->object);
+}
+
+bool IsClosed(const THttpTransportObj* inTpt)
+{
+    return inTpt->step == tunnel_Closed || inTpt->step == tunnel_Failed;
+}
+
+bool IsReopening(ELegStep inStep)
+{
+    return inStep != leg_Idle && inStep != leg_Up;
+}
+
+// The receiving leg's records are read once the response head has been taken.
+bool IsStreaming(const THttpTransportObj* inTpt)
+{
+    return inTpt->recvStep >= leg_AwaitingFirstRecord;
 }
 
 Uint32 InputSize(const THttpTransportObj* inTpt)
@@ -207,9 +244,9 @@ void WriteRequest(THttpTransportObj* inTpt, TRegularTransportObj* inLeg)
         CompleteBlock(inLeg, Uint32(head.size()));
         for (Uint32 i = 0; i < kInitialFillerBlocks; i++)
             SendFiller(inLeg, kTunnelBlockSize - kRecordHeadSize);
-        inTpt->sendRequestPending = false;
+        inTpt->sendStep = leg_Ready;
     } else {
-        inTpt->recvRequestPending = false;
+        inTpt->recvStep = leg_AwaitingHead;
     }
 }
 
@@ -272,9 +309,9 @@ std::string ClosingResponse()
 // The tunnel ends for good: both legs close after what they hold, and the owner hears 103.
 void CloseTunnel(THttpTransportObj* inTpt)
 {
-    if (inTpt->closed)
+    if (IsClosed(inTpt))
         return;
-    inTpt->closed = true;
+    inTpt->step = tunnel_Closed;
     UTimer::Stop(inTpt->timer);
     UApplication::FlushMessages(LegMessage, inTpt);
     std::string response = ClosingResponse();
@@ -285,13 +322,12 @@ void CloseTunnel(THttpTransportObj* inTpt)
 }
 
 // A peer that does not speak the tunnel: the tunnel fails with a reason GetConnectStatus gives.
-void FailTunnel(THttpTransportObj* inTpt, Int16 inType, Int16 inID)
+void FailTunnel(THttpTransportObj* inTpt, SErrorCode inFailure)
 {
-    if (inTpt->closed)
+    if (IsClosed(inTpt))
         return;
-    inTpt->failType = inType;
-    inTpt->failID = inID;
-    inTpt->closed = true;
+    inTpt->failure = inFailure;
+    inTpt->step = tunnel_Failed;
     UTimer::Stop(inTpt->timer);
     UApplication::FlushMessages(LegMessage, inTpt);
     URegularTransport::Dispose(inTpt->sendLeg);
@@ -351,8 +387,8 @@ void ReadRecords(THttpTransportObj* inTpt, Uint32 inLimit = kMaxHeldInput)
         inTpt->recordHeadRead = 0;
         inTpt->recordType = ReadBE32(inTpt->recordHead);
         inTpt->recordLeft = ReadBE32(inTpt->recordHead + 4);
-        if (inTpt->responseState == kAwaitingFirstRecord)
-            inTpt->responseState = kStreaming;
+        if (inTpt->recvStep == leg_AwaitingFirstRecord)
+            inTpt->recvStep = leg_Ready;
         if (inTpt->recordType != kTunnelRecordData && inTpt->recordType != kTunnelRecordFiller) {
             inTpt->recordLeft = 0;
             inTpt->closeRecordSeen = true;
@@ -390,14 +426,14 @@ bool ReadResponseHead(THttpTransportObj* inTpt)
                       h.compare(space, 5, " 200 ") == 0;
             inTpt->responseHead.clear();
             if (!ok) {
-                FailTunnel(inTpt, 8, 104);
+                FailTunnel(inTpt, kErrRefused);
                 return false;
             }
-            inTpt->responseState = kAwaitingFirstRecord;
+            inTpt->recvStep = leg_AwaitingFirstRecord;
             return true;
         }
         if (h.size() > kMaxResponseHead) {
-            FailTunnel(inTpt, 8, 100);
+            FailTunnel(inTpt, kErrConnectionLost);
             return false;
         }
     }
@@ -407,12 +443,12 @@ bool ReadResponseHead(THttpTransportObj* inTpt)
 // Both requests written and the first record in: the tunnel is up (again).
 void CheckUp(THttpTransportObj* inTpt)
 {
-    if (inTpt->closed || inTpt->sendRequestPending || inTpt->recvRequestPending ||
-        inTpt->responseState != kStreaming || !(inTpt->sendReopening || inTpt->recvReopening))
+    if (IsClosed(inTpt) || inTpt->sendStep < leg_Ready || inTpt->recvStep < leg_Ready ||
+        (inTpt->sendStep == leg_Up && inTpt->recvStep == leg_Up))
         return;
-    inTpt->sendReopening = inTpt->recvReopening = false;
-    if (!inTpt->established) {
-        inTpt->established = true;
+    inTpt->sendStep = inTpt->recvStep = leg_Up;
+    if (inTpt->step == tunnel_Opening) {
+        inTpt->step = tunnel_Up;
         PostToOwner(inTpt, msg_ConnectionEstablished);
     }
     bool wrote = !inTpt->pending.empty();
@@ -430,9 +466,9 @@ void CheckUp(THttpTransportObj* inTpt)
 
 void ReceivingLegData(THttpTransportObj* inTpt)
 {
-    if (inTpt->responseState == kAwaitingHead && !ReadResponseHead(inTpt))
+    if (!IsStreaming(inTpt) && !ReadResponseHead(inTpt))
         return;
-    if (inTpt->responseState == kAwaitingHead)
+    if (!IsStreaming(inTpt))
         return;
     Uint32 before = InputSize(inTpt);
     ReadRecords(inTpt);
@@ -460,8 +496,7 @@ void ReopenSendingLeg(THttpTransportObj* inTpt)
     URegularTransport::Dispose(inTpt->sendLeg);
     inTpt->sendLeg = nullptr;
     inTpt->sendLeg = NewLeg(inTpt);
-    inTpt->sendRequestPending = true;
-    inTpt->sendReopening = true;
+    inTpt->sendStep = leg_Opening;
     RestartTimer(inTpt, gConnectTimeOut);
     ConnectLeg(inTpt, inTpt->sendLeg);
 }
@@ -480,10 +515,8 @@ bool ReopenReceivingLeg(THttpTransportObj* inTpt)
     URegularTransport::Dispose(inTpt->recvLeg);
     inTpt->recvLeg = nullptr;
     inTpt->recvLeg = NewLeg(inTpt);
-    inTpt->recvRequestPending = true;
-    inTpt->responseState = kAwaitingHead;
+    inTpt->recvStep = leg_Opening;
     inTpt->responseHead.clear();
-    inTpt->recvReopening = true;
     RestartTimer(inTpt, gConnectTimeOut);
     ConnectLeg(inTpt, inTpt->recvLeg);
     return true;
@@ -491,13 +524,13 @@ bool ReopenReceivingLeg(THttpTransportObj* inTpt)
 
 void LegClosed(THttpTransportObj* inTpt, TRegularTransportObj* inLeg)
 {
-    if (inTpt->closed)
+    if (IsClosed(inTpt))
         return;
-    if (inLeg == inTpt->sendLeg && !inTpt->sendReopening && !URegularTransport::IsConnected(inLeg)) {
+    if (inLeg == inTpt->sendLeg && inTpt->sendStep == leg_Up && !URegularTransport::IsConnected(inLeg)) {
         ReopenSendingLeg(inTpt);
         return;
     }
-    if (inLeg == inTpt->recvLeg && !inTpt->recvReopening && !URegularTransport::IsConnected(inLeg) &&
+    if (inLeg == inTpt->recvLeg && inTpt->recvStep == leg_Up && !URegularTransport::IsConnected(inLeg) &&
         ReopenReceivingLeg(inTpt))
         return;
     CloseTunnel(inTpt);
@@ -507,12 +540,12 @@ void LegMessage(void* inContext, void* inObject, Uint32 inMsg, const void*, Uint
 {
     THttpTransportObj* t = static_cast<THttpTransportObj*>(inContext);
     TRegularTransportObj* leg = static_cast<TRegularTransportObj*>(inObject);
-    if (t->closed || (leg != t->sendLeg && leg != t->recvLeg))
+    if (IsClosed(t) || (leg != t->sendLeg && leg != t->recvLeg))
         return;
 
     switch (inMsg) {
         case msg_ConnectionEstablished:
-            if ((leg == t->sendLeg && t->sendRequestPending) || (leg == t->recvLeg && t->recvRequestPending))
+            if ((leg == t->sendLeg ? t->sendStep : t->recvStep) == leg_Opening)
                 WriteRequest(t, leg);
             CheckUp(t);
             break;
@@ -533,9 +566,9 @@ void LegMessage(void* inContext, void* inObject, Uint32 inMsg, const void*, Uint
 void TimerMessage(void* inContext, void*, Uint32 inMsg, const void*, Uint32)
 {
     THttpTransportObj* t = static_cast<THttpTransportObj*>(inContext);
-    if (inMsg != msg_Timer || t->closed)
+    if (inMsg != msg_Timer || IsClosed(t))
         return;
-    if (t->sendReopening || t->recvReopening) {
+    if (IsReopening(t->sendStep) || IsReopening(t->recvStep)) {
         CloseTunnel(t);                 // the connect time-out
         return;
     }
@@ -593,7 +626,8 @@ void StartConnecting(THttpTransportObj* inTpt, const void* inAddr, Uint32 inAddr
         const Uint8* fw = static_cast<const Uint8*>(inFirewall);
         inTpt->firewall.assign(fw, fw + inFirewallSize);
     }
-    inTpt->sendReopening = inTpt->recvReopening = true;
+    inTpt->step = tunnel_Opening;
+    inTpt->sendStep = inTpt->recvStep = leg_Opening;
     RestartTimer(inTpt, gConnectTimeOut);
     ConnectLeg(inTpt, inTpt->sendLeg);
     ConnectLeg(inTpt, inTpt->recvLeg);
@@ -624,8 +658,6 @@ THttpTransportObj* UHttpTransport::New(Uint32 inProtocol, Uint32 inOptions)
         t->options = inOptions;
         t->sendLeg = NewLeg(t);
         t->recvLeg = NewLeg(t);
-        t->sendRequestPending = t->recvRequestPending = true;
-        t->responseState = kAwaitingHead;
         t->timer = UTimer::New(TimerMessage, t);
         UGUID::Generate(t->guid);
     } catch (...) {
@@ -648,7 +680,7 @@ void UHttpTransport::Dispose(THttpTransportObj* inTpt)
     if (inTpt->proc)
         UApplication::FlushMessages(inTpt->proc, inTpt->context, inTpt->object);
     UTimer::Dispose(inTpt->timer);
-    if (inTpt->closed) {
+    if (IsClosed(inTpt)) {
         URegularTransport::Dispose(inTpt->sendLeg);
         URegularTransport::Dispose(inTpt->recvLeg);
     } else {
@@ -663,7 +695,7 @@ void UHttpTransport::Dispose(THttpTransportObj* inTpt)
 void UHttpTransport::SetMessageHandler(THttpTransportObj* inTpt, TMessageProc inProc, void* inContext,
                                        void* inObject)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     inTpt->proc = inProc;
     inTpt->context = inContext;
     inTpt->object = inObject;
@@ -672,7 +704,7 @@ void UHttpTransport::SetMessageHandler(THttpTransportObj* inTpt, TMessageProc in
 void UHttpTransport::PostMessage(THttpTransportObj* inTpt, Uint32 inMsg, const void* inData, Uint32 inDataSize,
                                  Int16 inPriority)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     if (inTpt->proc)
         UApplication::PostMessage(inMsg, inData, inDataSize, inPriority, inTpt->proc, inTpt->context,
                                   inTpt->object);
@@ -680,60 +712,60 @@ void UHttpTransport::PostMessage(THttpTransportObj* inTpt, Uint32 inMsg, const v
 
 Uint32 UHttpTransport::GetLocalAddress(THttpTransportObj* inTpt, void* outAddr, Uint32 inMaxSize)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     if (!inTpt->sendLeg)
-        __Fail(8, 102);
+        __Fail(kErrNotConnected);
     return URegularTransport::GetLocalAddress(inTpt->sendLeg, outAddr, inMaxSize);
 }
 
 bool UHttpTransport::IsConnected(THttpTransportObj* inTpt)
 {
-    return Check(inTpt)->established && !inTpt->closed;
+    return CheckObject(inTpt)->step == tunnel_Up;
 }
 
 void UHttpTransport::StartConnect(THttpTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32)
 {
-    StartConnecting(Check(inTpt), inAddr, inAddrSize, nullptr, 0);
+    StartConnecting(CheckObject(inTpt), inAddr, inAddrSize, nullptr, 0);
 }
 
 void UHttpTransport::StartConnectThruFirewall(THttpTransportObj* inTpt, const void* inTarget, Uint32 inTargetSize,
                                               const void* inFirewall, Uint32 inFirewallSize, Uint32, Uint32)
 {
-    StartConnecting(Check(inTpt), inTarget, inTargetSize, inFirewall, inFirewallSize);
+    StartConnecting(CheckObject(inTpt), inTarget, inTargetSize, inFirewall, inFirewallSize);
 }
 
 Uint16 UHttpTransport::GetConnectStatus(THttpTransportObj* inTpt)
 {
-    Check(inTpt);
-    if (inTpt->failType)
-        __Fail(inTpt->failType, inTpt->failID);
-    if (inTpt->sendReopening || inTpt->recvReopening) {
-        if (inTpt->closed)
-            __Fail(8, 111);
+    CheckObject(inTpt);
+    if (inTpt->step == tunnel_Failed)
+        __Fail(inTpt->failure);
+    if (IsReopening(inTpt->sendStep) || IsReopening(inTpt->recvStep)) {
+        if (IsClosed(inTpt))
+            __Fail(kErrReplyTimeout);
         return kConnectStatus_SettingUp;
     }
-    return inTpt->established ? kConnectStatus_Connected : kConnectStatus_Connecting;
+    // legs are up only once the tunnel has been: closed since, it was established
+    return inTpt->sendStep == leg_Up ? kConnectStatus_Connected : kConnectStatus_Connecting;
 }
 
 void UHttpTransport::Disconnect(THttpTransportObj* inTpt)
 {
-    CloseTunnel(Check(inTpt));
+    CloseTunnel(CheckObject(inTpt));
 }
 
 void UHttpTransport::SendBuffer(THttpTransportObj* inTpt, void* inBuf)
 {
-    Check(inTpt);
-    if (!inBuf)
-        __Fail(1, 2);
+    CheckObject(inTpt);
+    CheckObject(inBuf);
     Uint32 size = URegularTransport::GetBufferSize(inBuf);
-    if (inTpt->closed) {
+    if (IsClosed(inTpt)) {
         URegularTransport::DisposeBuffer(inBuf);
         return;
     }
     Uint8 head[kRecordHeadSize];
     WriteBE32(head, kTunnelRecordData);
     WriteBE32(head + 4, size);
-    if (inTpt->sendReopening) {
+    if (inTpt->sendStep != leg_Up) {
         AddPendingCopy(inTpt, head, kRecordHeadSize);
         SPendingItem item = {static_cast<Uint8*>(inBuf), size, false};
         inTpt->pending.push_back(item);
@@ -747,7 +779,7 @@ void UHttpTransport::SendBuffer(THttpTransportObj* inTpt, void* inBuf)
 
 void UHttpTransport::Send(THttpTransportObj* inTpt, const void* inData, Uint32 inSize)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     if (inSize == 0)
         return;
     void* buf = URegularTransport::NewBuffer(inSize);
@@ -769,7 +801,7 @@ bool UHttpTransport::ReceiveBuffer(THttpTransportObj* inTpt, void*& outBuf, Uint
 
 Uint32 UHttpTransport::Receive(THttpTransportObj* inTpt, void* outData, Uint32 inMaxSize)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     Uint32 n = std::min(InputSize(inTpt), inMaxSize);
     if (n == 0 || !outData)
         return 0;
@@ -781,23 +813,28 @@ Uint32 UHttpTransport::Receive(THttpTransportObj* inTpt, void* outData, Uint32 i
     }
     inTpt->wanted = 0;
     // the leg may hold more than was read ahead: have it examined again
-    if (inTpt->recvLeg && !inTpt->closed)
+    if (inTpt->recvLeg && !IsClosed(inTpt))
         UApplication::PostMessage(msg_DataArrived, nullptr, 0, 0, LegMessage, inTpt, inTpt->recvLeg);
     return n;
 }
 
 Uint32 UHttpTransport::GetReceiveSize(THttpTransportObj* inTpt)
 {
-    Check(inTpt);
-    if (InputSize(inTpt) == 0 && inTpt->responseState == kStreaming && !inTpt->closed)
+    CheckObject(inTpt);
+    if (InputSize(inTpt) == 0 && inTpt->recvStep >= leg_Ready && !IsClosed(inTpt)) {
+        // an owner that asks, finds data and then waits for 100 must get it
         ReadRecords(inTpt);
+        TellOwnerOfInput(inTpt, 0);
+        if (inTpt->closeRecordSeen)
+            CloseTunnel(inTpt);
+    }
     return InputSize(inTpt);
 }
 
 Uint32 UHttpTransport::GetUnsentSize(THttpTransportObj* inTpt)
 {
-    Check(inTpt);
-    if (inTpt->sendReopening || !inTpt->sendLeg) {
+    CheckObject(inTpt);
+    if (inTpt->sendStep != leg_Up || !inTpt->sendLeg) {
         Uint32 n = 0;
         for (const SPendingItem& item : inTpt->pending)
             n += item.size;
@@ -808,7 +845,7 @@ Uint32 UHttpTransport::GetUnsentSize(THttpTransportObj* inTpt)
 
 void UHttpTransport::NotifyReceivedSize(THttpTransportObj* inTpt, Uint32 inSize)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     inTpt->wanted = inSize;
     if (inSize && InputSize(inTpt) >= inSize) {
         inTpt->wanted = 0;
@@ -818,13 +855,13 @@ void UHttpTransport::NotifyReceivedSize(THttpTransportObj* inTpt, Uint32 inSize)
 
 void UHttpTransport::NotifyReadyToSend(THttpTransportObj* inTpt)
 {
-    Check(inTpt);
-    if (inTpt->sendLeg && !inTpt->sendReopening)
+    CheckObject(inTpt);
+    if (inTpt->sendLeg && inTpt->sendStep == leg_Up)
         URegularTransport::NotifyReadyToSend(inTpt->sendLeg);
 }
 
 bool UHttpTransport::IsReadyToSend(THttpTransportObj* inTpt)
 {
-    Check(inTpt);
-    return inTpt->sendLeg && !inTpt->sendReopening && URegularTransport::IsReadyToSend(inTpt->sendLeg);
+    CheckObject(inTpt);
+    return inTpt->sendLeg && inTpt->sendStep == leg_Up && URegularTransport::IsReadyToSend(inTpt->sendLeg);
 }

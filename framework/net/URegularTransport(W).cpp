@@ -31,16 +31,37 @@ const Uint32 kSendPieceSize = 32768;         // for stacks that refuse large sen
 
 }  // namespace
 
-// The SOCKS version 4 state of a connection through a firewall. The firewall's port and
-// lookup live in the transport's own fields.
+// Steps of a connection through a SOCKS version 4 firewall:
+//   step                     moves on when                                  to
+//   socks_LookingUpBoth      the target's name is found                     socks_LookingUpFirewall
+//                            the firewall's name is found                   socks_LookingUpTarget
+//   socks_LookingUpTarget,   that name is found: the firewall is            socks_Connecting
+//   socks_LookingUpFirewall  connected to
+//   socks_Connecting         connected: the request is sent                 socks_RequestSent
+//   socks_RequestSent        the reply grants it (105)                      socks_Granted
+//                            it refuses, or the firewall hangs up (106)     socks_Refused
+//   socks_Granted            the transport is connected
+//   socks_Refused            final
+// A failed lookup, connect or request send posts 106 and ends there too.
+enum ESocksStep : Uint8 {
+    socks_LookingUpBoth,
+    socks_LookingUpTarget,
+    socks_LookingUpFirewall,
+    socks_Connecting,
+    socks_RequestSent,
+    socks_Granted,
+    socks_Refused
+};
+
+// The firewall's port and lookup live in the transport's own fields.
 struct SFirewallRecord {
     Uint8 firewallHost[4];        // network order
     Uint8 targetHost[4];
     HANDLE lookup;                // of the target's name
     Uint8* lookupBuf;
     Uint16 targetPort;            // machine order
-    Uint16 state;                 // the kFirewall... values below
-    Uint8 reply[8];               // gathered over as many reads as it takes
+    ESocksStep step;
+    Uint8 reply[kSocksReplySize]; // gathered over as many reads as it takes
     Uint32 replySize;
 };
 
@@ -73,13 +94,6 @@ namespace {
 TRegularTransportObj* gTransports = nullptr;
 HWND gSockWindow = nullptr;
 HWND gAsyncWindow = nullptr;
-
-TRegularTransportObj* Check(TRegularTransportObj* inTpt)
-{
-    if (!inTpt)
-        __Fail(1, 2);
-    return inTpt;
-}
 
 void Post(TRegularTransportObj* inTpt, Uint32 inMsg)
 {
@@ -279,16 +293,6 @@ TRegularTransportObj* FindByLookup(HANDLE inLookup)
 
 // --- SOCKS version 4 firewall
 
-enum {
-    kFirewallLookingUp       = 1,     // the firewall's name
-    kFirewallTargetLookingUp = 2,     // the target's name (both bits may be set)
-    kFirewallRequestSent     = 16,
-    kFirewallGranted         = 32
-};
-
-const Uint32 kSocksRequestSize = 10;
-const Uint8 kSocksGranted = 90;
-
 void FreeFirewall(TRegularTransportObj* inTpt)
 {
     SFirewallRecord* fw = inTpt->firewall;
@@ -311,6 +315,7 @@ TRegularTransportObj* FindByFirewallLookup(HANDLE inLookup)
 
 void FirewallRefused(TRegularTransportObj* inTpt, int inError)
 {
+    inTpt->firewall->step = socks_Refused;
     inTpt->connectState = Uint16(inError);
     Post(inTpt, msg_ConnectionRefused);
 }
@@ -318,7 +323,7 @@ void FirewallRefused(TRegularTransportObj* inTpt, int inError)
 // Both addresses known: connect to the firewall.
 void FirewallConnect(TRegularTransportObj* inTpt)
 {
-    if (inTpt->firewall->state != 0)
+    if (inTpt->firewall->step != socks_Connecting)
         return;
     int err = ConnectTo(inTpt, inTpt->firewall->firewallHost, inTpt->port);
     if (err)
@@ -357,15 +362,19 @@ void HandleFirewallLookupDone(UINT inMsg, HANDLE inLookup, int inError)
         return;
     SFirewallRecord* fw = t->firewall;
     Uint8*& buf = target ? fw->lookupBuf : t->lookupBuf;
-    Uint16 bit = target ? kFirewallTargetLookingUp : kFirewallLookingUp;
+    bool awaited = fw->step == socks_LookingUpBoth ||
+                   fw->step == (target ? socks_LookingUpTarget : socks_LookingUpFirewall);
 
-    if (!inError && (fw->state & bit) && t->connectState != kConnectInProgress &&
+    if (!inError && awaited && t->connectState != kConnectInProgress &&
         !LookupAddress(buf, target ? fw->targetHost : fw->firewallHost))
         inError = WSANO_DATA;
     if (inError) {
         FirewallRefused(t, inError);
-    } else if ((fw->state & bit) && t->connectState != kConnectInProgress) {
-        fw->state &= ~bit;
+    } else if (awaited && t->connectState != kConnectInProgress) {
+        if (fw->step == socks_LookingUpBoth)
+            fw->step = target ? socks_LookingUpFirewall : socks_LookingUpTarget;
+        else
+            fw->step = socks_Connecting;
         FirewallConnect(t);
     }
     (target ? fw->lookup : t->lookup) = nullptr;
@@ -378,13 +387,8 @@ void FirewallSendRequest(TRegularTransportObj* inTpt)
 {
     SFirewallRecord* fw = inTpt->firewall;
     Uint8 request[kSocksRequestSize];
-    request[0] = 4;                               // version
-    request[1] = 1;                               // connect
-    WriteBE16(request + 2, fw->targetPort);
-    std::memcpy(request + 4, fw->targetHost, 4);
-    request[8] = 'x';                             // the user id, and its end
-    request[9] = 0;
-    fw->state = kFirewallRequestSent;
+    MakeSocksRequest(fw->targetHost, fw->targetPort, request);
+    fw->step = socks_RequestSent;
     if (SendSome(inTpt, request, kSocksRequestSize) < kSocksRequestSize)
         FirewallRefused(inTpt, WSAECONNREFUSED);
 }
@@ -393,20 +397,19 @@ void FirewallSendRequest(TRegularTransportObj* inTpt)
 void FirewallRead(TRegularTransportObj* inTpt)
 {
     SFirewallRecord* fw = inTpt->firewall;
-    if (fw->state != kFirewallRequestSent)
+    if (fw->step != socks_RequestSent)
         return;
     Uint32 got = ReceiveSome(inTpt, fw->reply + fw->replySize, sizeof(fw->reply) - fw->replySize);
     fw->replySize += got;
     if (fw->replySize < sizeof(fw->reply))
         return;
-    if ((fw->reply[0] != 0 && fw->reply[0] != 4) || fw->reply[1] != kSocksGranted) {
-        fw->state = 0;
+    if (!IsSocksGranted(fw->reply)) {
         FirewallRefused(inTpt, WSAECONNREFUSED);
         return;
     }
     inTpt->connectState = 0;
     inTpt->connected = true;
-    fw->state = kFirewallGranted;
+    fw->step = socks_Granted;
     Post(inTpt, msg_ConnectionEstablished);
 }
 
@@ -480,13 +483,11 @@ void HandleSocketEvent(SOCKET inSock, int inEvent, int inError)
             HandleConnect(t, inError);
             break;
         case FD_CLOSE:
-            if (t->firewall && t->firewall->state != kFirewallGranted) {
+            if (t->firewall && t->firewall->step != socks_Granted) {
                 // the firewall hung up instead of answering; after a refusal the owner has
                 // heard all there is to hear
-                if (t->firewall->state == kFirewallRequestSent) {
-                    t->firewall->state = 0;
+                if (t->firewall->step == socks_RequestSent)
                     FirewallRefused(t, WSAECONNREFUSED);
-                }
                 break;
             }
             t->connected = false;
@@ -594,7 +595,7 @@ void URegularTransport::Init()
 TRegularTransportObj* URegularTransport::New(Uint32 inProtocol, Uint32)
 {
     if (inProtocol != kProtocolTCP && inProtocol != kProtocolUDP)
-        __Fail(8, 107);
+        __Fail(kErrTransportNotSupported);
 
     TRegularTransportObj* t = static_cast<TRegularTransportObj*>(UMemory::NewClear(sizeof(TRegularTransportObj)));
     t->isStream = inProtocol == kProtocolTCP;
@@ -647,7 +648,7 @@ void URegularTransport::Dispose(TRegularTransportObj* inTpt)
 void URegularTransport::SetMessageHandler(TRegularTransportObj* inTpt, TMessageProc inProc, void* inContext,
                                           void* inObject)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     inTpt->proc = inProc;
     inTpt->context = inContext;
     inTpt->object = inObject;
@@ -656,7 +657,7 @@ void URegularTransport::SetMessageHandler(TRegularTransportObj* inTpt, TMessageP
 void URegularTransport::PostMessage(TRegularTransportObj* inTpt, Uint32 inMsg, const void* inData,
                                     Uint32 inDataSize, Int16 inPriority)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     if (inTpt->proc)
         UApplication::PostMessage(inMsg, inData, inDataSize, inPriority, inTpt->proc, inTpt->context,
                                   inTpt->object);
@@ -664,9 +665,9 @@ void URegularTransport::PostMessage(TRegularTransportObj* inTpt, Uint32 inMsg, c
 
 Uint32 URegularTransport::GetLocalAddress(TRegularTransportObj* inTpt, void* outAddr, Uint32 inMaxSize)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     if (!outAddr || inMaxSize < 16)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
 
     sockaddr_in local;
     int len = sizeof(local);
@@ -714,14 +715,14 @@ void ReadAddress(const void* inAddr, Uint32 inAddrSize, SAddressParts& outParts)
 // A second connect while connected or connecting is the caller's mistake.
 void CheckIdle(TRegularTransportObj* inTpt)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     if (inTpt->connected) {
         DebugBreak("URegularTransport - already connected");
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
     }
     if (inTpt->connectState == kConnectInProgress || inTpt->lookup || inTpt->firewall) {
         DebugBreak("URegularTransport - already connecting");
-        __Fail(1, 3);
+        __Fail(kErrWrongState);
     }
 }
 
@@ -759,8 +760,9 @@ void URegularTransport::StartConnectThruFirewall(TRegularTransportObj* inTpt, co
         ReadAddress(inFirewall, inFirewallSize, firewall);
 
         fw->targetPort = target.port;
+        fw->step = target.isName ? (firewall.isName ? socks_LookingUpBoth : socks_LookingUpTarget)
+                                 : (firewall.isName ? socks_LookingUpFirewall : socks_Connecting);
         if (target.isName) {
-            fw->state |= kFirewallTargetLookingUp;
             fw->lookup = StartLookup(target.name, kFirewallTargetLookupMsg, fw->lookupBuf);
         } else {
             std::memcpy(fw->targetHost, target.host, 4);
@@ -768,12 +770,11 @@ void URegularTransport::StartConnectThruFirewall(TRegularTransportObj* inTpt, co
 
         inTpt->port = firewall.port;
         if (firewall.isName) {
-            fw->state |= kFirewallLookingUp;
             inTpt->lookup = StartLookup(firewall.name, kFirewallLookupMsg, inTpt->lookupBuf);
             return;
         }
         std::memcpy(fw->firewallHost, firewall.host, 4);
-        if (fw->state == 0) {
+        if (fw->step == socks_Connecting) {
             int err = ConnectTo(inTpt, fw->firewallHost, inTpt->port);
             if (err)
                 _FailWinError(err, __FILE__, __LINE__);
@@ -786,11 +787,11 @@ void URegularTransport::StartConnectThruFirewall(TRegularTransportObj* inTpt, co
 
 Uint16 URegularTransport::GetConnectStatus(TRegularTransportObj* inTpt)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     if (inTpt->connected)
         return kConnectStatus_Connected;
     if (inTpt->connectState == kConnectInProgress || inTpt->lookup ||
-        (inTpt->firewall && (inTpt->firewall->lookup || inTpt->firewall->state == kFirewallRequestSent)))
+        (inTpt->firewall && (inTpt->firewall->lookup || inTpt->firewall->step == socks_RequestSent)))
         return kConnectStatus_Connecting;
     _FailWinError(inTpt->connectState, __FILE__, __LINE__);
 }
@@ -816,9 +817,8 @@ void URegularTransport::StartDisconnect(TRegularTransportObj* inTpt)
 
 void URegularTransport::SendBuffer(TRegularTransportObj* inTpt, void* inBuf)
 {
-    Check(inTpt);
-    if (!inBuf)
-        __Fail(1, 2);
+    CheckObject(inTpt);
+    CheckObject(inBuf);
     SSendBufferHead* b = HeadOf(inBuf);
     if (inTpt->queue) {
         AppendToQueue(inTpt, b);
@@ -835,7 +835,7 @@ void URegularTransport::SendBuffer(TRegularTransportObj* inTpt, void* inBuf)
 
 void URegularTransport::Send(TRegularTransportObj* inTpt, const void* inData, Uint32 inSize)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     if (inSize == 0)
         return;
     const Uint8* data = static_cast<const Uint8*>(inData);
@@ -849,7 +849,7 @@ void URegularTransport::Send(TRegularTransportObj* inTpt, const void* inData, Ui
 
 void* URegularTransport::TakeUnsentBuffers(TRegularTransportObj* inTpt)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     SSendBufferHead** link = &inTpt->queue;
     while (*link && (*link)->sent)
         link = &(*link)->next;
@@ -929,7 +929,7 @@ Uint32 URegularTransport::GetUnsentSize(TRegularTransportObj* inTpt)
 
 void URegularTransport::NotifyReceivedSize(TRegularTransportObj* inTpt, Uint32 inSize)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     inTpt->wanted = inSize;
     if (inSize == 0)
         return;
@@ -940,7 +940,7 @@ void URegularTransport::NotifyReceivedSize(TRegularTransportObj* inTpt, Uint32 i
 
 void URegularTransport::NotifyReadyToSend(TRegularTransportObj* inTpt)
 {
-    Check(inTpt);
+    CheckObject(inTpt);
     inTpt->readyWanted = true;
     if (QueueLength(inTpt) <= 1) {
         inTpt->readyWanted = false;

@@ -12,6 +12,14 @@ struct SSendBufferHead {
     Uint32 size;              // bytes of data that follow the head
 };
 
+// --- SOCKS version 4: the connect request and the firewall's reply
+const Uint32 kSocksRequestSize = 10;
+const Uint32 kSocksReplySize = 8;
+// The request to connect onwards to a target (port in machine order, address in network order).
+void MakeSocksRequest(const Uint8 inHost[4], Uint16 inPort, Uint8 outRequest[kSocksRequestSize]);
+// Whether a whole reply grants the connection; only its first two bytes are judged.
+bool IsSocksGranted(const Uint8 inReply[kSocksReplySize]);
+
 class URegularTransport {
 public:
     static bool HasTCP();

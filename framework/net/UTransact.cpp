@@ -6,6 +6,7 @@
 #include "UMemory.h"
 #include "UTimer.h"
 
+#include <cassert>
 #include <cstring>
 
 Uint32 gTransactHandshakeTimeout = 20000;
@@ -41,6 +42,27 @@ struct STransactRecord {
     Uint16 kind;
     bool taken;                 // an incoming request held by a receive session
     bool headerReceived;
+};
+
+// Steps of a connection, and what moves it on:
+//   step               moves on when                                     to
+//   Connecting         the transport is up: GetConnectStatus sends the   HandshakeSent
+//                      handshake and starts its timer
+//   HandshakeSent      the answer "TRTP", 0 is read                      Connected
+//                      the handshake timer fires                         HandshakeTimedOut
+//   HandshakeTimedOut  an answer still read in time                      Connected
+//                      otherwise GetConnectStatus fails (8,111)
+//   Connected          input is read; Disconnect                         Disconnected
+//                      a header or block that cannot be taken            InputFailed
+//   Disconnected       StartConnect                                      Connecting
+//   InputFailed        nothing more is read until the connection is disposed
+enum EConnectionStep : Uint8 {
+    step_Connecting,
+    step_HandshakeSent,
+    step_HandshakeTimedOut,
+    step_Connected,
+    step_Disconnected,
+    step_InputFailed
 };
 
 struct STransactHeader {
@@ -80,14 +102,13 @@ struct TTransactObj {
     Uint32 replyTimeout;
     Uint32 protocolID;
     Uint16 version;
-    bool connected;             // the handshake completed
-    bool handshakeTimedOut;
-    bool handshakeSent;
-    bool inputFailed;
+    EConnectionStep step;
+    TTransactSessionObj* sessions;  // open ones, which must be disposed before the connection
 };
 
 struct TTransactSessionObj {
-    TTransactObj* connection;
+    TTransactObj* connection;   // null once the connection has gone
+    TTransactSessionObj* nextSession;
     TTimerObj* replyTimer;      // send sessions only
     Uint32 timeout;
     STransactRecord* outgoing;
@@ -97,18 +118,10 @@ struct TTransactSessionObj {
 
 namespace {
 
-TTransactObj* Check(TTransactObj* inTrn)
+// The handshake completed; the input may have failed since.
+bool HandshakeDone(const TTransactObj* inTrn)
 {
-    if (!inTrn)
-        __Fail(1, 2);
-    return inTrn;
-}
-
-TTransactSessionObj* Check(TTransactSessionObj* inSession)
-{
-    if (!inSession)
-        __Fail(1, 2);
-    return inSession;
+    return inTrn->step == step_Connected || inTrn->step == step_InputFailed;
 }
 
 Uint32 NextID(TTransactObj* inTrn)
@@ -184,10 +197,11 @@ void PostThroughTransport(TTransactObj* inTrn, Uint32 inMsg)
     UTransport::PostMessage(inTrn->transport, inMsg, nullptr, 0, 0);
 }
 
-// No more input is read on this connection; the owner hears that it is closed.
-[[noreturn]] void FailInput(TTransactObj* inTrn, const SError& inError)
+// No more input is read on this connection; the owner hears that it is closed. The caller
+// raises why.
+void CloseInput(TTransactObj* inTrn)
 {
-    inTrn->inputFailed = true;
+    inTrn->step = step_InputFailed;
     UMemory::Dispose(inTrn->input);
     inTrn->input = nullptr;
     inTrn->aheadSize = inTrn->aheadRead = 0;
@@ -196,7 +210,13 @@ void PostThroughTransport(TTransactObj* inTrn, Uint32 inMsg)
         PostThroughTransport(inTrn, msg_ConnectionClosed);
     } catch (...) {
     }
-    throw inError;
+}
+
+[[noreturn]] void FailInput(TTransactObj* inTrn, SErrorCode inCode,
+                            const std::source_location& inWhere = std::source_location::current())
+{
+    CloseInput(inTrn);
+    __Fail(inCode, inWhere);
 }
 
 // A header that announces more than a transaction may hold, or that contradicts what its
@@ -204,10 +224,10 @@ void PostThroughTransport(TTransactObj* inTrn, Uint32 inMsg)
 void CheckHeader(TTransactObj* inTrn, const STransactHeader& inHeader, const STransactRecord* inRec)
 {
     if (inHeader.totalSize > kTransactMaxSize || inHeader.dataSize > inHeader.totalSize)
-        FailInput(inTrn, SError(1, 9, __FILE__, __LINE__, false, false));
+        FailInput(inTrn, kErrBadSize);
     if (inRec && inRec->headerReceived &&
         (inHeader.totalSize != inRec->totalSize || inHeader.dataSize > inRec->totalSize - inRec->transferred))
-        FailInput(inTrn, SError(1, 9, __FILE__, __LINE__, false, false));
+        FailInput(inTrn, kErrBadSize);
 
     // The pieces of a server's request follow one another, so a sound server leaves at most
     // one unfinished at a time; many begun and left open would hold memory without end.
@@ -221,7 +241,7 @@ void CheckHeader(TTransactObj* inTrn, const STransactHeader& inHeader, const STr
             }
         }
         if (open >= kMaxUnfinishedRequests || held > kTransactMaxSize)
-            FailInput(inTrn, SError(1, 9, __FILE__, __LINE__, false, false));
+            FailInput(inTrn, kErrBadSize);
     }
 }
 
@@ -245,8 +265,9 @@ void StartPiece(TTransactObj* inTrn)
                 UMemory::SetSize(inTrn->input, h.dataSize);
             else
                 inTrn->input = UMemory::NewHandle(h.dataSize);
-        } catch (const SError& err) {
-            FailInput(inTrn, err);
+        } catch (...) {
+            CloseInput(inTrn);
+            throw;
         }
         // A large new block's pages are mapped on first touch; one write per page here costs
         // far less than when the socket's read meets them one by one.
@@ -333,7 +354,7 @@ bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
 // transport's next notice. True when it took any bytes.
 bool ReadInput(TTransactObj* inTrn, bool inAll = false)
 {
-    if (!inTrn->connected || inTrn->inputFailed)
+    if (inTrn->step != step_Connected)
         return false;
     TTransportObj* tpt = inTrn->transport;
     bool drained = false;
@@ -426,7 +447,8 @@ void HandshakeTimerProc(void* inContext, void*, Uint32 inMsg, const void*, Uint3
     if (inMsg != msg_Timer)
         return;
     TTransactObj* trn = static_cast<TTransactObj*>(inContext);
-    trn->handshakeTimedOut = true;
+    if (trn->step == step_HandshakeSent)
+        trn->step = step_HandshakeTimedOut;
     PostThroughTransport(trn, msg_DataTimeOut);
 }
 
@@ -435,8 +457,18 @@ void ReplyTimerProc(void* inContext, void*, Uint32 inMsg, const void*, Uint32)
     if (inMsg != msg_Timer)
         return;
     TTransactSessionObj* session = static_cast<TTransactSessionObj*>(inContext);
+    if (!session->connection)
+        return;
     session->timedOut = true;
     PostThroughTransport(session->connection, msg_DataTimeOut);
+}
+
+void AttachSession(TTransactObj* inTrn, TTransactSessionObj* inSession)
+{
+    inSession->connection = inTrn;
+    inSession->timeout = inTrn->replyTimeout;
+    inSession->nextSession = inTrn->sessions;
+    inTrn->sessions = inSession;
 }
 
 void DisposeHandshakeTimer(TTransactObj* inTrn)
@@ -468,6 +500,12 @@ void UTransact::Dispose(TTransactObj* inTrn)
 {
     if (!inTrn)
         return;
+    // their records go with the connection, and disposing them afterwards would free them again
+    assert(!inTrn->sessions && "sessions must be disposed before their connection");
+    for (TTransactSessionObj* s = inTrn->sessions; s; s = s->nextSession) {
+        s->connection = nullptr;
+        s->outgoing = s->incoming = nullptr;
+    }
     if (inTrn->proc)
         UApplication::FlushMessages(inTrn->proc, inTrn->context, inTrn);
     while (inTrn->records)
@@ -481,45 +519,47 @@ void UTransact::Dispose(TTransactObj* inTrn)
 
 TTransportObj* UTransact::GetTransport(TTransactObj* inTrn)
 {
-    return Check(inTrn)->transport;
+    return CheckObject(inTrn)->transport;
 }
 
 void UTransact::SetMessageHandler(TTransactObj* inTrn, TMessageProc inProc, void* inContext)
 {
-    Check(inTrn);
+    CheckObject(inTrn);
     inTrn->proc = inProc;
     inTrn->context = inContext;
 }
 
 void UTransact::SetVersion(TTransactObj* inTrn, Uint32 inProtocolID, Uint16 inVersion)
 {
-    Check(inTrn);
+    CheckObject(inTrn);
     inTrn->protocolID = inProtocolID;
     inTrn->version = inVersion;
 }
 
 bool UTransact::IsConnected(TTransactObj* inTrn)
 {
-    Check(inTrn);
-    return !inTrn->inputFailed && UTransport::IsConnected(inTrn->transport);
+    CheckObject(inTrn);
+    return inTrn->step != step_InputFailed && UTransport::IsConnected(inTrn->transport);
 }
 
 void UTransact::StartConnect(TTransactObj* inTrn, const void* inAddr, Uint32 inAddrSize, Uint32 inMaxSecs)
 {
-    Check(inTrn);
+    CheckObject(inTrn);
     UTransport::StartConnect(inTrn->transport, inAddr, inAddrSize, inMaxSecs);
-    inTrn->handshakeSent = false;
-    inTrn->handshakeTimedOut = false;
+    if (inTrn->step != step_InputFailed)
+        inTrn->step = step_Connecting;
 }
 
 Uint16 UTransact::GetConnectStatus(TTransactObj* inTrn)
 {
-    Check(inTrn);
-    if (inTrn->connected)
+    CheckObject(inTrn);
+    if (HandshakeDone(inTrn))
         return kConnectStatus_Connected;
 
     TTransportObj* tpt = inTrn->transport;
-    if (!inTrn->handshakeSent) {
+    if (inTrn->step == step_Disconnected)
+        __Fail(kErrNotConnected);
+    if (inTrn->step == step_Connecting) {
         if (UTransport::GetConnectStatus(tpt) != kConnectStatus_Connected)
             return kConnectStatus_Connecting;
         Uint8 hello[kHandshakeSize];
@@ -530,12 +570,12 @@ Uint16 UTransact::GetConnectStatus(TTransactObj* inTrn)
         UTransport::Send(tpt, hello, sizeof(hello));
         DisposeHandshakeTimer(inTrn);
         inTrn->handshakeTimer = UTimer::StartNew(HandshakeTimerProc, inTrn, gTransactHandshakeTimeout, 0);
-        inTrn->handshakeSent = true;
+        inTrn->step = step_HandshakeSent;
         return kConnectStatus_SettingUp;
     }
 
     if (!UTransport::IsConnected(tpt))
-        __Fail(8, 102);
+        __Fail(kErrNotConnected);
     if (UTransport::GetReceiveSize(tpt) < kHandshakeAnswerSize) {
         UTransport::NotifyReceivedSize(tpt, kHandshakeAnswerSize);
     } else {
@@ -543,10 +583,10 @@ Uint16 UTransact::GetConnectStatus(TTransactObj* inTrn)
         UTransport::Receive(tpt, answer, sizeof(answer));
         DisposeHandshakeTimer(inTrn);
         if (ReadBE32(answer) != kTransactMagic)
-            __Fail(1, 8);
+            __Fail(kErrBadFormat);
         if (ReadBE32(answer + 4) != 0)
-            __Fail(1, 7);
-        inTrn->connected = true;
+            __Fail(kErrBadVersion);
+        inTrn->step = step_Connected;
         // What came behind the answer may have arrived while input was not yet read, and the
         // answer may have come from bytes the transport set aside, with no socket read to
         // bring another notice: the relay reads it now.
@@ -554,9 +594,9 @@ Uint16 UTransact::GetConnectStatus(TTransactObj* inTrn)
             PostThroughTransport(inTrn, msg_DataArrived);
         return kConnectStatus_Connected;
     }
-    if (inTrn->handshakeTimedOut) {
+    if (inTrn->step == step_HandshakeTimedOut) {
         DisposeHandshakeTimer(inTrn);
-        __Fail(8, 111);
+        __Fail(kErrReplyTimeout);
     }
     return kConnectStatus_SettingUp;
 }
@@ -566,17 +606,17 @@ void UTransact::Disconnect(TTransactObj* inTrn)
     if (!inTrn)
         return;
     UTransport::Disconnect(inTrn->transport);
-    inTrn->connected = false;
+    if (inTrn->step == step_Connected)
+        inTrn->step = step_Disconnected;
 }
 
 // --- sessions
 
 TTransactSessionObj* UTransact::NewSendSession(TTransactObj* inTrn, Uint16 inType)
 {
-    Check(inTrn);
+    CheckObject(inTrn);
     TTransactSessionObj* session = static_cast<TTransactSessionObj*>(UMemory::NewClear(sizeof(TTransactSessionObj)));
-    session->connection = inTrn;
-    session->timeout = inTrn->replyTimeout;
+    AttachSession(inTrn, session);
     try {
         session->replyTimer = UTimer::New(ReplyTimerProc, session);
         Uint32 id = NextID(inTrn);
@@ -591,14 +631,14 @@ TTransactSessionObj* UTransact::NewSendSession(TTransactObj* inTrn, Uint16 inTyp
 
 TTransactSessionObj* UTransact::NewReceiveSession(TTransactObj* inTrn, Uint16 inType, Uint16 inCompleteOnly)
 {
-    Check(inTrn);
+    CheckObject(inTrn);
     // reading more cannot change which request is taken when the oldest of the type is whole
     STransactRecord* first = inTrn->records;
     while (first && (first->kind != kind_IncomingRequest || first->taken || (inType && first->type != inType)))
         first = first->next;
     if (!first || (inCompleteOnly == 1 && first->transferred < first->totalSize))
         ReadInput(inTrn);
-    if (!inTrn->connected)
+    if (!HandshakeDone(inTrn))
         return nullptr;
 
     STransactRecord* rec = inTrn->records;
@@ -611,14 +651,13 @@ TTransactSessionObj* UTransact::NewReceiveSession(TTransactObj* inTrn, Uint16 in
         return nullptr;
 
     TTransactSessionObj* session = static_cast<TTransactSessionObj*>(UMemory::NewClear(sizeof(TTransactSessionObj)));
-    session->connection = inTrn;
-    session->timeout = inTrn->replyTimeout;
     try {
         session->outgoing = AddRecord(inTrn, kind_OutgoingReply, rec->id, 0);
     } catch (...) {
         UMemory::Dispose(session);
         throw;
     }
+    AttachSession(inTrn, session);
     rec->taken = true;
     session->incoming = rec;
     return session;
@@ -626,13 +665,13 @@ TTransactSessionObj* UTransact::NewReceiveSession(TTransactObj* inTrn, Uint16 in
 
 void UTransact::SetSessionTimeout(TTransactSessionObj* inSession, Uint32 inMillisecs)
 {
-    Check(inSession)->timeout = inMillisecs;
+    CheckObject(inSession)->timeout = inMillisecs;
 }
 
 void UTransact::SendSessionData(TTransactSessionObj* inSession, TFieldDataObj* inFields)
 {
-    if (!inSession || !inSession->outgoing)
-        __Fail(1, 2);
+    if (!CheckObject(inSession)->outgoing)
+        __Fail(kErrBadArgument);
     THdlObj* data = UFieldData::GetDataHandle(inFields);
     Uint32 size = UMemory::GetSize(data);
     STransactRecord* out = inSession->outgoing;
@@ -654,7 +693,7 @@ void UTransact::SendSessionData(TTransactSessionObj* inSession, TFieldDataObj* i
 
 void UTransact::SendTransaction(TTransactObj* inTrn, Uint16 inType, TFieldDataObj* inFields)
 {
-    Check(inTrn);
+    CheckObject(inTrn);
     THdlObj* data = UFieldData::GetDataHandle(inFields);
     Uint32 size = UMemory::GetSize(data);
     STransactHeader h = {};
@@ -666,44 +705,44 @@ void UTransact::SendTransaction(TTransactObj* inTrn, Uint16 inType, TFieldDataOb
 
 bool UTransact::IsSessionReceiveComplete(TTransactSessionObj* inSession)
 {
-    if (!inSession || !inSession->incoming)
-        __Fail(1, 2);
+    if (!CheckObject(inSession)->incoming)
+        __Fail(kErrBadArgument);
     ReadUnlessWhole(inSession);
     if (inSession->timedOut)
-        __Fail(8, 111);
+        __Fail(kErrReplyTimeout);
     bool complete = IsComplete(inSession->incoming);
-    if (!complete && inSession->connection->inputFailed)
-        __Fail(8, 102);
+    if (!complete && inSession->connection->step == step_InputFailed)
+        __Fail(kErrNotConnected);
     return complete;
 }
 
 Uint16 UTransact::GetSessionReceiveType(TTransactSessionObj* inSession)
 {
-    Check(inSession);
+    CheckObject(inSession);
     return inSession->incoming ? inSession->incoming->type : 0;
 }
 
 Uint32 UTransact::GetSessionReceiveError(TTransactSessionObj* inSession)
 {
-    Check(inSession);
+    CheckObject(inSession);
     return inSession->incoming ? inSession->incoming->error : 0;
 }
 
 Uint32 UTransact::GetSessionReceiveSize(TTransactSessionObj* inSession)
 {
-    Check(inSession);
+    CheckObject(inSession);
     return inSession->incoming ? inSession->incoming->totalSize : 0;
 }
 
 Uint32 UTransact::GetSessionReceiveTransferedSize(TTransactSessionObj* inSession)
 {
-    Check(inSession);
+    CheckObject(inSession);
     return inSession->incoming ? inSession->incoming->transferred : 0;
 }
 
 void UTransact::ReceiveSessionData(TTransactSessionObj* inSession, TFieldDataObj* outFields)
 {
-    Check(inSession);
+    CheckObject(inSession);
     ReadUnlessWhole(inSession);
     STransactRecord* in = inSession->incoming;
     if (in && in->data) {
@@ -718,8 +757,16 @@ void UTransact::DisposeSession(TTransactSessionObj* inSession)
 {
     if (!inSession)
         return;
-    RemoveRecord(inSession->connection, inSession->outgoing);
-    RemoveRecord(inSession->connection, inSession->incoming);
+    if (TTransactObj* trn = inSession->connection) {
+        for (TTransactSessionObj** link = &trn->sessions; *link; link = &(*link)->nextSession) {
+            if (*link == inSession) {
+                *link = inSession->nextSession;
+                break;
+            }
+        }
+        RemoveRecord(trn, inSession->outgoing);
+        RemoveRecord(trn, inSession->incoming);
+    }
     UTimer::Dispose(inSession->replyTimer);
     UMemory::Dispose(inSession);
 }

@@ -33,7 +33,7 @@ class UTransact {
 public:
     // A null connection or session fails (1,2) except in Dispose, Disconnect and DisposeSession.
     static TTransactObj* New(Uint32 inProtocol, bool inIsRegular, Uint32 inOptions);
-    // Sessions must be disposed first.
+    // Sessions must be disposed first (asserted: their records go with the connection).
     static void Dispose(TTransactObj* inTrn);
     static TTransportObj* GetTransport(TTransactObj* inTrn);
     // Every transport message is relayed here, with the connection as object.
@@ -58,7 +58,9 @@ public:
     static void SendTransaction(TTransactObj* inTrn, Uint16 inType, TFieldDataObj* inFields);
 
     // Fails (8,111) once the session has timed out, and (8,102) when the connection's input
-    // failed before the reply was complete.
+    // failed before the reply was complete. The input it reads may fail (1,9): a header that
+    // announces more than kTransactMaxSize or contradicts its transaction, or too many server
+    // requests left unfinished; the connection is then closed.
     static bool IsSessionReceiveComplete(TTransactSessionObj* inSession);
     static Uint16 GetSessionReceiveType(TTransactSessionObj* inSession);
     static Uint32 GetSessionReceiveError(TTransactSessionObj* inSession);

@@ -20,7 +20,7 @@ namespace {
 TRegularTransportObj* Regular(TTransportObj* inTpt)
 {
     if (!inTpt)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     return inTpt->regular;
 }
 
@@ -28,7 +28,7 @@ TRegularTransportObj* Regular(TTransportObj* inTpt)
 THttpTransportObj* Tunnel(TTransportObj* inTpt)
 {
     if (!inTpt)
-        __Fail(1, 2);
+        __Fail(kErrBadArgument);
     return inTpt->isRegular ? nullptr : inTpt->tunnel;
 }
 
@@ -77,7 +77,7 @@ void UTransport::Init()
 TTransportObj* UTransport::New(Uint32 inProtocol, bool inIsRegular, Uint32 inOptions)
 {
     if (inProtocol != kProtocolTCP && inProtocol != kProtocolUDP)
-        __Fail(8, 107);
+        __Fail(kErrTransportNotSupported);
     TTransportObj* tpt = static_cast<TTransportObj*>(UMemory::NewClear(sizeof(TTransportObj)));
     try {
         if (inIsRegular)
@@ -276,7 +276,7 @@ void UTransport::ReadAddressRecord(const void* inAddr, Uint32 inAddrSize, SAddre
     std::memset(&outParts, 0, sizeof(outParts));
     const Uint8* rec = static_cast<const Uint8*>(inAddr);
     if (!rec || inAddrSize < 6)
-        __Fail(8, 101);
+        __Fail(kErrHostNotFound);
 
     // records are built in memory, so their numbers are in the machine's order
     Uint16 type, port;
@@ -285,116 +285,35 @@ void UTransport::ReadAddressRecord(const void* inAddr, Uint32 inAddrSize, SAddre
 
     if (type == kAddressType_Internet) {
         if (inAddrSize < sizeof(SInternetAddress))
-            __Fail(8, 101);
+            __Fail(kErrHostNotFound);
         outParts.isName = false;
         outParts.port = port;
         std::memcpy(outParts.host, rec + 4, 4);
         return;
     }
     if (type != kAddressType_InternetName)
-        __Fail(8, 101);
+        __Fail(kErrHostNotFound);
 
     const Uint8* name = rec + 5;
     Uint32 len = rec[4];
     if (len == 0 || len + 5 > inAddrSize)
-        __Fail(8, 101);
+        __Fail(kErrHostNotFound);
 
     const Uint8* colon = static_cast<const Uint8*>(UMemory::SearchByte(':', name, len));
     Uint32 hostLen = colon ? Uint32(colon - name) : len;
     if (port == 0) {
         // the port comes from the text: strictly digits, 1 to 65,535
         if (!colon)
-            __Fail(8, 101);
+            __Fail(kErrHostNotFound);
         port = ParsePort(colon + 1, len - hostLen - 1);
         if (port == 0)
-            __Fail(8, 101);
+            __Fail(kErrHostNotFound);
     }
     if (hostLen == 0)
-        __Fail(8, 101);
+        __Fail(kErrHostNotFound);
 
     outParts.isName = true;
     outParts.port = port;
     std::memcpy(outParts.name, name, hostLen);
     outParts.name[hostLen] = 0;
-}
-
-// --- URL texts
-
-namespace {
-
-// Where the authority of a URL begins, or 0 when the text is not a URL.
-bool FindAuthority(const Uint8* inText, Uint32 inSize, Uint32& outStart)
-{
-    if (!inText)
-        return false;
-    const Uint8* colon = static_cast<const Uint8*>(UMemory::SearchByte(':', inText, inSize));
-    if (!colon)
-        return false;
-    Uint32 i = Uint32(colon - inText) + 1;
-    if (inSize - i < 2 || inText[i] == '\\')
-        return false;
-    if (inText[i] == '/') {
-        i++;
-        if (i < inSize && inText[i] == '/')
-            i++;
-    }
-    outStart = i;
-    return true;
-}
-
-Uint32 FindByte(Uint8 inByte, const Uint8* inText, Uint32 inFrom, Uint32 inEnd)
-{
-    const Uint8* p = static_cast<const Uint8*>(UMemory::SearchByte(inByte, inText + inFrom, inEnd - inFrom));
-    return p ? Uint32(p - inText) : inEnd;
-}
-
-}  // namespace
-
-bool _GetURLAddress(const void* inText, Uint32 inTextSize, Uint32& outAddrStart, Uint32& outAddrSize)
-{
-    const Uint8* text = static_cast<const Uint8*>(inText);
-    Uint32 start;
-    if (!FindAuthority(text, inTextSize, start))
-        return false;
-    outAddrStart = start;
-    outAddrSize = FindByte('/', text, start, inTextSize) - start;
-    return true;
-}
-
-bool _GetLoginPassURLAddress(const void* inText, Uint32 inTextSize,
-                             Uint32& outLoginStart, Uint32& outLoginSize,
-                             Uint32& outPassStart, Uint32& outPassSize,
-                             Uint32& outAddrStart, Uint32& outAddrSize,
-                             Uint32& outPathStart, Uint32& outPathSize)
-{
-    outLoginStart = outLoginSize = outPassStart = outPassSize = 0;
-    outAddrStart = outAddrSize = outPathStart = outPathSize = 0;
-
-    const Uint8* text = static_cast<const Uint8*>(inText);
-    Uint32 start;
-    if (!FindAuthority(text, inTextSize, start))
-        return false;
-
-    Uint32 end = FindByte('/', text, start, inTextSize);
-    if (end < inTextSize) {
-        outPathStart = end + 1;
-        outPathSize = inTextSize - end - 1;
-    }
-
-    Uint32 at = FindByte('@', text, start, end);
-    if (at == end) {
-        outAddrStart = start;
-        outAddrSize = end - start;
-        return true;
-    }
-    outAddrStart = at + 1;
-    outAddrSize = end - at - 1;
-    Uint32 colon = FindByte(':', text, start, at);
-    outLoginStart = start;
-    outLoginSize = colon - start;
-    if (colon < at) {
-        outPassStart = colon + 1;
-        outPassSize = at - colon - 1;
-    }
-    return true;
 }

@@ -139,15 +139,6 @@ public:
     static bool LaunchURL(const void* inText, Uint32 inTextSize, Uint32* ioStart, Uint32* outEnd);
 };
 
-// URL texts: scheme ":" ["/" ["/"]] authority ["/" path]. Positions count from the text's
-// start; a length of 0 means the part is absent. False when the text is not a URL.
-bool _GetURLAddress(const void* inText, Uint32 inTextSize, Uint32& outAddrStart, Uint32& outAddrSize);
-bool _GetLoginPassURLAddress(const void* inText, Uint32 inTextSize,
-                             Uint32& outLoginStart, Uint32& outLoginSize,
-                             Uint32& outPassStart, Uint32& outPassSize,
-                             Uint32& outAddrStart, Uint32& outAddrSize,
-                             Uint32& outPathStart, Uint32& outPathSize);
-
 // Reads the system's proxy settings: true when they name a proxy, whose text and bypass list
 // are written zero-terminated (cut to the sizes given). Tests put their own in its place.
 typedef bool (*TProxySettingsProc)(char* outProxy, Uint32 inProxySize, char* outBypass, Uint32 inBypassSize);

@@ -309,6 +309,50 @@ TEST_F(FileRefs, CopiesDataAndSize)
     UFileSys::Close(src);
 }
 
+TEST_F(FileRefs, CopyLeavesTheCallersOpenFilesOpen)
+{
+    MakeFile("src", "source data");
+    MakeFile("dst", "old contents, longer");
+    StFileSysRef src(Ref("src")), dst(Ref("dst"));
+    char buffer[6];
+
+    UFileSys::Open(src, fsPerm_Read);
+    EXPECT_TRUE(UFileSys::Copy(src, dst, 0, 0));
+    EXPECT_EQ(Contents("dst"), "source data");
+    EXPECT_EQ(UFileSys::Read(src, 7, buffer, 6), 4u) << "the caller's source is still open";
+    UFileSys::Close(src);
+
+    UFileSys::Open(dst, fsPerm_ReadWrite);
+    MakeFile("src", "new");
+    EXPECT_TRUE(UFileSys::Copy(src, dst, 0, 0));
+    EXPECT_EQ(UFileSys::Read(dst, 0, buffer, 6), 3u) << "the caller's destination is still open";
+    EXPECT_EQ(std::string(buffer, 3), "new");
+    UFileSys::Close(dst);
+
+    // a copy that fails on the caller's file leaves it open too
+    UFileSys::Open(src, fsPerm_Write);
+    EXPECT_NE(FailureOf([&] { UFileSys::Copy(src, dst, 0, 0); }), std::make_pair(0, 0));
+    EXPECT_EQ(UFileSys::Write(src, 0, "N", 1), 1u);
+    UFileSys::Close(src);
+    EXPECT_EQ(Contents("src"), "New");
+    UFileSys::Open(dst, fsPerm_Read);
+    UFileSys::Close(dst);
+}
+
+// The low 32 bits of a size may all be ones: the size, whatever error the thread saw before.
+TEST_F(FileRefs, SizeOfAllOnesIsNoError)
+{
+    MakeFile("large");
+    StFileSysRef ref(Ref("large"));
+    UFileSys::Open(ref, fsPerm_ReadWrite);
+    UFileSys::SetSize(ref, 0xFFFFFFFF);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(UFileSys::GetSize(ref), 0xFFFFFFFFu);
+    UFileSys::Close(ref);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(UFileSys::GetSize(ref), 0xFFFFFFFFu) << "sized without being opened";
+}
+
 TEST_F(FileRefs, ReadsAndWritesTheOpenFile)
 {
     MakeFile("data", std::string(100, 'a'));

@@ -433,4 +433,16 @@ TEST(CLinkedList, AddAndRemove)
     EXPECT_EQ(list.mHead, nullptr);
 }
 
+// A link in its list twice would loop the list or cut it short: the program stops there.
+TEST(CLinkedListDeathTest, AddingALinkTwiceStops)
+{
+    SNode a(1), b(2);
+    CLinkedList list;
+    list.AddLast(&a);
+    list.AddLast(&b);
+    EXPECT_DEATH(list.AddLast(&a), "link added to its list twice");
+    EXPECT_DEATH(list.AddFirst(&b), "link added to its list twice");
+    EXPECT_EQ(Values(list), std::vector<int>({1, 2}));
+}
+
 }  // namespace

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,35 +59,47 @@ TEST_F(ResourceFile, EveryErrorRaisedHasItsText)
     EXPECT_EQ(MessageOf(2, 1), "An unknown error has occured.");
 }
 
-// Every error the program's own code raises, as its sources spell it, and every error a
-// system error is mapped to: new code that raises an error without a text fails here.
-TEST_F(ResourceFile, EveryErrorTheSourcesRaiseHasItsText)
+std::string ReadSource(const std::filesystem::path& inPath)
+{
+    std::ifstream in(inPath);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every error the program raises is named in UErrorCodes.h (the build holds raises to the
+// names), so a name without a text is a raise without a text.
+TEST_F(ResourceFile, EveryNamedErrorHasItsText)
 {
     AddClientResourceFile();
     const char* source = std::getenv("QUORVEL_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    const std::regex raise(R"((?:__Fail|SError)\s*\(\s*(\d+)\s*,\s*(\d+)\s*[,)])");
-    const std::regex mapped(R"(\{\s*\d+\s*,\s*(\d+)\s*,\s*(\d+)\s*\}\s*,\s*//)");
-    std::set<std::pair<int, int>> errors;
-    for (const char* folder : {"/framework", "/client"}) {
+    const std::string header = ReadSource(std::string(source) + "/framework/foundation/UErrorCodes.h");
+    const std::regex name(R"(constexpr\s+SErrorCode\s+(\w+)\s*\{\s*(\d+)\s*,\s*(\d+)\s*\})");
+    int count = 0;
+    for (std::sregex_iterator m(header.begin(), header.end(), name), end; m != end; ++m, ++count)
+        EXPECT_NE(MessageOf(Int16(std::stoi((*m)[2])), Int16(std::stoi((*m)[3]))), "An unknown error has occured.")
+            << (*m)[1];
+    EXPECT_GT(count, 40);
+}
+
+// A raise by bare numbers would escape the check above: the sources raise by name only.
+TEST_F(ResourceFile, NoSourceRaisesByNumber)
+{
+    const char* source = std::getenv("QUORVEL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::regex numbered(R"((?:__Fail|SError)\s*\(\s*-?\d+\s*,)");
+    int files = 0;
+    for (const char* folder : {"/framework", "/client", "/tools"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(source) + folder)) {
             const std::string extension = entry.path().extension().string();
             if (extension != ".cpp" && extension != ".h")
                 continue;
-            std::ifstream in(entry.path());
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const bool isErrorTable = entry.path().filename() == "UError.cpp";
-            for (const std::regex* pattern : {&raise, &mapped}) {
-                if (pattern == &mapped && !isErrorTable)
-                    continue;
-                for (std::sregex_iterator m(text.begin(), text.end(), *pattern), end; m != end; ++m)
-                    errors.insert({std::stoi((*m)[1]), std::stoi((*m)[2])});
-            }
+            files++;
+            const std::string text = ReadSource(entry.path());
+            for (std::sregex_iterator m(text.begin(), text.end(), numbered), end; m != end; ++m)
+                ADD_FAILURE() << entry.path().string() << ": " << m->str();
         }
     }
-    EXPECT_GT(errors.size(), 40u);
-    for (const auto& [type, id] : errors)
-        EXPECT_NE(MessageOf(Int16(type), Int16(id)), "An unknown error has occured.") << type << "/" << id;
+    EXPECT_GT(files, 50);
 }
 
 // The texts shown are exactly those of the readable source the build made them from.

@@ -93,6 +93,29 @@ TEST(DateTime, StampsCompareAsInstantsAcrossYearBoundaries)
     EXPECT_TRUE(newYear2024 != newYear2025);
 }
 
+TEST(DateTime, MinimizedStampKeepsItsInstant)
+{
+    const struct {
+        SDateTimeStamp in;
+        SDateTimeStamp out;
+    } rows[] = {
+        {{2023, 0, 366 * 86400}, {2024, 0, 86400}},                        // 1 January 2024
+        {{2024, 7, 86400 + 3600}, {2024, 7, 86400 + 3600}},                // already minimal
+        {{2024, 0, (31 + 29) * 86400}, {2024, 0, (31 + 29) * 86400}},      // 29 February
+        {{2023, 0, (31 + 29) * 86400}, {2023, 0, (31 + 28 + 1) * 86400}},  // no 29 February: 1 March
+        {{2024, 999, 367 * 86400 + 59}, {2025, 999, 86400 + 59}},
+        {{2023, 0, 0}, {2022, 0, 365 * 86400}},                            // day 0: 31 December before
+        {{1500, 0, 86400}, {1500, 0, 86400}},                              // before the system's calendar
+    };
+    for (const auto& r : rows) {
+        SDateTimeStamp s = r.in;
+        _DTSMinimizeDTS(s);
+        EXPECT_EQ(s.year, r.out.year) << r.in.year << " " << r.in.seconds;
+        EXPECT_EQ(s.seconds, r.out.seconds) << r.in.year << " " << r.in.seconds;
+        EXPECT_EQ(s.msecs, r.out.msecs) << r.in.year << " " << r.in.seconds;
+    }
+}
+
 TEST(DateTime, StampTextShowsTheDayCountedFromOne)
 {
     EXPECT_EQ(StampText({2024, 0, 2 * 86400}, dateText_Numeric), "01/02/2024");

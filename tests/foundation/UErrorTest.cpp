@@ -1,4 +1,7 @@
 // Errors: the error record, the Windows error table, error texts, detail lines, "IVA1" arrays and the error box.
+#include <windows.h>
+#undef GetMessage
+
 #include <gtest/gtest.h>
 
 #include "ExpectError.h"
@@ -6,6 +9,7 @@
 #include "UError.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,70 @@ TEST(Fail, RecordTravelsAsTwentyBytes)
     EXPECT_EQ(sizeof(SError), 20u);
 }
 
+// Message 1 carries the record's bytes: built the same way over different leftovers, two
+// records must not differ in a single byte.
+TEST(Fail, EqualRecordsAreEqualByteForByte)
+{
+    alignas(SError) Uint8 first[sizeof(SError)];
+    alignas(SError) Uint8 second[sizeof(SError)];
+    const auto same = [&](auto inBuild) {
+        std::memset(first, 0x00, sizeof(first));
+        std::memset(second, 0xFF, sizeof(second));
+        inBuild(first);
+        inBuild(second);
+        return std::memcmp(first, second, sizeof(SError)) == 0;
+    };
+    EXPECT_TRUE(same([](void* p) { new (p) SError(1, 2); }));
+    EXPECT_TRUE(same([](void* p) { new (p) SError(8, 102, "Task.cpp", 77, true, false); }));
+    EXPECT_TRUE(same([](void* p) { new (p) SError(kErrBadFormat); }));
+    EXPECT_TRUE(same([](void* p) {
+        try {
+            _FailWinError(5);
+        } catch (const SError& err) {
+            new (p) SError(err);
+        }
+    }));
+}
+
+TEST(Fail, NamedRaiseRecordsItsPlace)
+{
+    const Uint32 line = __LINE__ + 2;
+    try {
+        __Fail(kErrBadFormat);
+    } catch (const SError& err) {
+        EXPECT_EQ(err.type, 1);
+        EXPECT_EQ(err.id, 8);
+        EXPECT_NE(std::string(err.file).find("UErrorTest.cpp"), std::string::npos) << err.file;
+        EXPECT_EQ(err.line, line);
+        EXPECT_EQ(err.special, 0);
+        EXPECT_FALSE(err.fatal);
+        EXPECT_FALSE(err.silent);
+    }
+}
+
+TEST(Fail, WindowsErrorWithoutPlaceRecordsTheRaisingOne)
+{
+    Uint32 line = __LINE__ + 2;
+    try {
+        _FailWinError(183);
+    } catch (const SError& err) {
+        EXPECT_EQ(err.id, 115);
+        EXPECT_EQ(err.special, 183);
+        EXPECT_NE(std::string(err.file).find("UErrorTest.cpp"), std::string::npos) << err.file;
+        EXPECT_EQ(err.line, line);
+    }
+    line = __LINE__ + 3;
+    try {
+        ::SetLastError(32);
+        _FailLastWinError();
+    } catch (const SError& err) {
+        EXPECT_EQ(err.id, 116);
+        EXPECT_EQ(err.special, 32);
+        EXPECT_NE(std::string(err.file).find("UErrorTest.cpp"), std::string::npos) << err.file;
+        EXPECT_EQ(err.line, line);
+    }
+}
+
 TEST(Fail, WindowsErrorKeepsItsNumberFileAndLine)
 {
     try {
@@ -65,6 +133,21 @@ TEST(Fail, WindowsErrorKeepsItsNumberFileAndLine)
         EXPECT_EQ(err.type, 1);
         EXPECT_EQ(err.id, 1);
         EXPECT_EQ(err.special, 6);
+    }
+}
+
+TEST(Fail, NullObjectFailsAtTheCallersPlace)
+{
+    int value = 0;
+    EXPECT_EQ(CheckObject(&value), &value);
+    const Uint32 line = __LINE__ + 2;
+    try {
+        CheckObject(static_cast<int*>(nullptr));
+        FAIL() << "CheckObject let null pass";
+    } catch (const SError& err) {
+        EXPECT_TRUE((SErrorCode{err.type, err.id} == kErrBadArgument));
+        EXPECT_NE(std::string(err.file).find("UErrorTest.cpp"), std::string::npos) << err.file;
+        EXPECT_EQ(err.line, line);
     }
 }
 
@@ -142,6 +225,16 @@ TEST(DetailMessage, ShowsFileAndSpecialOnlyWhenGiven)
     EXPECT_EQ(Detail(WithSpecial(SError(8, 104, "Net.cpp", 9, false, false), -3)),
               "ID 8/104 [-3] @ Net.cpp #9");
     EXPECT_EQ(Detail(SError(1, 2, nullptr, 5, false, false)), "ID 1/2");
+}
+
+// The build's folders mean nothing in the box: a path shows as its file name alone.
+TEST(DetailMessage, ShowsTheFileByItsName)
+{
+    EXPECT_EQ(Detail(SError(6, 101, "/home/build/framework/foundation/URez.cpp", 42, false, false)),
+              "ID 6/101 @ URez.cpp #42");
+    EXPECT_EQ(Detail(SError(6, 101, "C:\\src\\framework\\UFileSys(W).cpp", 7, false, false)),
+              "ID 6/101 @ UFileSys(W).cpp #7");
+    EXPECT_EQ(Detail(SError(6, 101, "folder/", 7, false, false)), "ID 6/101");
 }
 
 TEST(DetailMessage, WindowsErrorRaisedWithoutFile)
@@ -286,6 +379,18 @@ TEST_F(ErrorBox, MemoryErrorWithFile)
     UError::Alert(SError(3, 101, "UMemory.cpp", 88, false, false));
     EXPECT_EQ(ModalBoxRecorder::Last().text,
               "Not enough memory.  Try closing windows.\r\rID 3/101 @ UMemory.cpp #88");
+}
+
+TEST_F(ErrorBox, NamedRaiseShowsWhereItWasRaised)
+{
+    const Uint32 line = __LINE__ + 2;
+    try {
+        __Fail(kErrBadArgument);
+    } catch (const SError& err) {
+        UError::Alert(err);
+    }
+    EXPECT_EQ(ModalBoxRecorder::Last().text,
+              "An unknown error has occured.\r\rID 1/2 @ UErrorTest.cpp #" + std::to_string(line));
 }
 
 TEST_F(ErrorBox, SilentErrorShowsNothing)

@@ -59,6 +59,17 @@ TEST_F(Handle, LocksNestAndTheDataStaysPut)
     UMemory::Unlock(nullptr);
 }
 
+// An unlock beyond the locks is the program's own fault: it stops there, not later.
+using HandleDeathTest = Handle;
+
+TEST_F(HandleDeathTest, UnlockingMoreOftenThanLockingStops)
+{
+    Make("abc");
+    UMemory::Lock(mHdl);
+    UMemory::Unlock(mHdl);
+    EXPECT_DEATH(UMemory::Unlock(mHdl), "unlocked more often than locked");
+}
+
 TEST_F(Handle, ResizingKeepsTheContents)
 {
     Make("keep me");

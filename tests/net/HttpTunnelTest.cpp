@@ -17,8 +17,10 @@
 #include "UTransport.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -337,6 +339,22 @@ TEST_F(HttpTunnel, DeliversOnlyTheDataOfDataRecords)
     char buf[8];
     EXPECT_EQ(UTransport::Receive(mTpt, buf, sizeof(buf)), 6u);
     EXPECT_EQ(std::string(buf, 6), "abcdef");
+}
+
+TEST_F(HttpTunnel, AnOwnerThatAsksForTheSizeFirstStillHearsOfTheData)
+{
+    ASSERT_TRUE(Establish(mEnd.GetPort()));
+    RunLoopFor(100);
+    size_t before = mRecorder.Count(msg_DataArrived);
+
+    // asked before the leg's notice has run: the tunnel reads the record head itself
+    mEnd.Send(Record(kTunnelRecordData, "hello"));
+    Uint32 size = 0;
+    for (int i = 0; i < 1000 && (size = UTransport::GetReceiveSize(mTpt)) == 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GT(size, 0u);
+    EXPECT_TRUE(RunLoopUntil([&] { return mRecorder.Count(msg_DataArrived) > before; }));
+    EXPECT_EQ(ReceiveAll(5), "hello");
 }
 
 TEST_F(HttpTunnel, GathersAResponseHeadThatComesInPieces)

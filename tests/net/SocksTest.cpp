@@ -5,6 +5,7 @@
 #include "RealPeer.h"
 
 #include "UApplication.h"
+#include "URegularTransport.h"
 #include "UTransport.h"
 
 #include <atomic>
@@ -50,6 +51,39 @@ void PingPong(CFakeServer& inServer)
         conn.DrainUntilClosed();
     });
 }
+
+// --- the request and reply bytes, without a socket
+
+TEST(SocksBytes, TheRequestCarriesTheTargetPortBigEndianAndItsAddressAsItIs)
+{
+    const Uint8 host[4] = {10, 0, 0, 1};
+    Uint8 request[kSocksRequestSize];
+    MakeSocksRequest(host, 5500, request);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(request), sizeof(request)),
+              std::string("\x04\x01\x15\x7C\x0A\x00\x00\x01x\0", 10));
+}
+
+struct SSocksReplyRow {
+    const char* name;
+    Uint8 reply[kSocksReplySize];
+    bool granted;
+};
+
+class SocksReplyBytes : public testing::TestWithParam<SSocksReplyRow> {};
+
+TEST_P(SocksReplyBytes, GrantOnlyWithVersionZeroOrFourAndStatus90)
+{
+    EXPECT_EQ(IsSocksGranted(GetParam().reply), GetParam().granted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, SocksReplyBytes, testing::Values(
+    SSocksReplyRow{"Granted", {0, 90, 1, 2, 3, 4, 5, 6}, true},
+    SSocksReplyRow{"GrantedWithVersion4", {4, 90, 0, 0, 0, 0, 0, 0}, true},
+    SSocksReplyRow{"Refused", {0, 91, 0, 0, 0, 0, 0, 0}, false},
+    SSocksReplyRow{"NoIdentService", {0, 92, 0, 0, 0, 0, 0, 0}, false},
+    SSocksReplyRow{"OtherVersion", {5, 90, 0, 0, 0, 0, 0, 0}, false},
+    SSocksReplyRow{"StatusInTheWrongByte", {90, 0, 0, 0, 0, 0, 0, 0}, false}),
+    [](const testing::TestParamInfo<SSocksReplyRow>& inInfo) { return std::string(inInfo.param.name); });
 
 TEST_F(Socks, ARealFirewallCarriesTheConnection)
 {

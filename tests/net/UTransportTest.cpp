@@ -5,6 +5,7 @@
 #include "UApplication.h"
 #include "URegularTransport.h"
 #include "UTransport.h"
+#include "UUrlText.h"
 
 #include <atomic>
 #include <chrono>
