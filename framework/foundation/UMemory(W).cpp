@@ -15,7 +15,10 @@ namespace {
 mem_pool_obj sPool;                    // zero until the first allocation sets it up
 bool sPoolReady;
 CRITICAL_SECTION __malloc_pool_access;
-volatile LONG sLockState;              // 0 none, 1 being set up, 2 ready
+// The pool lock's steps: none before the first allocation; being set up by the first
+// thread to allocate, while any other waits; then ready for good.
+enum : LONG { kLockNone, kLockSettingUp, kLockReady };
+volatile LONG sLockState;              // kLockNone until the first allocation
 
 void* SysAllocChunk(Uint32 inSize)
 {
@@ -31,12 +34,12 @@ void SysFreeChunk(void* inMem)
 // the lock is set up by whoever comes first.
 void EnterPool()
 {
-    if (sLockState != 2) {
-        if (::InterlockedCompareExchange(&sLockState, 1, 0) == 0) {
+    if (sLockState != kLockReady) {
+        if (::InterlockedCompareExchange(&sLockState, kLockSettingUp, kLockNone) == kLockNone) {
             ::InitializeCriticalSection(&__malloc_pool_access);
-            ::InterlockedExchange(&sLockState, 2);
+            ::InterlockedExchange(&sLockState, kLockReady);
         } else {
-            while (sLockState != 2)
+            while (sLockState != kLockReady)
                 ::Sleep(0);
         }
     }
@@ -77,7 +80,7 @@ void* _MERealloc(void* inPtr, Uint32 inSize)
 void _MEFree(void* inPtr)
 {
     // nothing can have come from the pool before its first allocation
-    if (!inPtr || sLockState != 2)
+    if (!inPtr || sLockState != kLockReady)
         return;
     StPoolAccess access;
     _MEPoolFree(&sPool, inPtr);

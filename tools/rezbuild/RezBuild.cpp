@@ -10,12 +10,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "CMyArchiveFormat.h"
 #include "Types.h"
 
 namespace {
@@ -57,6 +61,12 @@ Bytes ReadFile(const std::string& inPath, const std::string& inWhere)
     if (!in)
         Fail(inWhere, "cannot read " + inPath);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Folder(const std::string& inPath)
+{
+    size_t slash = inPath.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : inPath.substr(0, slash + 1);
 }
 
 // The lines of a text source without comments (#) and blank lines, each with its place.
@@ -409,6 +419,141 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
     return out;
 }
 
+// The update archive ('qarc') from a description: "name TEXT" once, then its items in order,
+// "folder PATH" or "file PATH SOURCE raw|zlib", either ending in "launch" for the one item
+// started after unpacking. PATH names the item below the program's folder with "/" between
+// names; a text with spaces is quoted. SOURCE is a file relative to the description, stored
+// as a flattened file: "FILP" header, INFO fork (platform, type, creator, name), DATA fork.
+void PutFlattened(Bytes& ioBytes, const std::string& inName, const Bytes& inData)
+{
+    const Uint32 kInfoFixedSize = 74;
+    Bytes info(kInfoFixedSize + inName.size(), 0);     // the comment length (0) closes it
+    std::copy_n("MWIN????????", 12, info.begin());
+    WriteBE16(&info[70], Uint16(inName.size()));
+    std::copy(inName.begin(), inName.end(), info.begin() + 72);
+
+    PutText(ioBytes, "FILP");
+    PutBE16(ioBytes, 1);
+    ioBytes.resize(ioBytes.size() + 16, 0);
+    PutBE16(ioBytes, 2);                // forks
+    const std::pair<const char*, const Bytes*> forks[] = {{"INFO", &info}, {"DATA", &inData}};
+    for (const auto& [code, fork] : forks) {
+        PutText(ioBytes, code);
+        PutBE32(ioBytes, 0);            // not compressed
+        PutBE32(ioBytes, 0);
+        PutBE32(ioBytes, Uint32(fork->size()));
+        ioBytes.insert(ioBytes.end(), fork->begin(), fork->end());
+    }
+}
+
+Bytes Deflated(const Bytes& inData, const std::string& inWhere)
+{
+    uLongf size = compressBound(uLong(inData.size()));
+    Bytes out(size);
+    if (compress2(out.data(), &size, inData.data(), uLong(inData.size()), Z_BEST_COMPRESSION) != Z_OK)
+        Fail(inWhere, "cannot compress");
+    out.resize(size);
+    return out;
+}
+
+// Path data: the count, then per name a zero value, its length and its characters.
+Bytes PathData(const std::string& inPath, const std::string& inWhere)
+{
+    std::vector<std::string> names;
+    std::istringstream in(inPath);
+    for (std::string name; std::getline(in, name, '/'); ) {
+        if (name.empty() || name == "." || name == ".." || name.size() > 255)
+            Fail(inWhere, "a path of plain names is expected: \"" + inPath + "\"");
+        names.push_back(name);
+    }
+    if (names.empty())
+        Fail(inWhere, "an item needs a path");
+    Bytes out;
+    PutBE16(out, Uint16(names.size()));
+    for (const std::string& name : names) {
+        PutBE16(out, 0);
+        out.push_back(Uint8(name.size()));
+        PutText(out, name.c_str());
+    }
+    if (out.size() > kArcMaxPathSize)
+        Fail(inWhere, "the path is too long: \"" + inPath + "\"");
+    return out;
+}
+
+Bytes MakeArchive(Uint32 /*inID*/, const std::string& inPath, const std::string& inWhere)
+{
+    std::string name;
+    Uint16 launch = 0;
+    Bytes items;
+    Uint32 count = 0;
+    for (const SourceLine& line : ReadLines(inPath, inWhere)) {
+        std::istringstream in(line.text);
+        std::string word, path, source, compression, mark, extra;
+        in >> word;
+        if (word == "name") {
+            in >> std::quoted(name) >> extra;
+            if (name.empty() || name.size() >= kArcNameRoom || !extra.empty())
+                Fail(line.where, "expected name TEXT of at most 63 characters");
+            continue;
+        }
+        const bool isFile = word == "file";
+        if (!isFile && word != "folder")
+            Fail(line.where, "expected name, folder or file");
+        in >> std::quoted(path);
+        if (isFile)
+            in >> source >> compression;
+        in >> mark >> extra;
+        if ((isFile && compression != "raw" && compression != "zlib") || (!mark.empty() && mark != "launch")
+            || !extra.empty())
+            Fail(line.where, "expected folder PATH [launch] or file PATH SOURCE raw|zlib [launch]");
+        if (++count > 0xFFFF)
+            Fail(line.where, "too many items");
+        if (!mark.empty()) {
+            if (launch)
+                Fail(line.where, "a second item to launch");
+            launch = Uint16(count);
+        }
+
+        Bytes data;
+        if (isFile) {
+            Bytes contents = ReadFile(Folder(inPath) + source, line.where);
+            size_t slash = source.find_last_of('/');
+            PutFlattened(data, slash == std::string::npos ? source : source.substr(slash + 1), contents);
+        }
+        const bool zlib = compression == "zlib";
+        const Uint32 flatSize = Uint32(data.size());
+        if (zlib)
+            data = Deflated(data, line.where);
+        const Bytes pathData = PathData(path, line.where);
+
+        PutText(items, isFile ? "file" : "fldr");
+        PutBE32(items, 0);
+        PutBE16(items, Uint16(pathData.size()));
+        items.insert(items.end(), pathData.begin(), pathData.end());
+        PutBE16(items, 0);                  // no reserved block
+        PutText(items, zlib ? "zlib" : "raw ");
+        PutBE32(items, flatSize);
+        PutBE32(items, Uint32(data.size()));
+        items.insert(items.end(), data.begin(), data.end());
+    }
+    if (name.empty() || count == 0)
+        Fail(inWhere, "an archive needs a name and items");
+
+    Bytes out;
+    PutText(out, "qarc");
+    PutBE32(out, kArcVersion);
+    PutBE32(out, Uint32(kArcHeadSize + items.size()));
+    out.resize(kArcHeadName, 0);
+    out.push_back(Uint8(name.size()));
+    PutText(out, name.c_str());
+    out.resize(kArcHeadFileCount, 0);
+    PutBE16(out, Uint16(count));
+    PutBE16(out, launch);
+    PutBE16(out, 0);                        // no reserved block
+    out.insert(out.end(), items.begin(), items.end());
+    return out;
+}
+
 typedef Bytes (*TMaker)(Uint32 inID, const std::string& inPath, const std::string& inWhere);
 
 const struct {
@@ -419,6 +564,7 @@ const struct {
     {"errors", MakeErrorTexts},
     {"tones", MakeTones},
     {"pixmap", MakePixmap},
+    {"archive", MakeArchive},
 };
 
 // --- the manifest and the resource file
@@ -428,12 +574,6 @@ struct Item {
     Uint32 id;
     Bytes data;
 };
-
-std::string Folder(const std::string& inPath)
-{
-    size_t slash = inPath.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : inPath.substr(0, slash + 1);
-}
 
 std::vector<Item> ReadManifest(const std::string& inPath)
 {
