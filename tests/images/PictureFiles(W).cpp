@@ -6,6 +6,7 @@
 #include "PictureFiles.h"
 #include "CDecompressBitmap.h"
 #include "CDecompressGif.h"
+#include "CDecompressJpeg.h"
 #include "UGraphics.h"
 
 #include <cstdlib>
@@ -183,6 +184,8 @@ CDecompressImage* NewDecoder(const std::string& inKind, Uint32 inTotalSize)
 {
     if (inKind == "gif")
         return new CDecompressGif(inTotalSize, true);
+    if (inKind == "jpeg")
+        return new CDecompressJpeg(inTotalSize, true);
     if (inKind == "bmp")
         return new CDecompressBitmap(inTotalSize, true);
     throw std::runtime_error("no decoder for " + inKind);

@@ -56,8 +56,9 @@ $IM logo: -resize 320x240! "$WORK/logo.ppm"
 $IM rose: -resize 40x26! "$WORK/small.ppm"
 $IM rose: -resize 97x61! -colors 200 "$WORK/rose200.ppm"
 
-# --- JPEG: cjpeg in its modes; references by djpeg
-jpeg() { local name=$1; shift; cjpeg "$@" > "$name" || fail "cjpeg $*"; add jpeg "$name" djpeg -pnm; }
+# --- JPEG: cjpeg in its modes; references by djpeg, which ends with 2 after a warning
+djpeg_pnm() { djpeg -pnm; local rc=$?; [ $rc = 0 ] || [ $rc = 2 ]; }
+jpeg() { local name=$1; shift; cjpeg "$@" > "$name" || fail "cjpeg $*"; add jpeg "$name" djpeg_pnm; }
 jpeg jpeg-baseline.jpg -quality 85 "$WORK/rose.ppm"
 jpeg jpeg-progressive.jpg -progressive "$WORK/rose.ppm"
 jpeg jpeg-grayscale.jpg -grayscale "$WORK/rose.ppm"
@@ -71,9 +72,19 @@ jpeg jpeg-large.jpg -quality 95 "$WORK/logo.ppm"
 jpeg jpeg-large-progressive.jpg -quality 95 -progressive "$WORK/logo.ppm"
 jpeg jpeg-arithmetic.jpg -arithmetic "$WORK/rose.ppm"
 jpeg jpeg-tiny.jpg -quality 50 "$WORK/small.ppm"
+# a comment segment far longer than a chunk, skipped while it arrives
+head -c 60000 /dev/zero | tr '\0' 'c' > "$WORK/comment.txt"
+wrjpgcom -cfile "$WORK/comment.txt" jpeg-baseline.jpg > jpeg-long-comment.jpg && add jpeg jpeg-long-comment.jpg djpeg_pnm
+# cut short: the rows so far, the rest as the library fills it
+head -c $(($(stat -c %s jpeg-large.jpg) * 6 / 10)) jpeg-large.jpg > jpeg-cut.jpg && add jpeg jpeg-cut.jpg djpeg_pnm
+head -c $(($(stat -c %s jpeg-large-progressive.jpg) / 2)) jpeg-large-progressive.jpg > jpeg-progressive-cut.jpg &&
+    add jpeg jpeg-progressive-cut.jpg djpeg_pnm
+# refused by both decoders: not listed
+$IM "$WORK/small.ppm" -colorspace CMYK jpeg-cmyk.jpg || fail "no CMYK picture"
+cp "$SAMPLES/jpeg/testorig12.jpg" jpeg-12-bit.jpg || fail "sample testorig12.jpg is missing"
 for f in "$SAMPLES"/jpeg/testorig.jpg "$SAMPLES"/jpeg/testimgint.jpg "$SAMPLES"/jpeg/testimgari.jpg; do
     [ -f "$f" ] || fail "sample $f is missing: run the set-up"
-    cp "$f" "jpeg-sample-${f##*/}" && add jpeg "jpeg-sample-${f##*/}" djpeg -pnm
+    cp "$f" "jpeg-sample-${f##*/}" && add jpeg "jpeg-sample-${f##*/}" djpeg_pnm
 done
 
 # --- GIF: ImageMagick and netpbm; references by giftopnm
