@@ -19,6 +19,9 @@ protected:
     void ReleaseBuffers() override;
 
 private:
+    // a container follows its bands' rows and offsets
+    friend class CDecompressPict;
+
     // Machine (mStage), each step waiting while the library is suspended:
     //   1 header   once enough has arrived: reads the header; several scans: buffered mode -> 2
     //   2 start    starts decompressing (arithmetic coding: once all has arrived); the pixmap -> 3

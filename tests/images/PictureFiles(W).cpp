@@ -7,6 +7,7 @@
 #include "CDecompressBitmap.h"
 #include "CDecompressGif.h"
 #include "CDecompressJpeg.h"
+#include "CDecompressPict.h"
 #include "UGraphics.h"
 
 #include <cstdlib>
@@ -186,6 +187,8 @@ CDecompressImage* NewDecoder(const std::string& inKind, Uint32 inTotalSize)
         return new CDecompressGif(inTotalSize, true);
     if (inKind == "jpeg")
         return new CDecompressJpeg(inTotalSize, true);
+    if (inKind == "pict")
+        return new CDecompressPict(inTotalSize, true);
     if (inKind == "bmp")
         return new CDecompressBitmap(inTotalSize, true);
     throw std::runtime_error("no decoder for " + inKind);

@@ -71,7 +71,8 @@ std::string FeedName(const testing::TestParamInfo<SFeed>& inInfo)
 INSTANTIATE_TEST_SUITE_P(Feeds, DecodesLikeReference,
                          testing::Values(SFeed{"jpeg", 0}, SFeed{"jpeg", 1}, SFeed{"jpeg", 7}, SFeed{"jpeg", 1024},
                                          SFeed{"gif", 0}, SFeed{"gif", 1}, SFeed{"gif", 7}, SFeed{"gif", 1024},
-                                         SFeed{"bmp", 0}, SFeed{"bmp", 1}, SFeed{"bmp", 7}, SFeed{"bmp", 1024}),
+                                         SFeed{"bmp", 0}, SFeed{"bmp", 1}, SFeed{"bmp", 7}, SFeed{"bmp", 1024},
+                                         SFeed{"pict", 0}, SFeed{"pict", 1}, SFeed{"pict", 7}, SFeed{"pict", 1024}),
                          FeedName);
 
 } // namespace

@@ -24,6 +24,10 @@ exec 9>"$OUT.lock"
 flock 9
 [ "$(cat "$OUT/status" 2>/dev/null)" = ready ] && exit 0
 
+# pictures of an older script go
+for old in "${OUT%/*}"/*; do
+    [ "${old%.lock}" = "$OUT" ] || rm -rf "$old"
+done
 WORK=$OUT/work
 rm -rf "$WORK" "$OUT/pictures.txt" "$OUT/status"
 mkdir -p "$WORK"
@@ -54,7 +58,9 @@ add() {
 $IM rose: -resize 123x77! "$WORK/rose.ppm" || fail "ImageMagick cannot make pictures"
 $IM logo: -resize 320x240! "$WORK/logo.ppm"
 $IM rose: -resize 40x26! "$WORK/small.ppm"
+# quantised through 8-bit files, so that colour tables hold 8-bit values exactly
 $IM rose: -resize 97x61! -colors 200 "$WORK/rose200.ppm"
+$IM "$WORK/small.ppm" -colors 16 "$WORK/small16.ppm"
 
 # --- JPEG: cjpeg in its modes; references by djpeg, which ends with 2 after a warning
 djpeg_pnm() { djpeg -pnm; local rc=$?; [ $rc = 0 ] || [ $rc = 2 ]; }
@@ -144,7 +150,7 @@ done
 pict() { local name=$1; shift; "$@" > "$name" || fail "$*"; add pict "$name" $IM pict:- ppm:-; }
 pict pict-magick-direct.pict $IM "$WORK/rose.ppm" pict:-
 pict pict-magick-indexed.pict $IM "$WORK/rose200.ppm" -type palette pict:-
-pict pict-magick-small.pict $IM "$WORK/small.ppm" -colors 16 -type palette pict:-
+pict pict-magick-small.pict $IM "$WORK/small16.ppm" -type palette pict:-
 pict pict-netpbm.pict ppmtopict < <($IM "$WORK/rose200.ppm" ppm:-)
 pict pict-netpbm-narrow.pict ppmtopict < <($IM "$WORK/rose.ppm" -resize '9x4!' -colors 3 ppm:-)
 pict pict-magick-jpeg.pict $IM "$WORK/rose.ppm" -compress JPEG pict:-
