@@ -11,6 +11,8 @@ function(loomwork_layer name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "BELOW;LIBS")
     set(dir ${CMAKE_SOURCE_DIR}/framework/${name})
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    # "(N)" halves are the native fuzz build's
+    list(FILTER srcs EXCLUDE REGEX "\\(N\\)\\.cpp$")
     list(TRANSFORM arg_BELOW PREPEND loomwork_ OUTPUT_VARIABLE below)
     if(srcs)
         add_library(loomwork_${name} STATIC ${srcs})

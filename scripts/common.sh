@@ -11,10 +11,12 @@ export WINEARCH=win32
 # Debian packages the build and the tests need.
 PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb libz-mingw-w64-dev googletest
           nasm cmake ninja-build dpkg-dev fonts-dejavu-core
-          dante-server nginx-light tinyproxy
+          dante-server nginx tinyproxy
+          clang libclang-rt-14-dev zlib1g-dev
           libjpeg-turbo-progs netpbm imagemagick-6.q16)
 
 log() { printf '== %s\n' "$*" >&2; }
+fail() { printf '== error: %s\n' "$*" >&2; exit 1; }
 
 install_packages() {
     local missing=()
@@ -22,36 +24,46 @@ install_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        fail "not running as root, so the missing Debian packages cannot be installed: ${missing[*]}
+   Run this script as root, or install them yourself (wine32 needs 'dpkg --add-architecture i386')."
+    fi
     log "installing: ${missing[*]}"
     dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
     apt-get update -q
     # With recommended packages: Wine's own fonts and libraries come that way.
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
-    # The web server and SOCKS server are started by the tests themselves.
-    systemctl disable --now nginx danted tinyproxy >/dev/null 2>&1 || true
-    service nginx stop >/dev/null 2>&1 || true
-    service tinyproxy stop >/dev/null 2>&1 || true
+    without_service_starts env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
-# libjpeg (6b interface) has no MinGW package: build libjpeg-turbo's static library from
-# Debian's own source package with our toolchain, once, into DEPS.
-# Fetches Debian's source package NAME into the folder DEST through a private apt
-# configuration whose deb-src entries are derived from the machine's own entries.
-fetch_source_package() {
-    local name=$1 dest=$2 apt_dir=$DEPS/apt
-    mkdir -p "$dest" "$apt_dir/lists/partial" "$apt_dir/sources.list.d"
-    if [ -f /etc/apt/sources.list ]; then
-        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$apt_dir/sources.list.d/src.list"
+# The web server, SOCKS server and proxy are run by the tests themselves on ports of their
+# own; installing them must neither start them nor touch services the machine already runs.
+# A policy-rc.d that refuses every action holds for the install only; the machine's own
+# policy, if it has one, is put back.
+POLICY_RC=/usr/sbin/policy-rc.d
+POLICY_RC_SAVED=
+without_service_starts() {
+    if [ -e "$POLICY_RC" ]; then
+        POLICY_RC_SAVED=$(mktemp)
+        cp -p "$POLICY_RC" "$POLICY_RC_SAVED"
     fi
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        grep -q 'debian' "$f" || continue
-        sed 's/^Types: deb$/Types: deb-src/' "$f" > "$apt_dir/sources.list.d/$(basename "$f")"
-    done
-    local opts=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
-                -o "Dir::State::Lists=$apt_dir/lists")
-    apt-get "${opts[@]}" update -q >/dev/null
-    (cd "$dest" && apt-get "${opts[@]}" source -q "$name" >/dev/null)
+    trap restore_service_policy EXIT
+    trap 'exit 130' INT TERM
+    printf '#!/bin/sh\n# Quorvel setup: no service starts or stops while it installs packages.\nexit 101\n' > "$POLICY_RC"
+    chmod 755 "$POLICY_RC"
+    local rc=0
+    "$@" || rc=$?
+    restore_service_policy
+    trap - EXIT INT TERM
+    return $rc
+}
+
+restore_service_policy() {
+    if [ -n "$POLICY_RC_SAVED" ]; then
+        mv "$POLICY_RC_SAVED" "$POLICY_RC"
+        POLICY_RC_SAVED=
+    else
+        rm -f "$POLICY_RC"
+    fi
 }
 
 # libjpeg (6b interface) has no MinGW package: build libjpeg-turbo's static library from
@@ -59,20 +71,52 @@ fetch_source_package() {
 build_libjpeg() {
     [ -f "$DEPS/libjpeg/lib/libjpeg.a" ] && return 0
     log "building libjpeg for i686-w64-mingw32"
+    mkdir -p "$DEPS"
+    local build_log=$DEPS/libjpeg-build.log
+    if ! build_libjpeg_steps > "$build_log" 2>&1; then
+        tail -n 30 "$build_log" >&2
+        fail "libjpeg did not build; the whole log is $build_log"
+    fi
+    rm -rf "$DEPS/libjpeg-src"
+}
+
+# Fetches Debian's source package NAME into the folder DEST through a private apt
+# configuration whose deb-src entries are derived from the machine's own entries. Each step
+# checked by hand, as in the callers.
+fetch_source_package() {
+    local name=$1 dest=$2 apt_dir=$DEPS/apt
+    mkdir -p "$dest" "$apt_dir/lists/partial" "$apt_dir/sources.list.d" || return
+    if [ -f /etc/apt/sources.list ]; then
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$apt_dir/sources.list.d/src.list" || return
+    fi
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        grep -q 'debian' "$f" || continue
+        sed 's/^Types: deb$/Types: deb-src/' "$f" > "$apt_dir/sources.list.d/$(basename "$f")" || return
+    done
+    local opts=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+                -o "Dir::State::Lists=$apt_dir/lists")
+    apt-get "${opts[@]}" update -q || return
+    (cd "$dest" && apt-get "${opts[@]}" source -q "$name") || return
+}
+
+# Each step checked by hand: called as a condition, the function runs without errexit.
+build_libjpeg_steps() {
     local work=$DEPS/libjpeg-src
-    rm -rf "$work"
-    fetch_source_package libjpeg-turbo "$work"
+    rm -rf "$work" || return
+    fetch_source_package libjpeg-turbo "$work" || return
     local src
     src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libjpeg-turbo*' | head -n 1)
+    [ -n "$src" ] || { echo "no libjpeg-turbo source folder in $work"; return 1; }
     cmake -S "$src" -B "$work/build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=1 \
-        -DCMAKE_INSTALL_PREFIX="$DEPS/libjpeg" >/dev/null
-    cmake --build "$work/build" --target jpeg-static >/dev/null
-    mkdir -p "$DEPS/libjpeg/lib" "$DEPS/libjpeg/include"
+        -DCMAKE_INSTALL_PREFIX="$DEPS/libjpeg" || return
+    cmake --build "$work/build" --target jpeg-static || return
+    mkdir -p "$DEPS/libjpeg/lib" "$DEPS/libjpeg/include" || return
+    cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$work/build/jconfig.h" "$DEPS/libjpeg/include/" || return
+    # the library last: its presence means the whole dependency is in place
     cp "$work/build/libjpeg.a" "$DEPS/libjpeg/lib/"
-    cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$work/build/jconfig.h" "$DEPS/libjpeg/include/"
-    rm -rf "$work"
 }
 
 # The sample pictures that Debian's source packages of the JPEG and GIF libraries ship, for
@@ -80,16 +124,25 @@ build_libjpeg() {
 fetch_picture_samples() {
     [ -f "$DEPS/samples/ready" ] && return 0
     log "fetching sample pictures"
+    mkdir -p "$DEPS"
+    local log_file=$DEPS/samples-fetch.log
+    if ! fetch_picture_samples_steps > "$log_file" 2>&1; then
+        tail -n 30 "$log_file" >&2
+        fail "the sample pictures could not be fetched; the whole log is $log_file"
+    fi
+}
+
+fetch_picture_samples_steps() {
     local work=$DEPS/samples-src.$$
-    rm -rf "$work"
-    fetch_source_package libjpeg-turbo "$work"
-    fetch_source_package giflib "$work"
-    mkdir -p "$work/out/jpeg" "$work/out/gif"
-    cp "$work"/libjpeg-turbo*/testimages/*.jpg "$work"/libjpeg-turbo*/testimages/*.bmp "$work/out/jpeg/"
-    cp "$work"/giflib*/pic/*.gif "$work/out/gif/"
-    touch "$work/out/ready"
-    rm -rf "$DEPS/samples"
-    mv -T "$work/out" "$DEPS/samples"
+    rm -rf "$work" || return
+    fetch_source_package libjpeg-turbo "$work" || return
+    fetch_source_package giflib "$work" || return
+    mkdir -p "$work/out/jpeg" "$work/out/gif" || return
+    cp "$work"/libjpeg-turbo*/testimages/*.jpg "$work"/libjpeg-turbo*/testimages/*.bmp "$work/out/jpeg/" || return
+    cp "$work"/giflib*/pic/*.gif "$work/out/gif/" || return
+    touch "$work/out/ready" || return
+    # whole or not at all: the folder appears with its ready mark
+    rm -rf "$DEPS/samples" && mv -T "$work/out" "$DEPS/samples" || return
     rm -rf "$work"
 }
 
@@ -121,16 +174,31 @@ build_jobs() {
     echo "$jobs"
 }
 
-# An X display for Wine's windows: Xvfb on a free number when none is given.
+# An X display for Wine's windows: when none is given, Xvfb picks a free number itself and
+# names it on a pipe once it accepts connections (no guessing from lock files).
 XVFB_PID=
 start_display() {
     if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ -z "${QUORVEL_OWN_DISPLAY:-}" ]; then return 0; fi
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    command -v Xvfb >/dev/null || fail "Xvfb is not installed (Debian package xvfb)"
+    local dir number=
+    dir=$(mktemp -d)
+    mkfifo "$dir/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    # The read ends with nothing when Xvfb dies first: it held the pipe's only writer.
+    local status=0
+    read -r -t 30 number < "$dir/display" || status=$?
+    if ! [[ "$number" =~ ^[0-9]+$ ]]; then
+        local why="Xvfb ended without naming a display"
+        [ "$status" -gt 128 ] && why="Xvfb named no display within 30 s"
+        tail -n 20 "$dir/xvfb.log" >&2
+        kill "$XVFB_PID" 2>/dev/null || true
+        rm -rf "$dir"
+        fail "the X display did not come up: $why"
+    fi
+    rm -rf "$dir"
+    export DISPLAY=":$number"
+    log "X display $DISPLAY"
 }
 
 # One wineserver for the whole run, its helper processes started with no pipe attached.

@@ -62,58 +62,6 @@ void UMemory::Dispose(TPtrObj* inPtr)
     _MEFree(inPtr);
 }
 
-// --- object creation: every form of the global operators shares the pool
-
-void* operator new(std::size_t inSize)
-{
-    return UMemory::New(Uint32(inSize));
-}
-
-void* operator new[](std::size_t inSize)
-{
-    return UMemory::New(Uint32(inSize));
-}
-
-void* operator new(std::size_t inSize, const std::nothrow_t&) noexcept
-{
-    return _MEAlloc(Uint32(inSize));
-}
-
-void* operator new[](std::size_t inSize, const std::nothrow_t&) noexcept
-{
-    return _MEAlloc(Uint32(inSize));
-}
-
-void operator delete(void* inPtr) noexcept
-{
-    _MEFree(inPtr);
-}
-
-void operator delete[](void* inPtr) noexcept
-{
-    _MEFree(inPtr);
-}
-
-void operator delete(void* inPtr, std::size_t) noexcept
-{
-    _MEFree(inPtr);
-}
-
-void operator delete[](void* inPtr, std::size_t) noexcept
-{
-    _MEFree(inPtr);
-}
-
-void operator delete(void* inPtr, const std::nothrow_t&) noexcept
-{
-    _MEFree(inPtr);
-}
-
-void operator delete[](void* inPtr, const std::nothrow_t&) noexcept
-{
-    _MEFree(inPtr);
-}
-
 // --- handles
 
 THdlObj* UMemory::NewHandle(const void* inData, Uint32 inSize, Uint32 inOptions)

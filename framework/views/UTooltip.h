@@ -1,0 +1,23 @@
+// The program's one tooltip: its states and the requests views make of it (twin: UTooltip.cpp).
+#pragma once
+
+#include "Types.h"
+
+class CView;
+
+enum {
+    tooltipState_Disabled = 0,
+    tooltipState_Idle     = 1,
+    tooltipState_Waiting  = 2,    // the show delay is running
+    tooltipState_Shown    = 3,
+    tooltipState_JustHidden = 4   // a new tip shows at once
+};
+
+class UTooltip {
+public:
+    static bool IsEnabled();
+    static Uint16 GetState();
+    // Shows the length-prefixed text under the view; an empty text or disabled tips: nothing.
+    static void Activate(CView* inView, const Uint8* inText);
+    static void Hide();
+};

@@ -1,0 +1,445 @@
+// CWindow on real Wine windows: a view tree drawn through the back buffer, mouse and keys from
+// the system reaching views, hits reaching the application's receiver or a modal loop.
+#include <windows.h>
+#undef GetCharWidth
+#undef DrawText
+#undef PostMessage
+#undef SendMessage
+
+#include "ViewKit.h"
+
+#include "CWindow.h"
+#include "ExpectError.h"
+#include "UApplication.h"
+#include "UDragAndDrop.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct SReceivedHit {
+    CWindow* window;
+    Uint32 id;
+    Uint32 type;
+    Uint32 dataSize;
+};
+
+std::vector<SReceivedHit> gAppHits;
+
+void RecordWindowHit(void* inContext, void*, Uint32, const void* inData, Uint32 inDataSize)
+{
+    SHitMsgData hit;
+    std::memcpy(&hit, inData, std::min<Uint32>(inDataSize, sizeof(hit)));
+    gAppHits.push_back({static_cast<CWindow*>(inContext), hit.id, hit.type, inDataSize - kHitHeaderSize});
+}
+
+// Reports a hit when the button is released over it, as a push button does.
+class CHitView : public CLogView {
+public:
+    using CLogView::CLogView;
+    void MouseUp(const SMouseMsgData& inMsg) override
+    {
+        CLogView::MouseUp(inMsg);
+        if (IsPointWithin(inMsg.loc))
+            Hit(hitType_Activate);
+    }
+};
+
+// Copies the back buffer as it stands when drawn last over the whole window.
+class CProbeView : public CView {
+public:
+    CProbeView(CViewHandler* inHandler, const SRect& inBounds) : CView(inHandler, inBounds) {}
+    ~CProbeView() override { UGraphics::DisposeImage(mCopy); }
+
+    void Draw(TImageObj* inImage, const SRect& inUpdate, Uint32) override
+    {
+        if (inUpdate != mBounds)
+            return;
+        if (!mCopy)
+            mCopy = UGraphics::NewCompatibleImage(mBounds.GetWidth(), mBounds.GetHeight());
+        ::BitBlt(DC(), 0, 0, mBounds.GetWidth(), mBounds.GetHeight(),
+                 static_cast<HDC>(UGraphics::_ImageToDC(inImage)), 0, 0, SRCCOPY);
+        mDraws++;
+    }
+
+    HDC DC() const { return static_cast<HDC>(UGraphics::_ImageToDC(mCopy)); }
+    COLORREF Pixel(Int32 x, Int32 y) const { return ::GetPixel(DC(), x, y) & 0xFFFFFF; }
+
+    TImageObj* mCopy = nullptr;
+    int mDraws = 0;
+};
+
+// Writes the image as a 24-bit BMP file.
+void SaveBmp(HDC inDC, HBITMAP inBitmap, Int32 inWidth, Int32 inHeight, const char* inPath)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = inWidth;
+    info.bmiHeader.biHeight = inHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    const Uint32 rowSize = (inWidth * 3 + 3) & ~3u;
+    std::vector<Uint8> pixels(rowSize * inHeight);
+    ::GetDIBits(inDC, inBitmap, 0, inHeight, pixels.data(), &info, DIB_RGB_COLORS);
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
+    file.bfSize = file.bfOffBits + Uint32(pixels.size());
+    if (FILE* f = std::fopen(inPath, "wb")) {
+        std::fwrite(&file, sizeof(file), 1, f);
+        std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, f);
+        std::fwrite(pixels.data(), 1, pixels.size(), f);
+        std::fclose(f);
+    }
+}
+
+class CTestWindow : public CWindow {
+public:
+    CTestWindow(const SRect& inBounds, Uint16 inLayer = windowLayer_Document, Uint16 inOptions = windowOption_WhiteBack)
+        : CWindow(inBounds, inLayer, inOptions, 0)
+    {
+        mRoot = new CContainerView(this, SRect(0, 0, inBounds.GetWidth(), inBounds.GetHeight()));
+        mRoot->SetVisible(true);
+    }
+
+    void SetBounds(const SRect& inBounds) override
+    {
+        mSetBounds++;
+        CWindow::SetBounds(inBounds);
+    }
+
+    HWND Handle() const { return static_cast<HWND>(_WindowToHandle(mWindow)); }
+
+    CContainerView* mRoot;
+    int mSetBounds = 0;
+};
+
+// Runs the program's messages until nothing is left to do.
+void Settle()
+{
+    for (int i = 0; i < 5; i++) {
+        UApplication::Process();
+        ::Sleep(10);
+    }
+}
+
+class Window : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        gAppHits.clear();
+        CWindow::SetWindowHitHandler(RecordWindowHit);
+    }
+    void TearDown() override
+    {
+        mWin.reset();
+        Settle();
+        CWindow::SetWindowHitHandler(nullptr);
+    }
+
+    CTestWindow& Open(const SRect& inBounds = SRect(100, 100, 420, 300))
+    {
+        mWin = std::make_unique<CTestWindow>(inBounds);
+        return *mWin;
+    }
+
+    CLogView* Child(const char* inName, const SRect& inBounds, const SColor& inColor = color_Black)
+    {
+        CLogView* v = new CHitView(mWin->mRoot, inBounds, inName, mLog);
+        v->mColor = inColor;
+        v->mCanFocus = true;
+        v->SetVisible(true);
+        return v;
+    }
+
+    void Show()
+    {
+        UWindow::SetVisible(mWin->mWindow, windowShow_Front);
+        ::UpdateWindow(mWin->Handle());
+        Settle();
+    }
+
+    void Click(Int32 x, Int32 y)
+    {
+        ::SendMessageA(mWin->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        ::SendMessageA(mWin->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+
+    TLog mLog;
+    std::unique_ptr<CTestWindow> mWin;
+};
+
+TEST_F(Window, DrawsItsViewTreeThroughTheBackBuffer)
+{
+    Open();
+    Child("red", SRect(10, 10, 110, 60), color_Red);
+    Child("green", SRect(120, 10, 220, 60), color_Green);
+    Child("blue", SRect(60, 40, 160, 120), color_Blue);
+    CProbeView* probe = new CProbeView(mWin->mRoot, mWin->mRoot->mBounds);
+    probe->SetVisible(true);
+    Show();
+
+    ASSERT_GE(probe->mDraws, 1);
+    EXPECT_EQ(probe->Pixel(15, 15), RGB(255, 0, 0));
+    EXPECT_EQ(probe->Pixel(215, 15), RGB(0, 255, 0));
+    EXPECT_EQ(probe->Pixel(100, 50), RGB(0, 0, 255));    // drawn over red
+    EXPECT_EQ(probe->Pixel(300, 180), RGB(255, 255, 255));
+    // the window's state reaches the root view with the drawing
+    EXPECT_EQ(mWin->mRoot->mState, UWindow::GetState(mWin->mWindow));
+
+    ::CreateDirectoryA("..\\artifacts", nullptr);
+    SaveBmp(probe->DC(), static_cast<HBITMAP>(::GetCurrentObject(probe->DC(), OBJ_BITMAP)), 320, 200,
+            "..\\artifacts\\window-with-views.bmp");
+}
+
+TEST_F(Window, ClickReachesTheViewAndItsHitReachesTheApplication)
+{
+    Open();
+    CLogView* button = Child("button", SRect(20, 20, 120, 50));
+    button->mID = 1001;
+    Show();
+    mLog.clear();
+    Click(30, 25);
+    EXPECT_EQ(mLog, TLog({"button enter 30,25", "button down 30,25", "button up 30,25"}));
+    EXPECT_TRUE(gAppHits.empty());    // queued, never handled inside the view's event
+    Settle();
+    ASSERT_EQ(gAppHits.size(), 1u);
+    EXPECT_EQ(gAppHits[0].window, mWin.get());
+    EXPECT_EQ(gAppHits[0].id, 1001u);
+}
+
+TEST_F(Window, RealClickFromTheSystemReachesTheView)
+{
+    // a place of its own on the display: the other tests' windows run in parallel processes
+    Open(SRect(700, 600, 900, 700));
+    CLogView* button = Child("button", SRect(20, 20, 120, 50));
+    button->mID = 7;
+    Show();
+    SRect bounds;
+    UWindow::GetBounds(mWin->mWindow, bounds);
+    ::SetCursorPos(bounds.left + 40, bounds.top + 30);
+    ASSERT_EQ(::WindowFromPoint(POINT{bounds.left + 40, bounds.top + 30}), mWin->Handle());
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(::SendInput(2, input, sizeof(INPUT)), 2u);
+    for (int i = 0; i < 50 && gAppHits.empty(); i++)
+        Settle();
+    ASSERT_EQ(gAppHits.size(), 1u);
+    EXPECT_EQ(gAppHits[0].id, 7u);
+}
+
+TEST_F(Window, KeysFromTheSystemReachTheFocusedViewAndTabMovesTheFocus)
+{
+    Open();
+    CLogView* a = Child("a", SRect(10, 10, 50, 30));
+    CLogView* b = Child("b", SRect(60, 10, 100, 30));
+    mWin->mRoot->SetFocusView(a);
+    Show();
+    // the root follows the window's own state into focus
+    mWin->mRoot->ChangeState(viewState_Focus);
+    mLog.clear();
+    // the system's auto-repeat arrives as presses with a count of 1; one release ends them
+    ::SendMessageA(mWin->Handle(), WM_KEYDOWN, 'A', 1);
+    ::SendMessageA(mWin->Handle(), WM_KEYDOWN, 'A', 1 | (1 << 30));
+    ::SendMessageA(mWin->Handle(), WM_KEYUP, 'A', 1 | (3u << 30));
+    EXPECT_EQ(mLog, TLog({"a keydown 65", "a keydown 65", "a keyup 65"}));
+
+    ::SendMessageA(mWin->Handle(), WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_EQ(mWin->mRoot->mFocusView, b);
+}
+
+TEST_F(Window, ModalLoopReturnsWithTheHitOfAClick)
+{
+    Open();
+    CLogView* ok = Child("ok", SRect(20, 20, 120, 50));
+    ok->mID = 1;
+    Show();
+    ::PostMessageA(mWin->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+    ::PostMessageA(mWin->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(30, 30));
+    mWin->ProcessModal();
+    EXPECT_TRUE(mWin->mIsModal);
+    EXPECT_EQ(mWin->GetHitID(), 1u);
+    EXPECT_EQ(mWin->GetHitID(), 0u);
+    EXPECT_TRUE(gAppHits.empty());
+}
+
+TEST_F(Window, CloseBoxArrivesAsAWindHit)
+{
+    Open();
+    ::SendMessageA(mWin->Handle(), WM_CLOSE, 0, 0);
+    Settle();
+    ASSERT_EQ(gAppHits.size(), 1u);
+    EXPECT_EQ(gAppHits[0].id, kWindowCloseHitID);
+    EXPECT_EQ(gAppHits[0].type, Uint32(hitType_Close));
+    EXPECT_TRUE(::IsWindow(mWin->Handle()));
+}
+
+TEST_F(Window, QueuedHitDataIsClampedToItsArea)
+{
+    Open();
+    mWin->mIsModal = 1;
+    SHitMsgData hit = {};
+    hit.id = 5;
+    hit.dataSize = 300;
+    for (int i = 0; i < kMaxHitData; i++)
+        hit.data[i] = Uint8(i);
+    mWin->Hit(hit);
+    mWin->Hit(hit);
+    SHitMsgData taken;
+    ASSERT_TRUE(mWin->GetHit(taken, 100));
+    EXPECT_EQ(taken.dataSize, 100);
+    EXPECT_EQ(taken.data[99], 99);
+    ASSERT_TRUE(mWin->GetHit(taken, 1000));
+    EXPECT_EQ(taken.dataSize, kMaxHitData);
+    EXPECT_EQ(taken.data[255], 255);
+    EXPECT_FALSE(mWin->GetHit(taken, 100));
+}
+
+TEST_F(Window, AnOversizedHitMessageIsReadOnlyAsFarAsItGoes)
+{
+    Open();
+    mWin->mIsModal = 1;
+    SHitMsgData hit = {};
+    hit.id = 9;
+    hit.dataSize = 200;
+    UWindow::PostMessage(mWin->mWindow, msg_Hit, &hit, kHitHeaderSize + 10, kWindowMsgPriority);
+    UWindow::PostMessage(mWin->mWindow, msg_Hit, &hit, kHitHeaderSize - 1, kWindowMsgPriority);
+    Settle();
+    SHitMsgData taken;
+    ASSERT_TRUE(mWin->GetHit(taken, 1000));
+    EXPECT_EQ(taken.id, 9u);
+    EXPECT_EQ(taken.dataSize, 10);
+    EXPECT_FALSE(mWin->GetHit(taken, 1000));
+}
+
+TEST_F(Window, DeletingAWindowTakesItsQueuedApplicationHits)
+{
+    Open();
+    CLogView* button = Child("button", SRect(20, 20, 120, 50));
+    Show();
+    button->Hit(hitType_Activate);
+    static const Uint32 kHitOnly[] = {msg_Hit, 0};
+    UApplication::ProcessOnly(kHitOnly);
+    mWin.reset();
+    Settle();
+    EXPECT_TRUE(gAppHits.empty());
+}
+
+TEST_F(Window, RemovingTheViewEmptiesTheHitQueue)
+{
+    Open();
+    mWin->mIsModal = 1;
+    SHitMsgData hit = {};
+    mWin->Hit(hit);
+    delete mWin->DetachView();
+    EXPECT_EQ(mWin->GetHitID(), 0u);
+    EXPECT_EQ(mWin->mView, nullptr);
+}
+
+TEST_F(Window, AutoBoundsThatChangeNothingDoNotMoveTheWindow)
+{
+    Open(SRect(100, 100, 300, 200));
+    mWin->SetAutoBounds(windowPos_OnScreen, 0);
+    EXPECT_EQ(mWin->mSetBounds, 0);
+    mWin->SetAutoBounds(windowPos_Center, 0);
+    EXPECT_EQ(mWin->mSetBounds, 1);
+    EXPECT_EQ(mWin->mRoot->mBounds, SRect(0, 0, 200, 100));
+}
+
+TEST_F(Window, ResizingTheWindowResizesTheRootView)
+{
+    Open(SRect(100, 100, 300, 200));
+    mWin->CWindow::SetBounds(SRect(50, 60, 350, 260));
+    SRect bounds;
+    UWindow::GetBounds(mWin->mWindow, bounds);
+    EXPECT_EQ(bounds, SRect(50, 60, 350, 260));
+    EXPECT_EQ(mWin->mRoot->mBounds, SRect(0, 0, 300, 200));
+}
+
+TEST_F(Window, ADropTheViewRefusesIsRejected)
+{
+    Open();
+    CLogView* target = Child("target", SRect(10, 10, 50, 50));
+    Show();
+    TDragObj* drag = UDragAndDrop::New();
+    SDragMsgData msg = {};
+    msg.drag = drag;
+    msg.loc = SPoint(20, 20);
+    mWin->DragEnter(msg);
+    EXPECT_FALSE(mWin->Drop(msg));
+    EXPECT_FALSE(UDragAndDrop::IsAccepted(drag));
+    target->mTakesDrop = true;
+    EXPECT_TRUE(mWin->Drop(msg));
+    EXPECT_TRUE(UDragAndDrop::IsAccepted(drag));
+    UDragAndDrop::Dispose(drag);
+}
+
+// A view that fails while drawing, until told otherwise.
+class CFailingView : public CLogView {
+public:
+    using CLogView::CLogView;
+    void Draw(TImageObj* inImage, const SRect& inUpdate, Uint32 inDepth) override
+    {
+        mDraws++;
+        if (mFails)
+            __Fail(kErrBadFormat);
+        CLogView::Draw(inImage, inUpdate, inDepth);
+    }
+    int mDraws = 0;
+    bool mFails = true;
+};
+
+std::vector<SError> gErrors;
+
+void RecordError(void*, void*, Uint32 inMsg, const void* inData, Uint32)
+{
+    if (inMsg == msg_Error)
+        gErrors.push_back(*static_cast<const SError*>(inData));
+}
+
+TEST_F(Window, AViewFailingToDrawIsReportedOnceAndShownBrokenUntilItChanges)
+{
+    gErrors.clear();
+    UApplication::SetMessageHandler(RecordError, nullptr);
+    Open();
+    CFailingView* bad = new CFailingView(mWin->mRoot, SRect(10, 10, 60, 60), "bad", mLog);
+    bad->SetVisible(true);
+    Show();
+    for (int i = 0; i < 3; i++) {
+        UWindow::Refresh(mWin->mWindow);
+        ::UpdateWindow(mWin->Handle());
+        Settle();
+    }
+    EXPECT_EQ(gErrors.size(), 1u);
+    EXPECT_EQ(bad->mDraws, 1);
+
+    bad->mFails = false;
+    bad->Refresh(bad->mBounds);
+    ::UpdateWindow(mWin->Handle());
+    Settle();
+    EXPECT_EQ(bad->mDraws, 2);
+    EXPECT_EQ(gErrors.size(), 1u);
+    UApplication::SetMessageHandler(nullptr, nullptr);
+}
+
+TEST(WindowList, KnowsEveryLiveWindowAndClearsThemAll)
+{
+    const Uint32 before = gWindowList.mCount;
+    CWindow* a = new CWindow(SRect(0, 0, 100, 100), windowLayer_Document, 0, 0);
+    CWindow* b = new CWindow(SRect(0, 0, 100, 100), windowLayer_Floating, 0, 0);
+    EXPECT_EQ(gWindowList.mCount, before + 2);
+    EXPECT_EQ(gWindowList.GetItem(before + 1), a);
+    EXPECT_EQ(CWindow::GetFront(windowLayer_Floating), b);
+    delete a;
+    EXPECT_EQ(gWindowList.GetItemIndex(a), 0u);
+    gWindowList.ClearWindowList();
+    EXPECT_EQ(gWindowList.mCount, 0u);
+    EXPECT_EQ(CWindow::GetFront(windowLayer_Floating), nullptr);
+}
+
+} // namespace
