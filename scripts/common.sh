@@ -13,7 +13,7 @@ PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb libz-mingw-w64-dev googletest
           nasm cmake ninja-build dpkg-dev fonts-dejavu-core
           dante-server nginx tinyproxy
           clang libclang-rt-14-dev zlib1g-dev
-          libjpeg-turbo-progs netpbm imagemagick-6.q16)
+          libjpeg-turbo-progs netpbm imagemagick-6.q16 libjpeg62-turbo-dev)
 
 log() { printf '== %s\n' "$*" >&2; }
 fail() { printf '== error: %s\n' "$*" >&2; exit 1; }
