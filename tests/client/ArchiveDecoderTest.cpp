@@ -58,10 +58,10 @@ protected:
         return results;
     }
 
-    std::pair<int, int> UnpackFailure(const std::string& inBytes)
+    SErrorCode UnpackFailure(const std::string& inBytes)
     {
         CMyArchiveDecoder decoder(mFolder);
-        return FailureOf([&] { decoder.ProcessData(inBytes.data(), Uint32(inBytes.size())); });
+        return RaisedBy([&] { decoder.ProcessData(inBytes.data(), Uint32(inBytes.size())); });
     }
 };
 
@@ -171,21 +171,21 @@ TEST_F(ArchiveDecoder, MalformedArchivesFailAndStayFailed)
     const struct {
         const char* what;
         archive::Archive archive;
-        std::pair<int, int> failure;
+        SErrorCode failure;
     } rows[] = {
-        {"signature", badSig, {1, 8}},
-        {"version", badVersion, {1, 7}},
-        {"compression type", badCompression, {1, 8}},
-        {"flattened stream", badStream, {1, 8}},
-        {"deflate stream", badZlib, {1, 8}},
-        {"path over 2,048 bytes", longPath, {1, 9}},
+        {"signature", badSig, kErrBadFormat},
+        {"version", badVersion, kErrBadVersion},
+        {"compression type", badCompression, kErrBadFormat},
+        {"flattened stream", badStream, kErrBadFormat},
+        {"deflate stream", badZlib, kErrBadFormat},
+        {"path over 2,048 bytes", longPath, kErrBadSize},
     };
     for (const auto& row : rows) {
         const std::string bytes = archive::Write(row.archive);
         CMyArchiveDecoder decoder(mFolder);
-        EXPECT_EQ(FailureOf([&] { decoder.ProcessData(bytes.data(), Uint32(bytes.size())); }), row.failure)
+        EXPECT_EQ(RaisedBy([&] { decoder.ProcessData(bytes.data(), Uint32(bytes.size())); }), row.failure)
             << row.what;
-        EXPECT_EQ(FailureOf([&] { decoder.ProcessData(bytes.data(), 1); }), std::make_pair(1, 3)) << row.what;
+        EXPECT_EQ(RaisedBy([&] { decoder.ProcessData(bytes.data(), 1); }), kErrWrongState) << row.what;
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(ArchiveDecoder, MalformedArchivesFailAndStayFailed)
 struct HostilePath {
     const char* what;
     std::string path;
-    std::pair<int, int> failure;
+    SErrorCode failure;
 };
 
 class ArchiveHostilePath : public ArchiveDecoder, public testing::WithParamInterface<HostilePath> {};
@@ -222,19 +222,19 @@ std::string CountOnly(Uint32 inCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ArchiveHostilePath, testing::Values(
-    HostilePath{"parent", archive::PathData({".."}), {4, 119}},
-    HostilePath{"self", archive::PathData({"."}), {4, 119}},
-    HostilePath{"empty name", archive::PathData({""}), {4, 119}},
-    HostilePath{"parents inside a name", archive::PathData({"..\\..\\x"}), {4, 119}},
-    HostilePath{"drive inside a name", archive::PathData({"C:\\x"}), {4, 119}},
-    HostilePath{"slash inside a name", archive::PathData({"a/b"}), {4, 119}},
-    HostilePath{"through the parent", archive::PathData({"..", "x"}), {4, 104}},
-    HostilePath{"down and out", archive::PathData({"sub", "..", "..", "x"}), {4, 104}},
-    HostilePath{"empty folder name", archive::PathData({"sub", "", "x"}), {4, 104}},
-    HostilePath{"missing folder", archive::PathData({"none", "x"}), {4, 104}},
-    HostilePath{"no elements", CountOnly(0), {4, 119}},
-    HostilePath{"no data", "", {4, 119}},
-    HostilePath{"count beyond the data", CountOnly(3) + archive::PathData({"x"}).substr(2), {4, 104}}),
+    HostilePath{"parent", archive::PathData({".."}), kErrBadName},
+    HostilePath{"self", archive::PathData({"."}), kErrBadName},
+    HostilePath{"empty name", archive::PathData({""}), kErrBadName},
+    HostilePath{"parents inside a name", archive::PathData({"..\\..\\x"}), kErrBadName},
+    HostilePath{"drive inside a name", archive::PathData({"C:\\x"}), kErrBadName},
+    HostilePath{"slash inside a name", archive::PathData({"a/b"}), kErrBadName},
+    HostilePath{"through the parent", archive::PathData({"..", "x"}), kErrFolderNotFound},
+    HostilePath{"down and out", archive::PathData({"sub", "..", "..", "x"}), kErrFolderNotFound},
+    HostilePath{"empty folder name", archive::PathData({"sub", "", "x"}), kErrFolderNotFound},
+    HostilePath{"missing folder", archive::PathData({"none", "x"}), kErrFolderNotFound},
+    HostilePath{"no elements", CountOnly(0), kErrBadName},
+    HostilePath{"no data", "", kErrBadName},
+    HostilePath{"count beyond the data", CountOnly(3) + archive::PathData({"x"}).substr(2), kErrFolderNotFound}),
     [](const testing::TestParamInfo<HostilePath>& inInfo) {
         std::string name = inInfo.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');

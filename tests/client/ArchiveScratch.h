@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CMyArchiveDecoder.h"
+#include "RaisedBy.h"
 #include "UError.h"
 
 #include <gtest/gtest.h>
@@ -73,14 +74,3 @@ protected:
     StFileSysRef mFolder;
 };
 
-// The (type, id) an operation fails with; (0,0) when it does not fail.
-template <class F>
-std::pair<int, int> FailureOf(F inOperation)
-{
-    try {
-        inOperation();
-    } catch (const SError& err) {
-        return {err.type, err.id};
-    }
-    return {0, 0};
-}

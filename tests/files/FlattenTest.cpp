@@ -167,11 +167,11 @@ TEST_F(Flatten, RejectsBadHeadersOnlyOnceAByteBeyondThemArrives)
     struct Row {
         std::string stream;
         size_t checkedAt;   // the stream's length up to the end of the bad header
-        std::pair<int, int> failure;
+        SErrorCode failure;
     } rows[] = {
-        {Header(2) + Fork("INFO", Info("x")), 24, {1, 7}},
-        {"FILQ" + Header().substr(4) + Fork("INFO", Info("x")), 24, {1, 8}},
-        {Header() + Fork("INFO", Info("x"), 1), 40, {1, 8}},
+        {Header(2) + Fork("INFO", Info("x")), 24, kErrBadVersion},
+        {"FILQ" + Header().substr(4) + Fork("INFO", Info("x")), 24, kErrBadFormat},
+        {Header() + Fork("INFO", Info("x"), 1), 40, kErrBadFormat},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Printable(row.stream.substr(0, 8)));
@@ -179,10 +179,10 @@ TEST_F(Flatten, RejectsBadHeadersOnlyOnceAByteBeyondThemArrives)
         StFileSysRef ref(Ref("bad"));
         UFileSys::StartUnflatten(ref);
         EXPECT_TRUE(UFileSys::ProcessUnflatten(ref, row.stream.data(), Uint32(row.checkedAt)));
-        EXPECT_EQ(FailureOf([&] { UFileSys::ProcessUnflatten(ref, row.stream.data() + row.checkedAt, 1); }),
+        EXPECT_EQ(RaisedBy([&] { UFileSys::ProcessUnflatten(ref, row.stream.data() + row.checkedAt, 1); }),
                   row.failure);
         // The stream stays where it failed.
-        EXPECT_EQ(FailureOf([&] { UFileSys::ProcessUnflatten(ref, row.stream.data() + row.checkedAt, 1); }),
+        EXPECT_EQ(RaisedBy([&] { UFileSys::ProcessUnflatten(ref, row.stream.data() + row.checkedAt, 1); }),
                   row.failure);
         UFileSys::Dispose(ref.Release());
         Remove("bad");
@@ -218,11 +218,11 @@ TEST_F(Flatten, ResumesTheSenderFromTheReceiversRecord)
 
     StFileSysRef ref(Ref("big.dat"));
     const std::string good = record(0);
-    EXPECT_EQ(FailureOf([&] { UFileSys::ResumeFlatten(ref, good.data(), 41); }), std::make_pair(1, 2));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeFlatten(ref, good.data(), 41); }), kErrBadArgument);
     const std::string badMagic = "RFLX" + good.substr(4);
-    EXPECT_EQ(FailureOf([&] { UFileSys::ResumeFlatten(ref, badMagic.data(), 58); }), std::make_pair(1, 8));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeFlatten(ref, badMagic.data(), 58); }), kErrBadFormat);
     const std::string badVersion = "RFLT" + Bytes({0, 2}) + good.substr(6);
-    EXPECT_EQ(FailureOf([&] { UFileSys::ResumeFlatten(ref, badVersion.data(), 58); }), std::make_pair(1, 7));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeFlatten(ref, badVersion.data(), 58); }), kErrBadVersion);
     EXPECT_FALSE(UFileSys::IsFlattening(ref));
 }
 
@@ -257,19 +257,19 @@ TEST_F(Flatten, RefusesStreamsInTheWrongState)
     MakeFile("f", "abc");
     StFileSysRef ref(Ref("f"));
     char buffer[8];
-    EXPECT_EQ(FailureOf([&] { UFileSys::ProcessFlatten(ref, buffer, 8); }), std::make_pair(1, 3));
-    EXPECT_EQ(FailureOf([&] { UFileSys::GetFlattenSize(ref); }), std::make_pair(1, 3));
-    EXPECT_EQ(FailureOf([&] { UFileSys::ProcessUnflatten(ref, buffer, 8); }), std::make_pair(1, 3));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ProcessFlatten(ref, buffer, 8); }), kErrWrongState);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::GetFlattenSize(ref); }), kErrWrongState);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ProcessUnflatten(ref, buffer, 8); }), kErrWrongState);
     UFileSys::StopUnflatten(ref);
     UFileSys::StopUnflatten(nullptr);
     EXPECT_FALSE(UFileSys::IsFlattening(nullptr));
-    EXPECT_EQ(FailureOf([] { UFileSys::StartFlatten(nullptr); }), std::make_pair(1, 2));
-    EXPECT_EQ(FailureOf([] { UFileSys::ProcessUnflatten(nullptr, nullptr, 0); }), std::make_pair(1, 2));
+    EXPECT_EQ(RaisedBy([] { UFileSys::StartFlatten(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { UFileSys::ProcessUnflatten(nullptr, nullptr, 0); }), kErrBadArgument);
 
     UFileSys::Open(ref, fsPerm_Read);
-    EXPECT_EQ(FailureOf([&] { UFileSys::StartFlatten(ref); }), std::make_pair(1, 3));
-    EXPECT_EQ(FailureOf([&] { UFileSys::StartUnflatten(ref); }), std::make_pair(1, 3));
-    EXPECT_EQ(FailureOf([&] { UFileSys::ResumeUnflatten(ref); }), std::make_pair(1, 3));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::StartFlatten(ref); }), kErrWrongState);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::StartUnflatten(ref); }), kErrWrongState);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeUnflatten(ref); }), kErrWrongState);
     UFileSys::Close(ref);
 
     UFileSys::StartFlatten(ref);
@@ -279,9 +279,9 @@ TEST_F(Flatten, RefusesStreamsInTheWrongState)
 
     // A file that cannot be opened leaves the reference as it was.
     StFileSysRef missing(Ref("missing"));
-    EXPECT_EQ(FailureOf([&] { UFileSys::StartFlatten(missing); }), std::make_pair(4, 103));
-    EXPECT_EQ(FailureOf([&] { UFileSys::StartUnflatten(missing); }), std::make_pair(4, 103));
-    EXPECT_EQ(FailureOf([&] { UFileSys::ResumeUnflatten(missing); }), std::make_pair(4, 103));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::StartFlatten(missing); }), kErrFileNotFound);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::StartUnflatten(missing); }), kErrFileNotFound);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeUnflatten(missing); }), kErrFileNotFound);
     EXPECT_FALSE(UFileSys::IsFlattening(missing));
-    EXPECT_EQ(FailureOf([&] { UFileSys::Read(missing, 0, buffer, 1); }), std::make_pair(1, 3));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::Read(missing, 0, buffer, 1); }), kErrWrongState);
 }

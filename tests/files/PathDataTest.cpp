@@ -116,14 +116,14 @@ TEST(PathData, AppendsWithinTheRoomGiven)
     EXPECT_EQ(Elements(std::string(data, 11)), (Names{"f", "gh"}));
     EXPECT_EQ(data[7], 7);
 
-    EXPECT_EQ(FailureOf([&] { UFileSys::AppendToPath(data, 11, 16, "abc", 3, 0); }), std::make_pair(1, 9));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::AppendToPath(data, 11, 16, "abc", 3, 0); }), kErrBadSize);
     EXPECT_EQ((unsigned char)data[11], 0xEE) << "nothing written past the room";
     EXPECT_EQ(UFileSys::AppendToPath(data, 11, 16, "ab", 2, 0), 16u);
-    EXPECT_EQ(FailureOf([&] { UFileSys::AppendToPath(data, 0, 16, std::string(256, 'n').data(), 256, 0); }),
-              std::make_pair(1, 2));
-    EXPECT_EQ(FailureOf([&] { UFileSys::AppendToPath(data, 1, 16, "a", 1, 0); }), std::make_pair(1, 8));
-    EXPECT_EQ(FailureOf([&] { UFileSys::AppendToPath(data, 17, 16, "a", 1, 0); }), std::make_pair(1, 2));
-    EXPECT_EQ(FailureOf([&] { UFileSys::AppendToPath(nullptr, 0, 16, "a", 1, 0); }), std::make_pair(1, 2));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::AppendToPath(data, 0, 16, std::string(256, 'n').data(), 256, 0); }),
+              kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::AppendToPath(data, 1, 16, "a", 1, 0); }), kErrBadFormat);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::AppendToPath(data, 17, 16, "a", 1, 0); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::AppendToPath(nullptr, 0, 16, "a", 1, 0); }), kErrBadArgument);
 }
 
 TEST(PathData, ValidatesEveryNameOrRefusesMalformedData)
@@ -135,16 +135,16 @@ TEST(PathData, ValidatesEveryNameOrRefusesMalformedData)
 
     std::string promising = PathData({"a?", "b?"}, 3);
     const std::string before = promising;
-    EXPECT_EQ(FailureOf([&] { UFileSys::ValidateFilePath(&promising[0], Uint32(promising.size())); }),
-              std::make_pair(1, 9));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ValidateFilePath(&promising[0], Uint32(promising.size())); }),
+              kErrBadSize);
     EXPECT_EQ(promising, before) << "malformed data is left as it was";
     std::string cut = PathData({"abc"});
-    EXPECT_EQ(FailureOf([&] { UFileSys::ValidateFilePath(&cut[0], 5); }), std::make_pair(1, 9));
-    EXPECT_EQ(FailureOf([&] { UFileSys::ValidateFilePath(&cut[0], 1); }), std::make_pair(1, 9));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ValidateFilePath(&cut[0], 5); }), kErrBadSize);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ValidateFilePath(&cut[0], 1); }), kErrBadSize);
     EXPECT_EQ(UFileSys::ValidateFilePath(&cut[0], 0), 0u);
 
     std::string big(2049, '\0');
-    EXPECT_EQ(FailureOf([&] { UFileSys::ValidateFilePath(&big[0], 2049); }), std::make_pair(1, 11));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ValidateFilePath(&big[0], 2049); }), kErrBadIndex);
     EXPECT_EQ(UFileSys::ValidateFilePath(&big[0], 2048), 2u) << "no elements";
 }
 
@@ -156,7 +156,7 @@ protected:
     std::string Build(const std::string& inData, const char* inName, Uint32 inOptions = 0, Uint16* outKind = nullptr)
     {
         std::string result;
-        const auto failure = FailureOf([&] {
+        const auto failure = RaisedBy([&] {
             StFileSysRef folder(Ref(""));
             StFileSysRef ref(UFileSys::New(folder, inData.data(), Uint32(inData.size()),
                                            inName ? (const Uint8*)PStr(inName) : nullptr, inOptions, outKind));
@@ -168,8 +168,8 @@ protected:
             EXPECT_EQ(path.substr(0, mRoot.size() + 1), mRoot + "\\") << "left the folder: " << path;
             result = path.substr(mRoot.size() + 1);
         });
-        if (failure.first)
-            result = "<" + std::to_string(failure.first) + "," + std::to_string(failure.second) + ">";
+        if (failure != kNothingRaised)
+            result = "<" + std::to_string(failure.type) + "," + std::to_string(failure.id) + ">";
         return result;
     }
 };

@@ -95,10 +95,10 @@ std::string Fork(const std::string& inType, const std::string& inData)
     return inType + BE32(0) + BE32(0) + BE32(Uint32(inData.size())) + inData;
 }
 
-bool IsStreamError(const std::pair<int, int>& inFailure)
+bool IsStreamError(SErrorCode inFailure)
 {
-    return inFailure == std::make_pair(1, 7) || inFailure == std::make_pair(1, 8)
-           || inFailure == std::make_pair(1, 9) || inFailure == std::make_pair(0, 0);
+    return inFailure == kErrBadVersion || inFailure == kErrBadFormat
+           || inFailure == kErrBadSize || inFailure == kNothingRaised;
 }
 
 // A touch of the guard page ends the program at once with a sentence, rather than
@@ -146,7 +146,7 @@ TEST_F(MalformedInput, StreamsEndInTheirErrorsAndWriteOnlyWhatArrived)
         const std::string stream = mutator.Mutate(valid);
         UFileSys::StartUnflatten(ref);
         UFileSys::SetSize(ref, 0);
-        const auto failure = FailureOf([&] {
+        const auto failure = RaisedBy([&] {
             Uint32 at = 0;
             while (at < stream.size()) {
                 const Uint32 n = 1 + mutator.Below(Uint32(stream.size()) - at);
@@ -155,7 +155,7 @@ TEST_F(MalformedInput, StreamsEndInTheirErrorsAndWriteOnlyWhatArrived)
                 at += n;
             }
         });
-        ASSERT_TRUE(IsStreamError(failure)) << i << ": " << failure.first << "," << failure.second;
+        ASSERT_TRUE(IsStreamError(failure)) << i << ": " << testing::PrintToString(failure);
         ASSERT_LE(UFileSys::GetSize(ref), stream.size()) << i;
         UFileSys::StopUnflatten(ref);
     }
@@ -175,9 +175,9 @@ TEST_F(MalformedInput, ResumeRecordsEndInTheirErrorsOrABoundedStream)
         const std::string record = mutator.Mutate(valid);
         const Uint8* placed = guarded.Place(record);
         const auto failure =
-            FailureOf([&] { UFileSys::ResumeFlatten(ref, placed, Uint32(record.size())); });
-        if (failure.first) {
-            ASSERT_TRUE(failure == std::make_pair(1, 2) || IsStreamError(failure)) << i;
+            RaisedBy([&] { UFileSys::ResumeFlatten(ref, placed, Uint32(record.size())); });
+        if (failure != kNothingRaised) {
+            ASSERT_TRUE(failure == kErrBadArgument || IsStreamError(failure)) << i;
             ASSERT_FALSE(UFileSys::IsFlattening(ref));
             continue;
         }
@@ -220,20 +220,20 @@ TEST_F(MalformedInput, PathDataIsReadAndWrittenWithinItsBounds)
             ASSERT_LE(UFileSys::GetPathSize(placed, size, depth), size);
 
         Uint8* writable = guarded.Place(data);
-        const auto failure = FailureOf([&] { ASSERT_LE(UFileSys::ValidateFilePath(writable, size), size); });
-        ASSERT_TRUE(failure == std::make_pair(0, 0) || failure == std::make_pair(1, 9)) << i;
+        const auto failure = RaisedBy([&] { ASSERT_LE(UFileSys::ValidateFilePath(writable, size), size); });
+        ASSERT_TRUE(failure == kNothingRaised || failure == kErrBadSize) << i;
 
         // Appending an element never writes past the room.
         const Uint32 room = size + mutator.Below(8);
         Uint8* grown = guarded.Room(room);
         std::memcpy(grown, data.data(), size);
-        const auto appended = FailureOf([&] { UFileSys::AppendToPath(grown, size, room, "name", 4, 0); });
-        ASSERT_TRUE(appended.first == 0 || appended.first == 1) << i;
+        const auto appended = RaisedBy([&] { UFileSys::AppendToPath(grown, size, room, "name", 4, 0); });
+        ASSERT_TRUE(appended.type == 0 || appended.type == 1) << i;
 
         if (i % 3 == 0) {
             Uint16 kind;
             TFileSysRefObj* ref = nullptr;
-            FailureOf([&] {
+            RaisedBy([&] {
                 ref = UFileSys::New(folder, placed, size, mutator.Below(2) ? (const Uint8*)PStr("f") : nullptr,
                                     fsOption_ResolveAliases, &kind);
             });

@@ -173,7 +173,7 @@ TEST_F(FolderListing, DatesAreTheStoredTimesCountedFromTheYearsStart)
     UFileSys::Close(now);
 
     StFileSysRef missing(Ref("missing"));
-    EXPECT_EQ(FailureOf([&] { UFileSys::GetDateStamp(missing, &modified, nullptr); }), std::make_pair(4, 102));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::GetDateStamp(missing, &modified, nullptr); }), kErrPathNotFound);
 }
 
 struct CodeCase {
@@ -240,8 +240,8 @@ TEST_F(Shortcuts, AreFollowedOnlyWhenAsked)
     }
 
     Uint16 kind = 99;
-    EXPECT_EQ(FailureOf([&] { UFileSys::New(root, nullptr, PStr("broken.lnk"), 0x200, &kind); }),
-              std::make_pair(4, 128));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::New(root, nullptr, PStr("broken.lnk"), 0x200, &kind); }),
+              kErrShortcutTarget);
     EXPECT_EQ(kind, fsKind_BrokenAlias);
     EXPECT_EQ(UFileSys::New(root, nullptr, PStr("broken.lnk"), 0x202, &kind), nullptr);
 }

@@ -1,6 +1,7 @@
 // A scratch folder of real files for the file-system tests, removed again after each test.
 #pragma once
 
+#include "RaisedBy.h"
 #include "UFileSys.h"
 #include "UError.h"
 
@@ -38,18 +39,6 @@ struct PStr {
     operator const Uint8*() const { return mData; }
     Uint8 mData[256];
 };
-
-// The (type, id) an operation fails with; (0,0) when it does not fail.
-template <class F>
-std::pair<int, int> FailureOf(F inOperation)
-{
-    try {
-        inOperation();
-    } catch (const SError& err) {
-        return {err.type, err.id};
-    }
-    return {0, 0};
-}
 
 // A text fit for a test's name: bytes outside printable ASCII as \xNN.
 std::string Printable(const std::string& inText);

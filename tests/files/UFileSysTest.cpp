@@ -67,8 +67,8 @@ TEST_F(FileRefs, BuildsPathsFromParentsFoldersAndNames)
     StFileSysRef program(UFileSys::_FSGetModuleRef());
     EXPECT_EQ(RefPath(program).substr(0, ProgramFolderPath().size() + 1), ProgramFolderPath() + "\\");
 
-    EXPECT_EQ(FailureOf([] { UFileSys::New(nullptr, nullptr, PStr("x")); }), std::make_pair(1, 2));
-    EXPECT_EQ(FailureOf([] { UFileSys::NewTemp(fsParent_TempFolder); }), std::make_pair(1, 4));
+    EXPECT_EQ(RaisedBy([] { UFileSys::New(nullptr, nullptr, PStr("x")); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { UFileSys::NewTemp(fsParent_TempFolder); }), kErrNotSupported);
 }
 
 struct OptionCase {
@@ -76,7 +76,7 @@ struct OptionCase {
     Uint32 options;
     int kind;             // -1: not asked
     bool nil;
-    std::pair<int, int> failure;
+    SErrorCode failure;
 };
 
 void PrintTo(const OptionCase& c, std::ostream* os)
@@ -96,12 +96,12 @@ TEST_P(FileRefOptions, ChecksTheItemAgainstTheOptions)
     const std::string sub = what == "orphan" ? "nowhere" : "";
     Uint16 kind = 99;
     TFileSysRefObj* ref = nullptr;
-    const auto failure = FailureOf([&] {
+    const auto failure = RaisedBy([&] {
         ref = UFileSys::New(folder, sub.empty() ? nullptr : (const Uint8*)PStr(sub), PStr(what), c.options, &kind);
     });
     StFileSysRef hold(ref);
     EXPECT_EQ(failure, c.failure);
-    if (c.failure.first == 0) {
+    if (c.failure == kNothingRaised) {
         EXPECT_EQ(ref == nullptr, c.nil);
     }
     if (c.kind >= 0) {
@@ -110,23 +110,23 @@ TEST_P(FileRefOptions, ChecksTheItemAgainstTheOptions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileRefOptions, testing::Values(
-    OptionCase{"file", 0, fsKind_File, false, {0, 0}},
-    OptionCase{"folder", 0, fsKind_Folder, false, {0, 0}},
-    OptionCase{"missing", 0, fsKind_Missing, false, {0, 0}},
-    OptionCase{"orphan", 0, fsKind_NoParent, false, {0, 0}},
-    OptionCase{"folder", 0x0A0, fsKind_Folder, false, {4, 124}},
-    OptionCase{"folder", 0x008, fsKind_Folder, true, {0, 0}},
-    OptionCase{"file", 0x010, fsKind_File, true, {0, 0}},
-    OptionCase{"file", 0x100, -1, false, {4, 125}},
-    OptionCase{"file", 0x004, -1, true, {0, 0}},
-    OptionCase{"file", 0x040, -1, false, {4, 115}},
-    OptionCase{"missing", 0x022, fsKind_Missing, true, {0, 0}},
-    OptionCase{"missing", 0x001, -1, false, {0, 0}},
-    OptionCase{"orphan", 0x001, -1, true, {0, 0}},
-    OptionCase{"missing", 0x020, -1, false, {4, 102}},
-    OptionCase{"missing", 0x0A0, -1, false, {4, 103}},
-    OptionCase{"missing", 0x120, -1, false, {4, 104}},
-    OptionCase{"missing", 0x040, -1, false, {0, 0}}));
+    OptionCase{"file", 0, fsKind_File, false, kNothingRaised},
+    OptionCase{"folder", 0, fsKind_Folder, false, kNothingRaised},
+    OptionCase{"missing", 0, fsKind_Missing, false, kNothingRaised},
+    OptionCase{"orphan", 0, fsKind_NoParent, false, kNothingRaised},
+    OptionCase{"folder", 0x0A0, fsKind_Folder, false, kErrNotAFile},
+    OptionCase{"folder", 0x008, fsKind_Folder, true, kNothingRaised},
+    OptionCase{"file", 0x010, fsKind_File, true, kNothingRaised},
+    OptionCase{"file", 0x100, -1, false, kErrNotAFolder},
+    OptionCase{"file", 0x004, -1, true, kNothingRaised},
+    OptionCase{"file", 0x040, -1, false, kErrNameExists},
+    OptionCase{"missing", 0x022, fsKind_Missing, true, kNothingRaised},
+    OptionCase{"missing", 0x001, -1, false, kNothingRaised},
+    OptionCase{"orphan", 0x001, -1, true, kNothingRaised},
+    OptionCase{"missing", 0x020, -1, false, kErrPathNotFound},
+    OptionCase{"missing", 0x0A0, -1, false, kErrFileNotFound},
+    OptionCase{"missing", 0x120, -1, false, kErrFolderNotFound},
+    OptionCase{"missing", 0x040, -1, false, kNothingRaised}));
 
 TEST_F(FileRefs, ClonesComparesAndRepointsReferences)
 {
@@ -147,8 +147,8 @@ TEST_F(FileRefs, ClonesComparesAndRepointsReferences)
     EXPECT_EQ(RefPath(b), Path("b"));
     UFileSys::Close(b);
 
-    EXPECT_EQ(FailureOf([&] { UFileSys::SetRef(a, nullptr); }), std::make_pair(1, 2));
-    EXPECT_EQ(FailureOf([&] { UFileSys::Equals(nullptr, a); }), std::make_pair(1, 2));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::SetRef(a, nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::Equals(nullptr, a); }), kErrBadArgument);
     UFileSys::Dispose(nullptr);
 }
 
@@ -182,12 +182,12 @@ TEST_F(FileRefs, RenamesStayWithinTheirFolder)
     // A name holding a separator or naming a folder would move the item elsewhere.
     for (const char* bad : {"..", ".", "..\\up.txt", "a/b", "c:x", "sub\\x"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(FailureOf([&] { UFileSys::SetName(ref, PStr(bad)); }), std::make_pair(4, 119));
-        EXPECT_EQ(FailureOf([&] { UFileSys::SetRefName(ref, PStr(bad)); }), std::make_pair(4, 119));
+        EXPECT_EQ(RaisedBy([&] { UFileSys::SetName(ref, PStr(bad)); }), kErrBadName);
+        EXPECT_EQ(RaisedBy([&] { UFileSys::SetRefName(ref, PStr(bad)); }), kErrBadName);
     }
     EXPECT_EQ(Contents("new.txt"), "abc");
-    EXPECT_EQ(FailureOf([&] { UFileSys::SetName(ref, PStr("")); }), std::make_pair(1, 2));
-    EXPECT_EQ(FailureOf([&] { UFileSys::SetRefName(ref, nullptr); }), std::make_pair(1, 2));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::SetName(ref, PStr("")); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::SetRefName(ref, nullptr); }), kErrBadArgument);
 }
 
 struct NameCase {
@@ -234,13 +234,13 @@ TEST_F(FileRefs, CreatesDeletesAndMovesItems)
     bool isFolder = true;
     EXPECT_TRUE(UFileSys::Exists(file, &isFolder));
     EXPECT_FALSE(isFolder);
-    EXPECT_EQ(FailureOf([&] { UFileSys::CreateFile(file, 0, 0); }), std::make_pair(4, 115));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::CreateFile(file, 0, 0); }), kErrNameExists);
 
     StFileSysRef folder(Ref("dir"));
     UFileSys::CreateFolder(folder);
     EXPECT_TRUE(UFileSys::Exists(folder, &isFolder));
     EXPECT_TRUE(isFolder);
-    EXPECT_EQ(FailureOf([&] { UFileSys::CreateFolder(folder); }), std::make_pair(4, 115));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::CreateFolder(folder); }), kErrNameExists);
 
     UFileSys::Move(file, folder);
     EXPECT_EQ(RefPath(file), Path("dir\\f.txt"));
@@ -256,7 +256,7 @@ TEST_F(FileRefs, CreatesDeletesAndMovesItems)
 
     // Deleting an open file is refused; missing items are not errors.
     UFileSys::Open(file, fsPerm_Read);
-    EXPECT_EQ(FailureOf([&] { UFileSys::DeleteFile(file); }), std::make_pair(4, 116));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::DeleteFile(file); }), kErrFileInUse);
     UFileSys::Close(file);
     UFileSys::DeleteFile(file);
     EXPECT_FALSE(Exists("dir\\h.txt"));
@@ -331,7 +331,7 @@ TEST_F(FileRefs, CopyLeavesTheCallersOpenFilesOpen)
 
     // a copy that fails on the caller's file leaves it open too
     UFileSys::Open(src, fsPerm_Write);
-    EXPECT_NE(FailureOf([&] { UFileSys::Copy(src, dst, 0, 0); }), std::make_pair(0, 0));
+    EXPECT_NE(RaisedBy([&] { UFileSys::Copy(src, dst, 0, 0); }), kNothingRaised);
     EXPECT_EQ(UFileSys::Write(src, 0, "N", 1), 1u);
     UFileSys::Close(src);
     EXPECT_EQ(Contents("src"), "New");
@@ -358,12 +358,12 @@ TEST_F(FileRefs, ReadsAndWritesTheOpenFile)
     MakeFile("data", std::string(100, 'a'));
     StFileSysRef ref(Ref("data"));
     char buffer[200];
-    EXPECT_EQ(FailureOf([&] { UFileSys::Read(ref, 0, buffer, 1); }), std::make_pair(1, 3));
-    EXPECT_EQ(FailureOf([&] { UFileSys::SetSize(ref, 1); }), std::make_pair(1, 3));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::Read(ref, 0, buffer, 1); }), kErrWrongState);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::SetSize(ref, 1); }), kErrWrongState);
     EXPECT_EQ(UFileSys::GetSize(ref), 100u) << "sized without being opened";
 
     UFileSys::Open(ref, fsPerm_ReadWrite);
-    EXPECT_EQ(FailureOf([&] { UFileSys::Open(ref, fsPerm_Read); }), std::make_pair(1, 3));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::Open(ref, fsPerm_Read); }), kErrWrongState);
     EXPECT_EQ(UFileSys::Read(ref, 90, buffer, 100), 10u);
     EXPECT_EQ(UFileSys::Read(ref, 500, buffer, 10), 0u);
     EXPECT_EQ(UFileSys::Write(ref, 98, "XYZ", 3), 3u);
@@ -387,9 +387,9 @@ TEST_F(FileRefs, ReadsAndWritesTheOpenFile)
     EXPECT_EQ(Contents("data"), "aaaa");
 
     StFileSysRef missing(Ref("missing"));
-    EXPECT_EQ(FailureOf([&] { UFileSys::Open(missing, fsPerm_Read); }), std::make_pair(4, 103));
-    EXPECT_EQ(FailureOf([&] { UFileSys::GetSize(missing); }), std::make_pair(4, 103));
-    EXPECT_EQ(FailureOf([] { UFileSys::Read(nullptr, 0, nullptr, 0); }), std::make_pair(1, 2));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::Open(missing, fsPerm_Read); }), kErrFileNotFound);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::GetSize(missing); }), kErrFileNotFound);
+    EXPECT_EQ(RaisedBy([] { UFileSys::Read(nullptr, 0, nullptr, 0); }), kErrBadArgument);
 }
 
 TEST_F(FileRefs, OpensWithTheAskedSharing)
@@ -399,7 +399,7 @@ TEST_F(FileRefs, OpensWithTheAskedSharing)
     UFileSys::Open(first, fsPerm_Read | fsPerm_DenyWrite);
     UFileSys::Open(second, fsPerm_Read);
     UFileSys::Close(second);
-    EXPECT_EQ(FailureOf([&] { UFileSys::Open(second, fsPerm_ReadWrite); }), std::make_pair(4, 116));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::Open(second, fsPerm_ReadWrite); }), kErrFileInUse);
     UFileSys::Close(first);
     UFileSys::Open(second, fsPerm_ReadWrite);
     UFileSys::Close(second);
@@ -408,13 +408,13 @@ TEST_F(FileRefs, OpensWithTheAskedSharing)
 TEST_F(FileRefs, CreatesAndOpensByMode)
 {
     StFileSysRef ref(Ref("made"));
-    EXPECT_EQ(FailureOf([&] { UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_OpenExisting, fsPerm_Write); }),
-              std::make_pair(4, 103));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_OpenExisting, fsPerm_Write); }),
+              kErrFileNotFound);
     UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_New, fsPerm_Write);
     UFileSys::Write(ref, 0, "12345", 5);
     UFileSys::Close(ref);
-    EXPECT_EQ(FailureOf([&] { UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_New, fsPerm_Write); }),
-              std::make_pair(4, 115));
+    EXPECT_EQ(RaisedBy([&] { UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_New, fsPerm_Write); }),
+              kErrNameExists);
     UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_OpenOrCreate, fsPerm_ReadWrite);
     EXPECT_EQ(UFileSys::GetSize(ref), 5u);
     UFileSys::Close(ref);
@@ -429,5 +429,5 @@ TEST_F(FileRefs, GivesTheTemporaryFolder)
     const Uint32 n = UFileSys::GetTempPathA(path, sizeof(path));
     EXPECT_EQ(std::string(path, n), TempPath());
     EXPECT_EQ(UFileSys::GetTempPathA(path, 3), 3u);
-    EXPECT_EQ(FailureOf([] { UFileSys::GetTempPathA(nullptr, 3); }), std::make_pair(1, 2));
+    EXPECT_EQ(RaisedBy([] { UFileSys::GetTempPathA(nullptr, 3); }), kErrBadArgument);
 }

@@ -8,22 +8,11 @@
 #include <vector>
 
 #include "CPtrList.h"
+#include "RaisedBy.h"
 #include "UError.h"
 #include "UMemory.h"
 
 namespace {
-
-template <class F>
-void ExpectError(F inCall, Int16 inType, Int16 inID)
-{
-    try {
-        inCall();
-        ADD_FAILURE() << "no error raised";
-    } catch (const SError& e) {
-        EXPECT_EQ(e.type, inType);
-        EXPECT_EQ(e.id, inID);
-    }
-}
 
 // --- pointer lists
 
@@ -100,8 +89,8 @@ TEST(CPtrList, InsertAtFirstMiddleAndBeyondTheEnd)
     EXPECT_EQ(list.GetItemIndex(r), 4u);
     EXPECT_EQ(list.GetItemIndex(&gItems[50]), 0u);
 
-    ExpectError([&] { list.AddItem(nullptr); }, 1, 2);
-    ExpectError([&] { list.InsertItem(1, nullptr); }, 1, 2);
+    EXPECT_EQ(RaisedBy([&] { list.AddItem(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { list.InsertItem(1, nullptr); }), kErrBadArgument);
     EXPECT_EQ(list.mCount, 5u);
 }
 
@@ -157,7 +146,7 @@ TEST(CPtrList, SortsAscending)
     calls = 0;
     one.Sort(Ascending, &calls);
     EXPECT_EQ(calls, 0);
-    ExpectError([&] { one.Sort(nullptr, nullptr); }, 1, 2);
+    EXPECT_EQ(RaisedBy([&] { one.Sort(nullptr, nullptr); }), kErrBadArgument);
 }
 
 // --- bit strings
@@ -311,7 +300,7 @@ TEST(CBoolArray, MoveOneFlag)
         flags->MoveItems(dest, source, count);
     EXPECT_EQ(Flags(*flags), std::vector<bool>({true, false, false})) << "moves that do nothing";
 
-    ExpectError([&] { flags->MoveItems(1, 3, 2); }, 1, 4);
+    EXPECT_EQ(RaisedBy([&] { flags->MoveItems(1, 3, 2); }), kErrNotSupported);
     EXPECT_EQ(Flags(*flags), std::vector<bool>({true, false, false}));
 }
 

@@ -12,8 +12,6 @@
 #include "RezFixture.h"
 #include "USound.h"
 
-using rezfixture::ExpectError;
-
 namespace {
 
 void AddClientResourceFile()
@@ -148,8 +146,10 @@ TEST_F(ResourceFile, EverySoundIsAPlayableItem)
 
 TEST_F(ResourceFile, MissingFileFailsAndLeavesTheChainAlone)
 {
-    ExpectError([] { URez::AddProgramFileToSearchChain(reinterpret_cast<const Uint8*>("\x0c" "Data//no.dat")); },
-                4, 103);
+    EXPECT_EQ(RaisedBy([] {
+                  URez::AddProgramFileToSearchChain(reinterpret_cast<const Uint8*>("\x0c" "Data//no.dat"));
+              }),
+              kErrFileNotFound);
     EXPECT_EQ(URez::SearchChain('EMSG', 1), nullptr);
     EXPECT_EQ(MessageOf(4, 103), "An unknown error has occured.");
 }

@@ -8,22 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "RaisedBy.h"
 #include "UError.h"
 #include "URez.h"
 
 namespace rezfixture {
-
-template <class F>
-void ExpectError(F inCall, Int16 inType, Int16 inID)
-{
-    try {
-        inCall();
-        ADD_FAILURE() << "no error raised, expected " << inType << "/" << inID;
-    } catch (const SError& e) {
-        EXPECT_EQ(e.type, inType);
-        EXPECT_EQ(e.id, inID);
-    }
-}
 
 typedef std::vector<Uint8> Bytes;
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ExpectError.h"
 #include "ModalBoxRecorder.h"
 #include "UError.h"
 

@@ -1,7 +1,7 @@
 // The pool allocator: block sizes, chunks of their own, merging, resizing and the overflow near 4 GiB.
 #include <gtest/gtest.h>
 
-#include "ExpectError.h"
+#include "RaisedBy.h"
 #include "UMemory.h"
 #include "UMemoryPool.h"
 
@@ -290,12 +290,12 @@ TEST_F(Pool, ManyBlocksKeepTheirContentsAndAllChunksComeBack)
 
 TEST(FixedBlocks, NewFailures)
 {
-    EXPECT_ERROR(UMemory::New(0), 1, 2);
-    EXPECT_ERROR(UMemory::NewClear(0), 1, 2);
-    EXPECT_ERROR(UMemory::New(0xFFFFFFF4), 3, 101);
-    EXPECT_ERROR(UMemory::New(0xFFFFFFFF), 3, 101);
-    EXPECT_ERROR(UMemory::NewClear(0xFFFFFFFC), 3, 101);
-    EXPECT_ERROR(UMemory::New(0x7FFFFFF0), 3, 101);
+    EXPECT_EQ(RaisedBy([&] { UMemory::New(0); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::NewClear(0); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::New(0xFFFFFFF4); }), kErrOutOfMemory);
+    EXPECT_EQ(RaisedBy([&] { UMemory::New(0xFFFFFFFF); }), kErrOutOfMemory);
+    EXPECT_EQ(RaisedBy([&] { UMemory::NewClear(0xFFFFFFFC); }), kErrOutOfMemory);
+    EXPECT_EQ(RaisedBy([&] { UMemory::New(0x7FFFFFF0); }), kErrOutOfMemory);
 }
 
 TEST(FixedBlocks, ContentsAndResizing)
@@ -307,7 +307,7 @@ TEST(FixedBlocks, ContentsAndResizing)
     p = static_cast<char*>(UMemory::Reallocate(p, 5000));
     EXPECT_STREQ(p, text);
     TPtrObj* same = p;
-    EXPECT_ERROR(UMemory::Reallocate(p, 0xFFFFFFF8), 3, 101);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Reallocate(p, 0xFFFFFFF8); }), kErrOutOfMemory);
     EXPECT_STREQ(static_cast<char*>(same), text);
     EXPECT_EQ(UMemory::Reallocate(p, 0), nullptr);
 
@@ -337,8 +337,10 @@ TEST(FixedBlocks, ObjectsComeFromThePool)
 TEST(FixedBlocks, ObjectCreationNeverReturnsNull)
 {
     volatile std::size_t zero = 0, huge = 0xFFFFFFF0;
-    EXPECT_ERROR((void)::operator new(zero), 1, 2);
-    EXPECT_ERROR((void)::operator new[](huge), 3, 101);
+    // kept, so that the compiler cannot leave an unused allocation out
+    void* volatile kept = nullptr;
+    EXPECT_EQ(RaisedBy([&] { kept = ::operator new(zero); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { kept = ::operator new[](huge); }), kErrOutOfMemory);
     EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
 }
 

@@ -1,7 +1,7 @@
 // Handles: size prefix, locking, resizing that keeps contents, and the insert, remove and replace edges.
 #include <gtest/gtest.h>
 
-#include "ExpectError.h"
+#include "RaisedBy.h"
 #include "UMemory.h"
 
 #include <cstring>
@@ -92,10 +92,10 @@ TEST_F(Handle, ResizingKeepsTheContents)
 TEST_F(Handle, TooLargeFailsAndKeepsTheHandle)
 {
     Make("safe");
-    EXPECT_ERROR(UMemory::SetSize(mHdl, 0x80000000), 3, 101);
-    EXPECT_ERROR(UMemory::Append(mHdl, "x", 0x7FFFFFFE), 3, 101);
-    EXPECT_ERROR(UMemory::Insert(mHdl, 0, nullptr, 0xFFFFFFFF), 3, 101);
-    EXPECT_ERROR(UMemory::NewHandle(0x80000000), 3, 101);
+    EXPECT_EQ(RaisedBy([&] { UMemory::SetSize(mHdl, 0x80000000); }), kErrOutOfMemory);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Append(mHdl, "x", 0x7FFFFFFE); }), kErrOutOfMemory);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Insert(mHdl, 0, nullptr, 0xFFFFFFFF); }), kErrOutOfMemory);
+    EXPECT_EQ(RaisedBy([&] { UMemory::NewHandle(0x80000000); }), kErrOutOfMemory);
     EXPECT_EQ(Text(), "safe");
 }
 
@@ -199,20 +199,20 @@ TEST_F(Handle, ReadsStayInside)
 TEST(HandleNull, FailsBadArgumentExceptDisposeAndUnlock)
 {
     char buf[4];
-    EXPECT_ERROR(UMemory::GetSize(nullptr), 1, 2);
-    EXPECT_ERROR(UMemory::SetSize(nullptr, 1), 1, 2);
-    EXPECT_ERROR(UMemory::Reallocate(static_cast<THdlObj*>(nullptr), 1), 1, 2);
-    EXPECT_ERROR(UMemory::Lock(nullptr), 1, 2);
-    EXPECT_ERROR(UMemory::Clone(nullptr), 1, 2);
-    EXPECT_ERROR(UMemory::SetDiscardable(nullptr), 1, 2);
-    EXPECT_ERROR(UMemory::ClearDiscardable(nullptr), 1, 2);
-    EXPECT_ERROR(UMemory::Set(nullptr, buf, 1), 1, 2);
-    EXPECT_ERROR(UMemory::Append(nullptr, buf, 1), 1, 2);
-    EXPECT_ERROR(UMemory::Insert(nullptr, 0, buf, 1), 1, 2);
-    EXPECT_ERROR(UMemory::Remove(nullptr, 0, 1), 1, 2);
-    EXPECT_ERROR(UMemory::Replace(nullptr, 0, 1, buf, 1), 1, 2);
-    EXPECT_ERROR(UMemory::WriteLong(nullptr, 0, 1), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { UMemory::GetSize(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::SetSize(nullptr, 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Reallocate(static_cast<THdlObj*>(nullptr), 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Lock(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Clone(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::SetDiscardable(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::ClearDiscardable(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Set(nullptr, buf, 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Append(nullptr, buf, 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Insert(nullptr, 0, buf, 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Remove(nullptr, 0, 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::Replace(nullptr, 0, 1, buf, 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMemory::WriteLong(nullptr, 0, 1); }), kErrBadArgument);
     Uint32 size;
-    EXPECT_ERROR(_HdlToWinHdl(nullptr, size), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { _HdlToWinHdl(nullptr, size); }), kErrBadArgument);
     UMemory::Dispose(static_cast<THdlObj*>(nullptr));
 }

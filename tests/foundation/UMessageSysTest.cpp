@@ -1,6 +1,7 @@
 // The prioritised queue of UMessageSys: order, replacing, flushing, filters and errors escaping procedures.
 #include <gtest/gtest.h>
 
+#include "RaisedBy.h"
 #include "UError.h"
 #include "UMessageSys.h"
 
@@ -41,7 +42,11 @@ protected:
         mQueue = UMessageSys::New();
         UMessageSys::SetDefaultProc(mQueue, Record, &mDefaultContext);
     }
-    void TearDown() override { RunAll(); }
+    void TearDown() override
+    {
+        UMessageSys::SetDefaultProc(mQueue, Record, &mDefaultContext);
+        RunAll();
+    }
 
     void Post(Uint32 inMsg, Int16 inPriority, void* inObject = nullptr)
     {
@@ -272,22 +277,16 @@ TEST_F(QueueTest, SendCallsAtOnceAndTurnsAnErrorIntoMessage1)
 
 TEST(QueueNull, EveryOperationFailsOnANullQueue)
 {
-    auto failsBadArg = [](auto inCall) {
-        try {
-            inCall();
-        } catch (const SError& err) {
-            return err.type == 1 && err.id == 2;
-        }
-        return false;
-    };
     TMessageProc proc;
     void* ctx;
-    EXPECT_TRUE(failsBadArg([] { UMessageSys::Post(nullptr, 1, nullptr, 0, 0, nullptr, nullptr, nullptr); }));
-    EXPECT_TRUE(failsBadArg([] { UMessageSys::Replace(nullptr, 1, nullptr, 0, 0, nullptr, nullptr, nullptr); }));
-    EXPECT_TRUE(failsBadArg([] { UMessageSys::Flush(nullptr, nullptr, nullptr, nullptr); }));
-    EXPECT_TRUE(failsBadArg([] { UMessageSys::Execute(nullptr); }));
-    EXPECT_TRUE(failsBadArg([] { UMessageSys::SetDefaultProc(nullptr, nullptr, nullptr); }));
-    EXPECT_TRUE(failsBadArg([&] { UMessageSys::GetDefaultProc(nullptr, proc, ctx); }));
+    EXPECT_EQ(RaisedBy([] { UMessageSys::Post(nullptr, 1, nullptr, 0, 0, nullptr, nullptr, nullptr); }),
+              kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { UMessageSys::Replace(nullptr, 1, nullptr, 0, 0, nullptr, nullptr, nullptr); }),
+              kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { UMessageSys::Flush(nullptr, nullptr, nullptr, nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { UMessageSys::Execute(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { UMessageSys::SetDefaultProc(nullptr, nullptr, nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UMessageSys::GetDefaultProc(nullptr, proc, ctx); }), kErrBadArgument);
 }
 
 } // namespace

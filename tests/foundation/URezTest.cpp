@@ -37,8 +37,8 @@ TEST(URezIndex, MissingItemsAndNullFiles)
     EXPECT_EQ(URez::LoadItem(f.rez, kTypeB, 1, true), nullptr);
     EXPECT_EQ(URez::LoadItem(f.rez, kTypeA, 0, true), nullptr);
     EXPECT_EQ(URez::LoadItem(nullptr, kTypeA, 1, true), nullptr);
-    ExpectError([&] { URez::LoadItem(f.rez, kTypeA, 2); }, 6, 101);
-    ExpectError([&] { URez::LoadItem(nullptr, kTypeA, 1); }, 1, 2);
+    EXPECT_EQ(RaisedBy([&] { URez::LoadItem(f.rez, kTypeA, 2); }), kErrRezNotFound);
+    EXPECT_EQ(RaisedBy([&] { URez::LoadItem(nullptr, kTypeA, 1); }), kErrBadArgument);
     URez::ReleaseItem(nullptr, kTypeA, 1);
     URez::ReleaseItem(f.rez, kTypeA, 2);
 }
@@ -58,7 +58,7 @@ TEST(URezIndex, EmptyFilesHoldNoItems)
     URez::Dispose(rez);
 
     minimal.bytes.pop_back();
-    ExpectError([&] { minimal.Open(); }, 6, 102);
+    EXPECT_EQ(RaisedBy([&] { minimal.Open(); }), kErrRezDamaged);
 }
 
 TEST(URezIndex, LaterDuplicateRecordWins)
@@ -78,34 +78,36 @@ Bytes BaseFile()
 struct Damage {
     const char* what;
     std::function<void(Bytes&)> apply;
-    Int16 type, id;
+    SErrorCode error;
 };
 
 TEST(URezIndex, DamagedFilesFailWithTheirError)
 {
     ASSERT_EQ(BaseFile().size(), 87u);
     const Damage cases[] = {
-        {"magic", [](Bytes& b) { b[0] = 'X'; }, 1, 8},
-        {"version", [](Bytes& b) { WriteBE16(&b[4], 2); }, 1, 7},
-        {"index beyond the end", [](Bytes& b) { WriteBE32(&b[24], 49); }, 6, 102},
-        {"index size below 8", [](Bytes& b) { b.resize(40); WriteBE32(&b[24], 4); WriteBE32(&b[28], 0); }, 6, 102},
-        {"sizes that wrap around", [](Bytes& b) { WriteBE32(&b[28], 0xFFFFFFF8); }, 6, 102},
-        {"index offset", [](Bytes& b) { WriteBE32(&b[39], 40); }, 6, 102},
-        {"type count", [](Bytes& b) { WriteBE32(&b[43], 6); }, 6, 102},
-        {"type code 0", [](Bytes& b) { WriteBE32(&b[47], 0); }, 6, 102},
-        {"item count", [](Bytes& b) { WriteBE32(&b[51], 3); }, 6, 102},
-        {"item count that wraps", [](Bytes& b) { WriteBE32(&b[51], 0x10000002); }, 6, 102},
-        {"id 0", [](Bytes& b) { WriteBE32(&b[55], 0); }, 6, 102},
-        {"data over the index", [](Bytes& b) { WriteBE32(&b[79], 5); }, 6, 102},
-        {"data at the index", [](Bytes& b) { WriteBE32(&b[67], 39); }, 6, 102},
-        {"offset and size that wrap", [](Bytes& b) { WriteBE32(&b[67], 33); WriteBE32(&b[63], 0xFFFFFFFF); }, 6, 102},
+        {"magic", [](Bytes& b) { b[0] = 'X'; }, kErrBadFormat},
+        {"version", [](Bytes& b) { WriteBE16(&b[4], 2); }, kErrBadVersion},
+        {"index beyond the end", [](Bytes& b) { WriteBE32(&b[24], 49); }, kErrRezDamaged},
+        {"index size below 8", [](Bytes& b) { b.resize(40); WriteBE32(&b[24], 4); WriteBE32(&b[28], 0); },
+         kErrRezDamaged},
+        {"sizes that wrap around", [](Bytes& b) { WriteBE32(&b[28], 0xFFFFFFF8); }, kErrRezDamaged},
+        {"index offset", [](Bytes& b) { WriteBE32(&b[39], 40); }, kErrRezDamaged},
+        {"type count", [](Bytes& b) { WriteBE32(&b[43], 6); }, kErrRezDamaged},
+        {"type code 0", [](Bytes& b) { WriteBE32(&b[47], 0); }, kErrRezDamaged},
+        {"item count", [](Bytes& b) { WriteBE32(&b[51], 3); }, kErrRezDamaged},
+        {"item count that wraps", [](Bytes& b) { WriteBE32(&b[51], 0x10000002); }, kErrRezDamaged},
+        {"id 0", [](Bytes& b) { WriteBE32(&b[55], 0); }, kErrRezDamaged},
+        {"data over the index", [](Bytes& b) { WriteBE32(&b[79], 5); }, kErrRezDamaged},
+        {"data at the index", [](Bytes& b) { WriteBE32(&b[67], 39); }, kErrRezDamaged},
+        {"offset and size that wrap", [](Bytes& b) { WriteBE32(&b[67], 33); WriteBE32(&b[63], 0xFFFFFFFF); },
+         kErrRezDamaged},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
         MemFile f;
         f.bytes = BaseFile();
         c.apply(f.bytes);
-        ExpectError([&] { f.Open(); }, c.type, c.id);
+        EXPECT_EQ(RaisedBy([&] { f.Open(); }), c.error);
     }
 }
 
@@ -113,7 +115,7 @@ TEST(URezIndex, FileCutShortAfterOpeningFailsTheLoad)
 {
     OpenRez f({{kTypeA, {{1, "abc"}, {2, "defg"}}}});
     f.file.bytes.resize(36);
-    ExpectError([&] { URez::LoadItem(f.rez, kTypeA, 2); }, 6, 102);
+    EXPECT_EQ(RaisedBy([&] { URez::LoadItem(f.rez, kTypeA, 2); }), kErrRezDamaged);
     EXPECT_EQ(HdlText(URez::LoadItem(f.rez, kTypeA, 1)), "abc");
     EXPECT_EQ(URez::GetUseCount(f.rez, kTypeA, 2), 0u);
 }
@@ -142,21 +144,19 @@ TEST(URezIndex, MalformedFilesNeverReadOutside)
         MemFile f;
         f.bytes = v;
         TRezObj* rez = nullptr;
-        try {
-            rez = f.Open();
-        } catch (const SError& e) {
-            bool known = (e.type == 6 && e.id == 102) || (e.type == 1 && (e.id == 7 || e.id == 8));
-            EXPECT_TRUE(known) << e.type << "/" << e.id;
+        const SErrorCode opened = RaisedBy([&] { rez = f.Open(); });
+        if (opened != kNothingRaised) {
+            EXPECT_TRUE(opened == kErrRezDamaged || opened == kErrBadVersion || opened == kErrBadFormat)
+                << testing::PrintToString(opened);
             continue;
         }
         for (Uint32 type : {kTypeA, kTypeA ^ 1, kTypeA ^ 0x100}) {
             for (Int32 id = 1; id <= 3; id++) {
-                try {
+                const SErrorCode loaded = RaisedBy([&] {
                     if (URez::LoadItem(rez, type, id, true))
                         URez::ReleaseItem(rez, type, id);
-                } catch (const SError& e) {
-                    EXPECT_EQ(e.type * 1000 + e.id, 6102);
-                }
+                });
+                EXPECT_TRUE(loaded == kNothingRaised || loaded == kErrRezDamaged) << testing::PrintToString(loaded);
             }
         }
         URez::Dispose(rez);
@@ -204,7 +204,7 @@ TEST(URezChain, FirstFileAddedWins)
     b.rez = nullptr;
     EXPECT_EQ(URez::SearchChain(kTypeA, 128), a.rez);
     URez::Dispose(none);
-    ExpectError([] { URez::AddSearchChainEnd(nullptr); }, 1, 2);
+    EXPECT_EQ(RaisedBy([] { URez::AddSearchChainEnd(nullptr); }), kErrBadArgument);
 }
 
 TEST(URezChain, ReloadSwapsTheItemAStubHolds)

@@ -60,21 +60,21 @@ TEST(USoundItem, HeaderChecks)
     const struct {
         const char* what;
         SoundItem item;
-        Int16 id;
+        SErrorCode error;
     } bad[] = {
-        {"magic", {.magic = "LWSM"}, 8},
-        {"version", {.version = 2}, 7},
-        {"encoding", {.encoding = 1}, 8},
-        {"samples beyond the item", {.dataSize = 9}, 9},
-        {"data size that wraps", {.dataSize = 0xFFFFFFF0}, 9},
-        {"frames beyond the data", {.frames = 5}, 9},
-        {"frames that wrap", {.channels = 2, .frames = 0x80000001}, 9},
+        {"magic", {.magic = "LWSM"}, kErrBadFormat},
+        {"version", {.version = 2}, kErrBadVersion},
+        {"encoding", {.encoding = 1}, kErrBadFormat},
+        {"samples beyond the item", {.dataSize = 9}, kErrBadSize},
+        {"data size that wraps", {.dataSize = 0xFFFFFFF0}, kErrBadSize},
+        {"frames beyond the data", {.frames = 5}, kErrBadSize},
+        {"frames that wrap", {.channels = 2, .frames = 0x80000001}, kErrBadSize},
     };
     for (const auto& row : bad) {
         SCOPED_TRACE(row.what);
-        ExpectError([&] { CheckItem(row.item.Bytes()); }, 1, row.id);
+        EXPECT_EQ(RaisedBy([&] { CheckItem(row.item.Bytes()); }), row.error);
     }
-    ExpectError([&] { CheckItem(good.substr(0, 31)); }, 1, 8);
+    EXPECT_EQ(RaisedBy([&] { CheckItem(good.substr(0, 31)); }), kErrBadFormat);
 }
 
 // A resource file of sounds whose reads are counted.
@@ -120,11 +120,11 @@ TEST(USoundPlay, WhatCannotPlayIsReleasedQuietly)
 
 TEST(USoundOutput, ArgumentsAndAMissingDevice)
 {
-    ExpectError([] { USound::NewOutput(0, 22050, 2, 0, 0, 0, nullptr, nullptr); }, 1, 2);
-    ExpectError([] { USound::NewOutput(1, 0, 2, 0, 0, 0, nullptr, nullptr); }, 1, 2);
-    ExpectError([] { USound::NewOutput(1, 22050, 0, 0, 0, 0, nullptr, nullptr); }, 1, 2);
-    ExpectError([] { USound::EnqueueOutput(nullptr, "x", 1); }, 1, 2);
-    ExpectError([] { USound::GetOutputScratch(nullptr); }, 1, 2);
+    EXPECT_EQ(RaisedBy([] { USound::NewOutput(0, 22050, 2, 0, 0, 0, nullptr, nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { USound::NewOutput(1, 0, 2, 0, 0, 0, nullptr, nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { USound::NewOutput(1, 22050, 0, 0, 0, 0, nullptr, nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { USound::EnqueueOutput(nullptr, "x", 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { USound::GetOutputScratch(nullptr); }), kErrBadArgument);
     USound::DisposeOutput(nullptr);
 
     try {

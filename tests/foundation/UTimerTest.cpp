@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RaisedBy.h"
+#include "RunLoop.h"
 #include "UApplication.h"
 #include "UError.h"
 #include "UTimer.h"
@@ -21,10 +23,6 @@ void CountTick(void* inContext, void* inObject, Uint32 inMsg, const void*, Uint3
     gTicks.push_back(static_cast<TTimerObj*>(inObject));
 }
 
-void Ignore(void*, void*, Uint32, const void*, Uint32)
-{
-}
-
 class TimerTest : public testing::Test {
 protected:
     void SetUp() override
@@ -35,21 +33,8 @@ protected:
     void TearDown() override
     {
         UTimer::Dispose(mTimer);
+        UApplication::SetMessageHandler(nullptr, nullptr);
         UApplication::Process();
-    }
-
-    // Runs the loop until the condition holds or the time is up; a second timer keeps the
-    // wait from sleeping past the deadline.
-    template <class F>
-    bool RunUntil(F inCondition, DWORD inMillisecs = 2000)
-    {
-        TTimerObj* heartbeat = UTimer::StartNew(Ignore, nullptr, 5, 1);
-        DWORD start = ::GetTickCount();
-        bool met;
-        while (!(met = inCondition()) && ::GetTickCount() - start < inMillisecs)
-            UApplication::ProcessAndSleep();
-        UTimer::Dispose(heartbeat);
-        return met;
     }
 
     // Dispatches system messages (the ticks) without running the queue.
@@ -76,7 +61,7 @@ protected:
 TEST_F(TimerTest, ARepeatingTimerTicksThroughTheRunLoop)
 {
     mTimer = UTimer::StartNew(CountTick, &gTicks, 10, 1);
-    EXPECT_TRUE(RunUntil([] { return gTicks.size() >= 3; }));
+    EXPECT_TRUE(RunLoopUntil([] { return gTicks.size() >= 3; }));
     EXPECT_EQ(gTicks[0], mTimer);
 }
 
@@ -90,12 +75,12 @@ TEST_F(TimerTest, TicksNotHandledMergeIntoOneQueuedMessage)
 TEST_F(TimerTest, AOneShotTimerTicksOnceAndStartArmsItAgain)
 {
     mTimer = UTimer::StartNew(CountTick, &gTicks, 10, 0);
-    EXPECT_TRUE(RunUntil([] { return !gTicks.empty(); }));
-    RunUntil([] { return false; }, 60);
+    EXPECT_TRUE(RunLoopUntil([] { return !gTicks.empty(); }));
+    RunLoopFor(60);
     EXPECT_EQ(gTicks.size(), 1u);
 
     UTimer::Start(mTimer, 10, 0);
-    EXPECT_TRUE(RunUntil([] { return gTicks.size() == 2; }));
+    EXPECT_TRUE(RunLoopUntil([] { return gTicks.size() == 2; }));
 }
 
 TEST_F(TimerTest, StartRestartsARunningTimerWithTheNewMode)
@@ -103,8 +88,8 @@ TEST_F(TimerTest, StartRestartsARunningTimerWithTheNewMode)
     mTimer = UTimer::New(CountTick, &gTicks);
     UTimer::Start(mTimer, 5, 1);
     UTimer::Start(mTimer, 10, 0);
-    EXPECT_TRUE(RunUntil([] { return !gTicks.empty(); }));
-    RunUntil([] { return false; }, 60);
+    EXPECT_TRUE(RunLoopUntil([] { return !gTicks.empty(); }));
+    RunLoopFor(60);
     EXPECT_EQ(gTicks.size(), 1u);
 }
 
@@ -114,7 +99,7 @@ TEST_F(TimerTest, SimulateQueuesOneTickAndLeavesAStoppedTimerStopped)
     UTimer::Simulate(mTimer);
     UTimer::Simulate(mTimer);   // replaces the waiting tick
     EXPECT_EQ(RunQueuedTicks(), 1u);
-    RunUntil([] { return false; }, 40);
+    RunLoopFor(40);
     EXPECT_EQ(gTicks.size(), 1u);
 }
 
@@ -151,13 +136,7 @@ TEST_F(TimerTest, ATickOfAnUnknownSystemTimerAndNullTimersAreIgnored)
     UTimer::Simulate(nullptr);
     UTimer::Dispose(nullptr);
     EXPECT_EQ(RunQueuedTicks(), 0u);
-    try {
-        UTimer::Start(nullptr, 10, 1);
-        FAIL() << "Start of a null timer succeeded";
-    } catch (const SError& err) {
-        EXPECT_EQ(err.type, 1);
-        EXPECT_EQ(err.id, 2);
-    }
+    EXPECT_EQ(RaisedBy([] { UTimer::Start(nullptr, 10, 1); }), kErrBadArgument);
 }
 
 TEST_F(TimerTest, ATickWithoutProcedureReachesTheDefaultReceiver)
@@ -166,7 +145,6 @@ TEST_F(TimerTest, ATickWithoutProcedureReachesTheDefaultReceiver)
     mTimer = UTimer::New(nullptr, nullptr);
     UTimer::Simulate(mTimer);
     EXPECT_EQ(RunQueuedTicks(), 1u);
-    UApplication::SetMessageHandler(nullptr, nullptr);
 }
 
 } // namespace

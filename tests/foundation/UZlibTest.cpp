@@ -9,8 +9,6 @@
 #include "RezFixture.h"
 #include "UZLibCompress.h"
 
-using rezfixture::ExpectError;
-
 namespace {
 
 typedef std::vector<Uint8> Bytes;
@@ -99,23 +97,23 @@ TEST(UZlib, NothingMayFollowTheEndOfTheStream)
     trailing.push_back(0);
     {
         Inflater z;
-        ExpectError([&] { z.Feed(trailing, trailing.size()); }, 1, 8);
+        EXPECT_EQ(RaisedBy([&] { z.Feed(trailing, trailing.size()); }), kErrBadFormat);
     }
     Inflater z;
     EXPECT_EQ(z.Feed(packed, packed.size()), "hello");
     Uint32 produced = 7;
     EXPECT_EQ(UZlibDecompress::Decompress(z.z, nullptr, 0, produced), nullptr);
     EXPECT_EQ(produced, 0u);
-    ExpectError([&] { z.Feed(packed, 3); }, 1, 8);
+    EXPECT_EQ(RaisedBy([&] { z.Feed(packed, 3); }), kErrBadFormat);
 }
 
 TEST(UZlib, ArgumentsAndAStreamThatCannotStart)
 {
     Uint32 produced;
-    ExpectError([&] { UZlibDecompress::Decompress(nullptr, "x", 1, produced); }, 1, 2);
-    ExpectError([] { UZlibDecompress::Dispose(nullptr); }, 1, 2);
+    EXPECT_EQ(RaisedBy([&] { UZlibDecompress::Decompress(nullptr, "x", 1, produced); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { UZlibDecompress::Dispose(nullptr); }), kErrBadArgument);
     _gZLFailAllocations = 1;
-    ExpectError([] { UZlibDecompress::New(); }, 3, 101);
+    EXPECT_EQ(RaisedBy([] { UZlibDecompress::New(); }), kErrOutOfMemory);
     _gZLFailAllocations = 0;
 }
 
@@ -149,12 +147,11 @@ TEST(UZlib, MalformedStreamsEndInTheDefinedError)
 
     for (const Bytes& v : variants) {
         for (size_t piece : {v.size(), size_t(3)}) {
-            try {
+            const SErrorCode raised = RaisedBy([&] {
                 Inflater z;
                 EXPECT_LE(z.Feed(v, piece).size(), 64 * 1024u);
-            } catch (const SError& e) {
-                EXPECT_EQ(e.type * 1000 + e.id, 1008);
-            }
+            });
+            EXPECT_TRUE(raised == kNothingRaised || raised == kErrBadFormat) << testing::PrintToString(raised);
         }
     }
 }

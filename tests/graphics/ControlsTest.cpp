@@ -25,14 +25,6 @@ protected:
     {
         return Snapshot() != inBefore;
     }
-    std::vector<COLORREF> Snapshot() const
-    {
-        std::vector<COLORREF> pixels;
-        for (Int32 y = 0; y < kHeight; y++)
-            for (Int32 x = 0; x < kWidth; x++)
-                pixels.push_back(Pixel(x, y));
-        return pixels;
-    }
 };
 
 // --- system colours
@@ -586,7 +578,6 @@ TEST_F(ControlsTest, IconButtonWithAMissingLayerShowsTheMarkWithoutAReport)
     UIconButton::Draw(mImage, SRect(10, 4, 34, 28), none);
     EXPECT_EQ(Pixel(10, 8), Sys(COLOR_BTNTEXT)) << "a missing icon resource shows the mark";
     EXPECT_EQ(told.count, 0);
-    UGraphics::SetPictureErrorProc(nullptr, nullptr);
 }
 
 // The check comes before anything else: an empty rectangle does not hide a null image.
@@ -597,13 +588,13 @@ TEST_F(ControlsTest, NullImageIsABadArgumentEvenForAnEmptyRectangle)
     const SButtonInfo button{"OK", 2, 0, 0};
     const SCheckBoxInfo check{0, 1, "On", 2, 0, 0};
     const SIconButtonInfo icon{nullptr, 0, nullptr, 0, 0, 0};
-    EXPECT_FAILS_WITH(UUserInterface::DrawStandardBox(nullptr, r, &red, false, true, true), 1, 2);
-    EXPECT_FAILS_WITH(UUserInterface::DrawSunkenBox(nullptr, r, &red), 1, 2);
-    EXPECT_FAILS_WITH(UUserInterface::DrawEtchedBox(nullptr, r, "Title", 5), 1, 2);
-    EXPECT_FAILS_WITH(UUserInterface::DrawBarBox(nullptr, r), 1, 2);
-    EXPECT_FAILS_WITH(UButton::Draw(nullptr, r, button), 1, 2);
-    EXPECT_FAILS_WITH(UIconButton::Draw(nullptr, r, icon), 1, 2);
-    EXPECT_FAILS_WITH(UCheckBox::Draw(nullptr, r, check), 1, 2);
-    EXPECT_FAILS_WITH(UScrollBar::Draw(nullptr, r, SScrollBarInfo{0, 10, 1, 10, 0}, 0), 1, 2);
-    EXPECT_FAILS_WITH(UProgressBar::Draw(nullptr, r, SProgressBarInfo{1, 2, 0}), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { UUserInterface::DrawStandardBox(nullptr, r, &red, false, true, true); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UUserInterface::DrawSunkenBox(nullptr, r, &red); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UUserInterface::DrawEtchedBox(nullptr, r, "Title", 5); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UUserInterface::DrawBarBox(nullptr, r); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UButton::Draw(nullptr, r, button); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UIconButton::Draw(nullptr, r, icon); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UCheckBox::Draw(nullptr, r, check); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UScrollBar::Draw(nullptr, r, SScrollBarInfo{0, 10, 1, 10, 0}, 0); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UProgressBar::Draw(nullptr, r, SProgressBarInfo{1, 2, 0}); }), kErrBadArgument);
 }

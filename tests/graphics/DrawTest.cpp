@@ -266,12 +266,12 @@ TEST_F(DrawTest, IntersectAndMoveTheClip)
 TEST_F(DrawTest, NullSurfaceOrRegionIsABadArgument)
 {
     TRegionObj* rgn = URegion::New();
-    EXPECT_FAILS_WITH(UGraphics::FillRect(nullptr, SRect(0, 0, 1, 1)), 1, 2);
-    EXPECT_FAILS_WITH(UGraphics::SetClip(mImage, nullptr), 1, 2);
-    EXPECT_FAILS_WITH(UGraphics::GetClip(nullptr, rgn), 1, 2);
-    EXPECT_FAILS_WITH(UGraphics::IntersectClip(mImage, nullptr, SRect(0, 0, 1, 1)), 1, 2);
-    EXPECT_FAILS_WITH(UGraphics::LockImage(nullptr), 1, 2);
-    EXPECT_FAILS_WITH(UGraphics::UnlockImage(nullptr), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::FillRect(nullptr, SRect(0, 0, 1, 1)); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::SetClip(mImage, nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::GetClip(nullptr, rgn); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::IntersectClip(mImage, nullptr, SRect(0, 0, 1, 1)); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::LockImage(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::UnlockImage(nullptr); }), kErrBadArgument);
     URegion::Dispose(rgn);
     UGraphics::DisposeImage(nullptr);
     UGraphics::DisposeImage(UGraphics::GetDummyImage());       // not ours to free: left alone

@@ -7,19 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "RaisedBy.h"
 #include "UGraphics.h"
 #include "UError.h"
 
-#define EXPECT_FAILS_WITH(statement, errType, errID)                          \
-    do {                                                                \
-        try {                                                           \
-            statement;                                                  \
-            ADD_FAILURE() << "no error raised by " #statement;          \
-        } catch (const SError& e) {                                     \
-            EXPECT_EQ(e.type, errType);                                    \
-            EXPECT_EQ(e.id, errID);                                        \
-        }                                                               \
-    } while (0)
+#include <vector>
 
 inline COLORREF ToRGB(const SColor& c)
 {
@@ -39,7 +31,11 @@ protected:
         Clear(color_White);
     }
 
-    void TearDown() override { UGraphics::DisposeImage(mImage); }
+    void TearDown() override
+    {
+        UGraphics::SetPictureErrorProc(nullptr, nullptr);
+        UGraphics::DisposeImage(mImage);
+    }
 
     void Clear(const SColor& inColor)
     {
@@ -61,6 +57,15 @@ protected:
                 if (Pixel(x, y) != inBackground)
                     box |= SRect(x, y, x + 1, y + 1);
         return box;
+    }
+
+    std::vector<COLORREF> Snapshot() const
+    {
+        std::vector<COLORREF> pixels;
+        for (Int32 y = 0; y < kHeight; y++)
+            for (Int32 x = 0; x < kWidth; x++)
+                pixels.push_back(Pixel(x, y));
+        return pixels;
     }
 
     Uint32 CountPixels(COLORREF inColor) const

@@ -32,11 +32,6 @@ protected:
         UGraphics::SetPictureErrorProc([](const SError&, const void*, void* inRef) { ++*static_cast<int*>(inRef); },
                                        &mTold);
     }
-    void TearDown() override
-    {
-        UGraphics::SetPictureErrorProc(nullptr, nullptr);
-        ImageTest::TearDown();
-    }
 
     int mTold = 0;
 };

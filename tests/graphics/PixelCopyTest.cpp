@@ -54,12 +54,6 @@ struct TestPixmap {
 
 class PixelCopyTest : public ImageTest {
 protected:
-    void TearDown() override
-    {
-        UGraphics::SetPictureErrorProc(nullptr, nullptr);
-        ImageTest::TearDown();
-    }
-
     // What the system shows for a plain 5-5-5 value: the reference for 16-bit pixmaps.
     COLORREF Reference555(Uint16 inValue)
     {
@@ -193,7 +187,8 @@ TEST_F(PixelCopyTest, MaskedCopyKeepsTheDestinationUnderWhite)
     Clear(color_Green);
     UGraphics::CopyPixelsMasked(mImage, SPoint(5, 5), source, SPoint(0, 0), 20, 10, small);
     EXPECT_EQ(InkBox(RGB(0, 255, 0)), kZeroRect) << "a mask of another size draws nothing";
-    EXPECT_FAILS_WITH(UGraphics::CopyPixelsMasked(mImage, SPoint(0, 0), source, SPoint(0, 0), 1, 1, nullptr), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::CopyPixelsMasked(mImage, SPoint(0, 0), source, SPoint(0, 0), 1, 1, nullptr); }),
+              kErrBadArgument);
 
     UGraphics::DisposeImage(small);
     UGraphics::DisposeImage(mask);
@@ -257,18 +252,18 @@ struct BadPixmapRow {
     const char* what;
     Uint32 width, height, depth, rowBytes, colorCount;
     bool nullData;
-    Int16 id;
+    SErrorCode error;
 };
 
 static const BadPixmapRow kBadPixmaps[] = {
-    {"depth 3", 4, 4, 3, 4, 2, false, 2},
-    {"row bytes short of the width", 10, 2, 1, 1, 2, false, 2},
-    {"32-bit row bytes short", 4, 2, 32, 12, 0, false, 2},
-    {"indexed without a colour table", 4, 2, 8, 4, 0, false, 2},
-    {"no rows", 4, 2, 8, 4, 2, true, 2},
-    {"rows beyond any memory", 0x100, 0x100000, 8, 0x1000, 2, false, 2},
-    {"1-bit rows not 4-byte aligned", 10, 2, 1, 3, 2, false, 4},
-    {"2-bit rows not 4-byte aligned", 4, 2, 2, 2, 2, false, 4},
+    {"depth 3", 4, 4, 3, 4, 2, false, kErrBadArgument},
+    {"row bytes short of the width", 10, 2, 1, 1, 2, false, kErrBadArgument},
+    {"32-bit row bytes short", 4, 2, 32, 12, 0, false, kErrBadArgument},
+    {"indexed without a colour table", 4, 2, 8, 4, 0, false, kErrBadArgument},
+    {"no rows", 4, 2, 8, 4, 2, true, kErrBadArgument},
+    {"rows beyond any memory", 0x100, 0x100000, 8, 0x1000, 2, false, kErrBadArgument},
+    {"1-bit rows not 4-byte aligned", 10, 2, 1, 3, 2, false, kErrNotSupported},
+    {"2-bit rows not 4-byte aligned", 4, 2, 2, 2, 2, false, kErrNotSupported},
 };
 
 static TestPixmap MakeBad(const BadPixmapRow& inRow)
@@ -291,7 +286,8 @@ TEST_F(PixelCopyTest, MalformedPixmapsRaiseOnceThenDrawAsMissing)
         UGraphics::SetPictureErrorProc(nullptr, nullptr);
         TestPixmap p = MakeBad(row);
         Clear(color_White);
-        EXPECT_FAILS_WITH(UGraphics::CopyPixels(mImage, SPoint(4, 4), p.pm, SPoint(0, 0), 20, 12), 1, row.id);
+        EXPECT_EQ(RaisedBy([&] { UGraphics::CopyPixels(mImage, SPoint(4, 4), p.pm, SPoint(0, 0), 20, 12); }),
+                  row.error);
         EXPECT_EQ(Pixel(4, 4), mark) << row.what;
         EXPECT_EQ(Pixel(14, 9), mark) << row.what << ": crossed";
         EXPECT_EQ(InkBox(), SRect(4, 4, 24, 16)) << row.what;
@@ -331,7 +327,8 @@ TEST_F(PixelCopyTest, OwnerIsToldOnceThroughItsProcedure)
     UGraphics::CopyPixels(mImage, SPoint(0, 0), other.pm, SPoint(0, 0), 8, 8);
     EXPECT_EQ(told.count, 2) << "another picture is another report";
 
-    EXPECT_FAILS_WITH(UGraphics::CopyPixels(nullptr, SPoint(0, 0), p.pm, SPoint(0, 0), 8, 8), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { UGraphics::CopyPixels(nullptr, SPoint(0, 0), p.pm, SPoint(0, 0), 8, 8); }),
+              kErrBadArgument);
 }
 
 // Memory whose end touches a page the process may not read: reading one byte past it faults.

@@ -59,7 +59,7 @@ TEST_F(PixmapTest, NearestLayerIsTheFirstOfTheSmallestDistance)
     EXPECT_EQ(UPixmap::GetNearestLayer(single, mImage, SRect(0, 0, 200, 200)), 1u);
     StPixmapHdl none(std::vector<TestLayer>{});
     EXPECT_EQ(UPixmap::GetNearestLayer(none, mImage, SRect(0, 0, 16, 16)), 0u);
-    EXPECT_FAILS_WITH(UPixmap::GetNearestLayer(nullptr, mImage, SRect(0, 0, 16, 16)), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { UPixmap::GetNearestLayer(nullptr, mImage, SRect(0, 0, 16, 16)); }), kErrBadArgument);
 }
 
 TEST_F(PixmapTest, LayerSizeAndItsErrors)
@@ -69,9 +69,9 @@ TEST_F(PixmapTest, LayerSizeAndItsErrors)
     UPixmap::GetLayerSize(pixmap, 2, w, h);
     EXPECT_EQ(w, 32u);
     EXPECT_EQ(h, 32u);
-    EXPECT_FAILS_WITH(UPixmap::GetLayerSize(nullptr, 1, w, h), 1, 2);
-    EXPECT_FAILS_WITH(UPixmap::GetLayerSize(pixmap, 0, w, h), 1, 2);
-    EXPECT_FAILS_WITH(UPixmap::GetLayerSize(pixmap, 4, w, h), 1, 12);
+    EXPECT_EQ(RaisedBy([&] { UPixmap::GetLayerSize(nullptr, 1, w, h); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UPixmap::GetLayerSize(pixmap, 0, w, h); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UPixmap::GetLayerSize(pixmap, 4, w, h); }), kErrOutOfBounds);
 
     // a count of three over a block that ends inside the second record
     std::vector<Uint8> bytes = PixmapBytes(ThreeSizes());
@@ -79,7 +79,7 @@ TEST_F(PixmapTest, LayerSizeAndItsErrors)
     StPixmapHdl cut(bytes);
     UPixmap::GetLayerSize(cut, 1, w, h);
     EXPECT_EQ(w, 16u);
-    EXPECT_FAILS_WITH(UPixmap::GetLayerSize(cut, 2, w, h), 1, 8);
+    EXPECT_EQ(RaisedBy([&] { UPixmap::GetLayerSize(cut, 2, w, h); }), kErrBadFormat);
 }
 
 TEST_F(PixmapTest, DrawsTheNearestLayerAlignedInTheRectangle)

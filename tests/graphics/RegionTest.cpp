@@ -78,7 +78,7 @@ TEST_F(RegionTest, CopyMoveAndOutline)
 TEST_F(RegionTest, NullRegionIsABadArgument)
 {
     SRect r;
-    EXPECT_FAILS_WITH(URegion::GetBounds(nullptr, r), 1, 2);
-    EXPECT_FAILS_WITH(URegion::Add(mRgn, nullptr), 1, 2);
-    EXPECT_FAILS_WITH(URegion::New(nullptr), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { URegion::GetBounds(nullptr, r); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { URegion::Add(mRgn, nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { URegion::New(nullptr); }), kErrBadArgument);
 }

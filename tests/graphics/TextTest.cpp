@@ -16,15 +16,6 @@ protected:
 
     Uint32 Width(const char* inText) const { return UGraphics::GetTextWidth(mImage, inText, Uint32(std::strlen(inText))); }
 
-    std::vector<COLORREF> Snapshot() const
-    {
-        std::vector<COLORREF> pixels;
-        for (Int32 y = 0; y < kHeight; y++)
-            for (Int32 x = 0; x < kWidth; x++)
-                pixels.push_back(Pixel(x, y));
-        return pixels;
-    }
-
     static bool Within(const SRect& inInk, const SRect& inBox)
     {
         return !inInk.IsEmpty() && inInk.left >= inBox.left && inInk.right <= inBox.right
@@ -203,22 +194,22 @@ TEST(FontDesc, LockedDescriptorsRefuseChanges)
     EXPECT_EQ(UFontDesc::GetAlign(font), Uint32(textAlign_Center));
 
     UFontDesc::SetLock(font, true);
-    EXPECT_FAILS_WITH(UFontDesc::SetFontSize(font, 10), 1, 14);
-    EXPECT_FAILS_WITH(UFontDesc::SetAlign(font, textAlign_Left), 1, 14);
-    EXPECT_FAILS_WITH(UFontDesc::SetColor(font, color_Red), 1, 14);
+    EXPECT_EQ(RaisedBy([&] { UFontDesc::SetFontSize(font, 10); }), kErrLocked);
+    EXPECT_EQ(RaisedBy([&] { UFontDesc::SetAlign(font, textAlign_Left); }), kErrLocked);
+    EXPECT_EQ(RaisedBy([&] { UFontDesc::SetColor(font, color_Red); }), kErrLocked);
     UFontDesc::Dispose(font);                  // refused: still usable
     EXPECT_EQ(UFontDesc::GetAlign(font), Uint32(textAlign_Center));
 
     TFontDescObj* clone = UFontDesc::Clone(font);
-    EXPECT_FAILS_WITH(UFontDesc::SetAlign(clone, textAlign_Left), 1, 14);
+    EXPECT_EQ(RaisedBy([&] { UFontDesc::SetAlign(clone, textAlign_Left); }), kErrLocked);
     UFontDesc::SetLock(clone, false);
     UFontDesc::SetLock(font, false);
     UFontDesc::Dispose(clone);
     UFontDesc::Dispose(font);
 
     EXPECT_EQ(UFontDesc::GetAlign(nullptr), Uint32(textAlign_Left));
-    EXPECT_FAILS_WITH(UFontDesc::Clone(nullptr), 1, 2);
-    EXPECT_FAILS_WITH(UFontDesc::SetFontSize(nullptr, 9), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { UFontDesc::Clone(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UFontDesc::SetFontSize(nullptr, 9); }), kErrBadArgument);
     UFontDesc::Dispose(nullptr);
 }
 

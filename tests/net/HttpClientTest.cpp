@@ -272,7 +272,7 @@ TEST_F(HttpClient, RefusesAddressesItCannotUse)
     std::vector<Uint8> p = PStr("http://127.0.0.1/");
     EXPECT_FALSE(UHttpTransact::StartConnect(noHandler, p.data(), kHttpVersion11, true, 0));
     UHttpTransact::Dispose(noHandler);
-    EXPECT_EQ(RaisedBy([] { UHttpTransact::IsComplete(nullptr); }), Err(1, 2));
+    EXPECT_EQ(RaisedBy([] { UHttpTransact::IsComplete(nullptr); }), kErrBadArgument);
 }
 
 // --- reading responses

@@ -373,7 +373,7 @@ TEST_F(HttpTunnel, FailsOnAnyStatusButSuccess)
     EXPECT_FALSE(Establish(end.GetPort()));
     EXPECT_EQ(mRecorder.Count(msg_ConnectionRefused), 1u);
     EXPECT_FALSE(UTransport::IsConnected(mTpt));
-    EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 104));
+    EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), kErrRefused);
     EXPECT_EQ(UTransport::GetReceiveSize(mTpt), 0u);
 }
 
@@ -384,7 +384,7 @@ TEST_F(HttpTunnel, GivesUpWhenTheLegsDoNotOpenInTime)
     UHttpTransport::SetConnectTimeOut(300);
     EXPECT_FALSE(Establish(end.GetPort()));
     EXPECT_EQ(mRecorder.Count(msg_ConnectionClosed), 1u);
-    EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 111));
+    EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), kErrReplyTimeout);
 }
 
 TEST_F(HttpTunnel, ReopensALegThatCloses)
@@ -452,15 +452,15 @@ TEST_F(HttpTunnel, CarriesTheTransactionProtocol)
     UTransact::SetVersion(trn, 'QUOR', 2);
     std::string target = LoopbackRecord(mEnd.GetPort());
     UTransact::StartConnect(trn, target.data(), Uint32(target.size()), 30);
-    std::pair<int, int> status = Err(0, 0);
+    SErrorCode status = kNothingRaised;
     RunLoopUntil([&] {
         status = RaisedBy([&] {
             if (UTransact::GetConnectStatus(trn) == kConnectStatus_Connected)
                 throw SError(0, 3);
         });
-        return status != Err(0, 0);
+        return status != kNothingRaised;
     }, 15000);
-    EXPECT_EQ(status, Err(0, 3));
+    EXPECT_EQ(status, (SErrorCode{0, 3}));
     EXPECT_EQ(server.GetHandshake(), std::string("TRTPQUOR\0\1\0\2", 12));
 
     TFieldDataObj* fields = UFieldData::New();

@@ -1,6 +1,7 @@
 // Shared by the network tests: a recorder of posted messages and a check for raised framework errors.
 #pragma once
 
+#include "RaisedBy.h"
 #include "UApplication.h"
 #include "UError.h"
 #include "UTransport.h"
@@ -14,7 +15,7 @@
 // Records every message that a transport or a transaction connection posts to it.
 struct SMessageRecorder {
     std::vector<std::pair<Uint32, void*>> messages;
-    std::pair<int, int> lastError{0, 0};     // of the last msg_Error
+    SErrorCode lastError = kNothingRaised;     // of the last msg_Error
 
     static void Proc(void* inContext, void* inObject, Uint32 inMsg, const void* inData, Uint32 inDataSize)
     {
@@ -55,19 +56,3 @@ protected:
     TTransportObj* mTpt = nullptr;
 };
 
-// The (type, id) an operation raises; (0, 0) when it raises nothing.
-template <typename F>
-std::pair<int, int> RaisedBy(F&& inOperation)
-{
-    try {
-        inOperation();
-    } catch (const SError& err) {
-        return {err.type, err.id};
-    }
-    return {0, 0};
-}
-
-inline std::pair<int, int> Err(int inType, int inID)
-{
-    return {inType, inID};
-}

@@ -137,7 +137,7 @@ TEST_P(SocksReply, IsGatheredAndJudged)
     EXPECT_EQ(outcome, Uint32(row.granted ? msg_ConnectionEstablished : msg_ConnectionRefused));
     EXPECT_EQ(UTransport::IsConnected(mTpt), row.granted);
     if (!row.granted) {
-        EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 104));
+        EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), kErrRefused);
         // a connection that never came up is never reported closed
         RunLoopFor(200);
         EXPECT_EQ(mMessages.Count(msg_ConnectionClosed), 0u);
@@ -175,7 +175,7 @@ TEST_F(Socks, ATargetNameIsLookedUpBeforeTheFirewallIsCalled)
     ASSERT_TRUE(mCalled);
     EXPECT_EQ(mRequest.substr(2, 6), std::string("\x01\x02\x7F\x00\x00\x01", 6));
 
-    EXPECT_EQ(RaisedBy([&] { Connect(LoopbackRecord(1), LoopbackRecord(2)); }), Err(1, 3));
+    EXPECT_EQ(RaisedBy([&] { Connect(LoopbackRecord(1), LoopbackRecord(2)); }), kErrWrongState);
 }
 
 TEST_F(Socks, AFirewallNameIsLookedUpToo)
@@ -194,10 +194,10 @@ TEST_F(Socks, AFirewallNameIsLookedUpToo)
 TEST_F(Socks, RefusesInvalidRecordsAndLeavesTheTransportReusable)
 {
     std::string bad("\x07\x00\x00\x00\x00\x00", 6);
-    EXPECT_EQ(RaisedBy([&] { Connect(bad, LoopbackRecord(1080)); }), Err(8, 101));
-    EXPECT_EQ(RaisedBy([&] { Connect(LoopbackRecord(80), MakeNameRecord("host")); }), Err(8, 101));
-    EXPECT_EQ(RaisedBy([&] { Connect(LoopbackRecord(80), LoopbackRecord(1)); }), Err(0, 0));
-    EXPECT_EQ(RaisedBy([] { UTransport::StartConnectThruFirewall(nullptr, "", 0, "", 0, 0, 0); }), Err(1, 2));
+    EXPECT_EQ(RaisedBy([&] { Connect(bad, LoopbackRecord(1080)); }), kErrHostNotFound);
+    EXPECT_EQ(RaisedBy([&] { Connect(LoopbackRecord(80), MakeNameRecord("host")); }), kErrHostNotFound);
+    EXPECT_EQ(RaisedBy([&] { Connect(LoopbackRecord(80), LoopbackRecord(1)); }), kNothingRaised);
+    EXPECT_EQ(RaisedBy([] { UTransport::StartConnectThruFirewall(nullptr, "", 0, "", 0, 0, 0); }), kErrBadArgument);
 }
 
 // --- the system proxy

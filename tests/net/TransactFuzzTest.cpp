@@ -6,8 +6,8 @@
 #include "UFieldData.h"
 #include "UTransact.h"
 
-#include <map>
-#include <set>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -151,14 +151,14 @@ protected:
 
     // Drives one connection until an error ends it or the server's close has been read.
     // Returns the error, or (0, 0) for a close.
-    std::pair<int, int> RunCase(bool inSendRequest)
+    SErrorCode RunCase(bool inSendRequest)
     {
         mMessages.messages.clear();
         mAppMessages.messages.clear();
         TTransactObj* trn = Open();
         TTransactSessionObj* request = nullptr;
         TFieldDataObj* list = UFieldData::New();
-        std::pair<int, int> result = Err(-1, -1);
+        SErrorCode result{-1, -1};
         bool ready = false;
         bool ended = RunLoopUntil([&] {
             auto raised = RaisedBy([&] {
@@ -180,7 +180,7 @@ protected:
                     UFieldData::GetFieldCount(list);
                 }
             });
-            if (raised != Err(0, 0)) {
+            if (raised != kNothingRaised) {
                 result = raised;
                 return true;
             }
@@ -189,7 +189,7 @@ protected:
                 return true;
             }
             if (mMessages.Count(msg_ConnectionClosed) && !UTransact::IsConnected(trn)) {
-                result = Err(0, 0);
+                result = kNothingRaised;
                 return true;
             }
             return false;
@@ -254,8 +254,8 @@ TEST_F(HostileServer, SpoiltFieldListsReadAsTheirWholeFieldsAndKeepTheStreamInSt
 TEST_F(HostileServer, CorruptedHeadersEndInAnErrorOrAClose)
 {
     CCases cases(kSeed + 1);
-    const std::set<std::pair<int, int>> allowed = {Err(0, 0), Err(1, 9), Err(8, 102)};
-    std::map<std::pair<int, int>, int> outcomes;
+    const std::vector<SErrorCode> allowed = {kNothingRaised, kErrBadSize, kErrNotConnected};
+    int closes = 0, failures = 0;
     for (int n = 0; n < 1500; n++) {
         std::string after;
         Uint32 id = cases.Below(3) ? 1 : cases.Next();    // the client's request has id 1
@@ -307,21 +307,21 @@ TEST_F(HostileServer, CorruptedHeadersEndInAnErrorOrAClose)
         }
         Script(std::string("TRTP\0\0\0\0", 8), after);
         auto result = RunCase(true);
-        outcomes[result]++;
-        ASSERT_TRUE(allowed.count(result)) << "case " << n << " ended in (" << result.first << "," << result.second
-                                           << ")";
+        (result == kNothingRaised ? closes : failures)++;
+        ASSERT_NE(std::find(allowed.begin(), allowed.end(), result), allowed.end())
+            << "case " << n << " ended in " << testing::PrintToString(result);
     }
     // both endings occur, so the cases reach both
-    EXPECT_GT(outcomes[Err(0, 0)], 100);
-    EXPECT_GT(outcomes[Err(1, 9)] + outcomes[Err(8, 102)], 100);
+    EXPECT_GT(closes, 100);
+    EXPECT_GT(failures, 100);
 }
 
 TEST_F(HostileServer, GarbledHandshakeAnswersFailTheConnect)
 {
     gTransactHandshakeTimeout = 2000;
     CCases cases(kSeed + 2);
-    const std::set<std::pair<int, int>> allowed = {Err(0, 0), Err(1, 7), Err(1, 8), Err(1, 9), Err(8, 102),
-                                                   Err(8, 111)};
+    const std::vector<SErrorCode> allowed = {kNothingRaised,   kErrBadVersion,   kErrBadFormat,
+                                             kErrBadSize,      kErrNotConnected, kErrReplyTimeout};
     for (int n = 0; n < 200; n++) {
         std::string answer;
         switch (cases.Below(4)) {
@@ -332,8 +332,8 @@ TEST_F(HostileServer, GarbledHandshakeAnswersFailTheConnect)
         }
         Script(answer, "");
         auto result = RunCase(false);
-        ASSERT_TRUE(allowed.count(result)) << "case " << n << " ended in (" << result.first << "," << result.second
-                                           << ")";
+        ASSERT_NE(std::find(allowed.begin(), allowed.end(), result), allowed.end())
+            << "case " << n << " ended in " << testing::PrintToString(result);
     }
 }
 

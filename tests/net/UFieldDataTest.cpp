@@ -1,5 +1,6 @@
 // Tests of field lists: exact wire bytes, readers of both integer widths, lookups, limits and hostile data.
 #include "UFieldData.h"
+#include "RaisedBy.h"
 #include "UError.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,6 @@
 namespace {
 
 typedef std::vector<Uint8> Bytes;
-
-// The failure a call raises, as (type, id); (0, 0) when it returns normally.
-std::pair<int, int> FailureOf(const std::function<void()>& inCall)
-{
-    try {
-        inCall();
-    } catch (const SError& e) {
-        return {e.type, e.id};
-    }
-    return {0, 0};
-}
 
 Bytes BytesOf(THdlObj* inHdl)
 {
@@ -315,19 +305,17 @@ TEST(FieldData, DataHandleOwnership)
 
 TEST(FieldData, FailuresLeaveTheListUnchanged)
 {
-    typedef std::pair<int, int> F;
-    const F nullArg(1, 2), tooBig(1, 10);
     StList list;
     UFieldData::AddInteger(list, 1, 1);
     std::vector<Uint8> big(65536, 'b');
 
-    EXPECT_EQ(FailureOf([&] { UFieldData::AddField(list, 2, big.data(), 65536); }), tooBig);
-    EXPECT_EQ(FailureOf([&] { UFieldData::AddField(list, 0, "a", 1); }), nullArg);
-    EXPECT_EQ(FailureOf([&] { UFieldData::SetDataHandle(list, nullptr, 0); }), nullArg);
+    EXPECT_EQ(RaisedBy([&] { UFieldData::AddField(list, 2, big.data(), 65536); }), kErrValueTooLarge);
+    EXPECT_EQ(RaisedBy([&] { UFieldData::AddField(list, 0, "a", 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UFieldData::SetDataHandle(list, nullptr, 0); }), kErrBadArgument);
     EXPECT_EQ(UFieldData::GetFieldCount(list), 1);
     EXPECT_EQ(UMemory::GetSize(UFieldData::GetDataHandle(list)), 8u);
 
-    EXPECT_EQ(FailureOf([&] { UFieldData::AddField(list, 2, big.data(), 65535); }), F(0, 0));
+    EXPECT_EQ(RaisedBy([&] { UFieldData::AddField(list, 2, big.data(), 65535); }), kNothingRaised);
     EXPECT_EQ(UFieldData::GetFieldSize(list, 2), 65535u);
 
     for (auto call : std::vector<std::function<void()>>{
@@ -339,7 +327,7 @@ TEST(FieldData, FailuresLeaveTheListUnchanged)
              [] { UFieldData::GetDataHandle(nullptr); },
              [] { UFieldData::DetachDataHandle(nullptr); },
              [] { UFieldData::SetDataHandle(nullptr, nullptr, 0); }})
-        EXPECT_EQ(FailureOf(call), nullArg);
+        EXPECT_EQ(RaisedBy(call), kErrBadArgument);
 
     UFieldData::Dispose(nullptr);
     EXPECT_EQ(UFieldData::GetFieldCount(nullptr), 0);
@@ -358,7 +346,7 @@ TEST(FieldData, CountStopsAt65535Fields)
     EXPECT_EQ(UFieldData::GetFieldCount(list), 65535);
     EXPECT_EQ(UFieldData::GetFieldID(list, 65535), 1);
 
-    EXPECT_EQ(FailureOf([&] { UFieldData::AddInteger(list, 2, 1); }), std::make_pair(1, 10));
+    EXPECT_EQ(RaisedBy([&] { UFieldData::AddInteger(list, 2, 1); }), kErrValueTooLarge);
     EXPECT_EQ(UFieldData::GetFieldCount(list), 65535);
     EXPECT_EQ(BytesOf(UFieldData::GetDataHandle(list)), raw);
 }

@@ -45,6 +45,7 @@ protected:
 
     void TearDown() override
     {
+        UApplication::SetMessageHandler(nullptr, nullptr);
         for (TTransactSessionObj* s : mSessions)
             UTransact::DisposeSession(s);
         UFieldData::Dispose(mFields);
@@ -59,21 +60,21 @@ protected:
     }
 
     // The status once it is no longer 1 or 2, or the error it raises.
-    std::pair<int, int> Handshake()
+    SErrorCode Handshake()
     {
         StartConnect();
-        std::pair<int, int> result = Err(0, 0);
+        SErrorCode result = kNothingRaised;
         RunLoopUntil([&] {
             result = RaisedBy([&] {
                 if (UTransact::GetConnectStatus(mTrn) == kConnectStatus_Connected)
                     throw SError(0, 3);
             });
-            return result != Err(0, 0);
+            return result != kNothingRaised;
         });
-        return result == Err(0, 3) ? Err(0, 0) : result;
+        return result == SErrorCode{0, 3} ? kNothingRaised : result;
     }
 
-    void Connect() { ASSERT_EQ(Handshake(), Err(0, 0)); }
+    void Connect() { ASSERT_EQ(Handshake(), kNothingRaised); }
 
     TTransactSessionObj* Request(Uint16 inType, const SFakeFields& inFields = {})
     {
@@ -118,7 +119,7 @@ TEST_F(Transact, HandshakeSendsTheProtocolAndVersion)
 
 struct SAnswerRow {
     std::string answer;
-    std::pair<int, int> result;
+    SErrorCode result;
 };
 
 void PrintTo(const SAnswerRow& inRow, std::ostream* outStream)
@@ -136,10 +137,10 @@ TEST_P(HandshakeAnswer, AcceptsOnlyTRTPWithErrorZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, HandshakeAnswer, testing::Values(
-    SAnswerRow{std::string("TRTP\0\0\0\0", 8), Err(0, 0)},
-    SAnswerRow{std::string("TRTP\0\0\0\5", 8), Err(1, 7)},      // refused
-    SAnswerRow{std::string("HTTP/1.0", 8), Err(1, 8)},
-    SAnswerRow{std::string("TRTP\0\0", 6), Err(8, 111)}));       // never complete: times out
+    SAnswerRow{std::string("TRTP\0\0\0\0", 8), kNothingRaised},
+    SAnswerRow{std::string("TRTP\0\0\0\5", 8), kErrBadVersion},      // refused
+    SAnswerRow{std::string("HTTP/1.0", 8), kErrBadFormat},
+    SAnswerRow{std::string("TRTP\0\0", 6), kErrReplyTimeout}));       // never complete: times out
 
 TEST_F(Transact, AHandshakeWithoutAnswerTimesOutWithMessage101)
 {
@@ -148,7 +149,7 @@ TEST_F(Transact, AHandshakeWithoutAnswerTimesOutWithMessage101)
     StartConnect();
     ASSERT_TRUE(RunLoopUntil([&] { return UTransact::GetConnectStatus(mTrn) == kConnectStatus_SettingUp; }));
     ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_DataTimeOut) > 0; }));
-    EXPECT_EQ(RaisedBy([&] { UTransact::GetConnectStatus(mTrn); }), Err(8, 111));
+    EXPECT_EQ(RaisedBy([&] { UTransact::GetConnectStatus(mTrn); }), kErrReplyTimeout);
 }
 
 // The answer is read from bytes the transport set aside, so no socket read follows it; a push
@@ -383,7 +384,7 @@ TEST_F(Transact, AReplyThatNeverComesTimesOutAndStaysTimedOut)
     UTransact::SetSessionTimeout(s, 100);
     UTransact::SendSessionData(s, mFields);
     ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_DataTimeOut) > 0; }));
-    EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), Err(8, 111));
+    EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), kErrReplyTimeout);
 
     // the reply that comes after all changes nothing
     SFakeTransaction request;
@@ -394,7 +395,7 @@ TEST_F(Transact, AReplyThatNeverComesTimesOutAndStaysTimedOut)
     }
     mServer.SendRaw(EncodeFakeHeader(1, 0, request.id, 0, 2, 2) + std::string(2, '\0'));
     RunLoopFor(50);
-    EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), Err(8, 111));
+    EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), kErrReplyTimeout);
 }
 
 // A server may say its last words and close at once: all it sent is read, and the owner hears
@@ -460,10 +461,9 @@ TEST_P(BadSizes, CloseTheConnectionAndFailTheWaitingSession)
     TTransactSessionObj* s = Request(kTypeEcho);
     ASSERT_TRUE(RunLoopUntil([&] { return !UTransact::IsConnected(mTrn); }));
     EXPECT_EQ(appMessages.Count(msg_Error), 1u);
-    EXPECT_EQ(appMessages.lastError, Err(1, 9));
+    EXPECT_EQ(appMessages.lastError, kErrBadSize);
     EXPECT_GT(mMessages.Count(msg_ConnectionClosed), 0u);
-    EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), Err(8, 102));
-    UApplication::SetMessageHandler(nullptr, nullptr);
+    EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), kErrNotConnected);
 }
 
 std::string Piece(Uint32 inTotal, Uint32 inData)
@@ -489,8 +489,7 @@ TEST_P(UnfinishedRequests, BeyondABoundCloseTheConnection)
     Connect();
     mServer.SendRaw(GetParam().bytes);
     EXPECT_TRUE(RunLoopUntil([&] { return !UTransact::IsConnected(mTrn); }));
-    EXPECT_EQ(appMessages.lastError, Err(1, 9));
-    UApplication::SetMessageHandler(nullptr, nullptr);
+    EXPECT_EQ(appMessages.lastError, kErrBadSize);
 }
 
 std::string Unfinished(Uint32 inCount, Uint32 inTotal)

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(URLs, LoginPassURL, testing::Values(
 
 struct SRecordRow {
     std::string record;
-    std::pair<int, int> error;
+    SErrorCode error;
     const char* name;                 // "" for a numeric record
     Uint16 port;
 };
@@ -140,7 +140,7 @@ TEST_P(AddressRecord, ReadsIntoPartsOrFails)
     SAddressParts parts;
     auto raised = RaisedBy([&] { UTransport::ReadAddressRecord(row.record.data(), Uint32(row.record.size()), parts); });
     ASSERT_EQ(raised, row.error);
-    if (raised != Err(0, 0))
+    if (raised != kNothingRaised)
         return;
     EXPECT_EQ(parts.isName, *row.name != 0);
     EXPECT_STREQ(parts.name, row.name);
@@ -156,19 +156,19 @@ std::string OtherType()
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, AddressRecord, testing::Values(
-    SRecordRow{MakeNameRecord("127.0.0.1:5500"), Err(0, 0), "127.0.0.1", 5500},
-    SRecordRow{MakeNameRecord("host:5500", 80), Err(0, 0), "host", 80},   // the port field wins
-    SRecordRow{MakeNameRecord("host", 80), Err(0, 0), "host", 80},
-    SRecordRow{MakeNameRecord("host"), Err(8, 101), "", 0},               // no port anywhere
-    SRecordRow{MakeNameRecord("host:70000"), Err(8, 101), "", 0},
-    SRecordRow{MakeNameRecord("host:44x"), Err(8, 101), "", 0},
-    SRecordRow{MakeNameRecord(":5500"), Err(8, 101), "", 0},
-    SRecordRow{MakeNameRecord(""), Err(8, 101), "", 0},
-    SRecordRow{MakeNameRecord("host:5500").substr(0, 8), Err(8, 101), "", 0},   // name cut short
-    SRecordRow{OtherType(), Err(8, 101), "", 0},
-    SRecordRow{NumericRecord(5500), Err(0, 0), "", 5500},
-    SRecordRow{NumericRecord(5500, 8), Err(8, 101), "", 0},
-    SRecordRow{NumericRecord(5500, 5), Err(8, 101), "", 0}));
+    SRecordRow{MakeNameRecord("127.0.0.1:5500"), kNothingRaised, "127.0.0.1", 5500},
+    SRecordRow{MakeNameRecord("host:5500", 80), kNothingRaised, "host", 80},   // the port field wins
+    SRecordRow{MakeNameRecord("host", 80), kNothingRaised, "host", 80},
+    SRecordRow{MakeNameRecord("host"), kErrHostNotFound, "", 0},               // no port anywhere
+    SRecordRow{MakeNameRecord("host:70000"), kErrHostNotFound, "", 0},
+    SRecordRow{MakeNameRecord("host:44x"), kErrHostNotFound, "", 0},
+    SRecordRow{MakeNameRecord(":5500"), kErrHostNotFound, "", 0},
+    SRecordRow{MakeNameRecord(""), kErrHostNotFound, "", 0},
+    SRecordRow{MakeNameRecord("host:5500").substr(0, 8), kErrHostNotFound, "", 0},   // name cut short
+    SRecordRow{OtherType(), kErrHostNotFound, "", 0},
+    SRecordRow{NumericRecord(5500), kNothingRaised, "", 5500},
+    SRecordRow{NumericRecord(5500, 8), kErrHostNotFound, "", 0},
+    SRecordRow{NumericRecord(5500, 5), kErrHostNotFound, "", 0}));
 
 // --- sockets
 
@@ -194,7 +194,7 @@ TEST_F(SocketTransport, ConnectsByDottedAddressAndByName)
 
     SInternetAddress local;
     Uint8 room[16];
-    EXPECT_EQ(RaisedBy([&] { UTransport::GetLocalAddress(mTpt, room, 12); }), Err(1, 2));
+    EXPECT_EQ(RaisedBy([&] { UTransport::GetLocalAddress(mTpt, room, 12); }), kErrBadArgument);
     ASSERT_EQ(UTransport::GetLocalAddress(mTpt, room, sizeof(room)), sizeof(SInternetAddress));
     std::memcpy(&local, room, sizeof(local));
     EXPECT_EQ(local.type, kAddressType_Internet);
@@ -215,9 +215,9 @@ TEST_F(SocketTransport, ASecondConnectFailsWhileTheFirstIsUnderWay)
 {
     std::string rec = mServer.AddressRecord();
     UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30);
-    EXPECT_EQ(RaisedBy([&] { UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30); }), Err(1, 3));
+    EXPECT_EQ(RaisedBy([&] { UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30); }), kErrWrongState);
     ASSERT_TRUE(RunLoopUntil([&] { return UTransport::IsConnected(mTpt); }));
-    EXPECT_EQ(RaisedBy([&] { UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30); }), Err(1, 3));
+    EXPECT_EQ(RaisedBy([&] { UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30); }), kErrWrongState);
 }
 
 TEST_F(SocketTransport, ARefusedConnectionIsReportedAndRaisedByTheStatus)
@@ -231,13 +231,13 @@ TEST_F(SocketTransport, ARefusedConnectionIsReportedAndRaisedByTheStatus)
     std::string rec = MakeNameRecord("127.0.0.1", port);
     UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30);
     ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_ConnectionRefused) > 0; }));
-    EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), Err(8, 104));
+    EXPECT_EQ(RaisedBy([&] { UTransport::GetConnectStatus(mTpt); }), kErrRefused);
 }
 
 TEST_F(SocketTransport, AnInvalidPortInTheTextConnectsNowhere)
 {
     std::string rec = MakeNameRecord("127.0.0.1:" + std::to_string(mServer.GetPort() + 65536));
-    EXPECT_EQ(RaisedBy([&] { UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30); }), Err(8, 101));
+    EXPECT_EQ(RaisedBy([&] { UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30); }), kErrHostNotFound);
     RunLoopFor(100);
     EXPECT_EQ(mServer.GetConnectionCount(), 0u);
     EXPECT_TRUE(mMessages.messages.empty());
@@ -381,12 +381,12 @@ TEST(Transport, RefusesUnknownProtocolsAndNullHandles)
 {
     UApplication::Init();
     UTransport::Init();
-    EXPECT_EQ(RaisedBy([] { UTransport::New(3, true, 0); }), Err(8, 107));
+    EXPECT_EQ(RaisedBy([] { UTransport::New(3, true, 0); }), kErrTransportNotSupported);
     char buf[4];
-    EXPECT_EQ(RaisedBy([] { UTransport::IsConnected(nullptr); }), Err(1, 2));
-    EXPECT_EQ(RaisedBy([&] { UTransport::Receive(nullptr, buf, 4); }), Err(1, 2));
-    EXPECT_EQ(RaisedBy([] { UTransport::Send(nullptr, "x", 1); }), Err(1, 2));
-    EXPECT_EQ(RaisedBy([] { UTransport::Dispose(nullptr); }), Err(0, 0));
+    EXPECT_EQ(RaisedBy([] { UTransport::IsConnected(nullptr); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([&] { UTransport::Receive(nullptr, buf, 4); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { UTransport::Send(nullptr, "x", 1); }), kErrBadArgument);
+    EXPECT_EQ(RaisedBy([] { UTransport::Dispose(nullptr); }), kNothingRaised);
 }
 
 }  // namespace

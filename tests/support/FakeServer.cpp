@@ -7,8 +7,6 @@
 
 #include "FakeServer.h"
 
-#include "UApplication.h"
-#include "UTimer.h"
 #include "UTransport.h"
 
 #include <chrono>
@@ -435,32 +433,4 @@ void CFakeServer::CloseConnection()
 {
     if (auto c = Newest())
         c->Close();
-}
-
-// --- waiting in the application's loop
-
-namespace {
-
-void WakeProc(void*, void*, Uint32, const void*, Uint32)
-{
-}
-
-}  // namespace
-
-bool RunLoopUntil(const std::function<bool()>& inCondition, Uint32 inMillisecs)
-{
-    UApplication::Init();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs);
-    TTimerObj* wake = UTimer::StartNew(WakeProc, nullptr, 10, 1);
-    bool met;
-    while (!(met = inCondition()) && std::chrono::steady_clock::now() < deadline)
-        UApplication::ProcessAndSleep();
-    UTimer::Dispose(wake);
-    UApplication::Process();
-    return met || inCondition();
-}
-
-void RunLoopFor(Uint32 inMillisecs)
-{
-    RunLoopUntil([] { return false; }, inMillisecs);
 }

@@ -1,6 +1,7 @@
 // A server peer for tests on 127.0.0.1: speaks the handshake, headers and field lists byte for byte on its own threads.
 #pragma once
 
+#include "RunLoop.h"
 #include "Types.h"
 
 #include <atomic>
@@ -137,9 +138,3 @@ private:
 
 // A name record (type 42) of that text and port field, as many bytes as it takes.
 std::string MakeNameRecord(const std::string& inName, Uint16 inPort = 0);
-
-// Runs the application's loop until the condition holds or the milliseconds have passed;
-// returns the condition. A short timer keeps the loop waking up meanwhile.
-bool RunLoopUntil(const std::function<bool()>& inCondition, Uint32 inMillisecs = 5000);
-// Runs the loop for a while, for tests that show that something does not happen.
-void RunLoopFor(Uint32 inMillisecs);

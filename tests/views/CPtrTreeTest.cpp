@@ -1,6 +1,6 @@
 // Tests of the pointer tree: its listed cases, deep trees, and random operations checked against a plain tree of nodes.
 #include "CPtrTree.h"
-#include "ExpectError.h"
+#include "RaisedBy.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +166,7 @@ TEST(PtrTree, SortsChildrenWithTheirSubtrees)
     tree.Sort(9, ByName, nullptr);                      // beyond the end: nothing
     tree.Sort(1, ByName, nullptr);                      // no children: nothing
     EXPECT_EQ(Listing(tree), "A;B; b1;C; c1; c2;");
-    EXPECT_ERROR(tree.Sort(0, nullptr, nullptr), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { tree.Sort(0, nullptr, nullptr); }), kErrBadArgument);
     // A procedure that always asks for a swap still lets the sort end.
     tree.Sort(0, [](void*, void*, void*) -> Int32 { return 1; }, nullptr);
     EXPECT_EQ(tree.GetTreeCount(), 6u);

@@ -1,7 +1,7 @@
 // The view base: refreshes, bounds, visibility, hits, Tab steps and the handler it reports to.
 #include "ViewKit.h"
 
-#include "ExpectError.h"
+#include "RaisedBy.h"
 #include "UApplication.h"
 
 #include <memory>
@@ -97,7 +97,7 @@ TEST_F(ViewBase, HitCarriesTheViewAndAtMost256Bytes)
     EXPECT_EQ(hit.dataSize, 256);
     EXPECT_EQ(hit.data[255], 0x5A);
 
-    EXPECT_ERROR(v->Hit(hitType_Activate, 0, 0, data, 257), 1, 2);
+    EXPECT_EQ(RaisedBy([&] { v->Hit(hitType_Activate, 0, 0, data, 257); }), kErrBadArgument);
     EXPECT_EQ(mHandler.mHits.size(), 1u);
 
     CLogView free(nullptr, SRect(), "free", mLog);

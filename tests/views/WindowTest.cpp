@@ -9,7 +9,7 @@
 #include "ViewKit.h"
 
 #include "CWindow.h"
-#include "ExpectError.h"
+#include "RaisedBy.h"
 #include "UApplication.h"
 #include "UDragAndDrop.h"
 
