@@ -1,9 +1,7 @@
 // Draws a 1,000-row list (a 16 x 16 picture, two texts and a frame per row) into one offscreen
 // image, through the framework and through plain GDI calls, and prints the times of both.
-#include <windows.h>
-#undef DrawText
-
 #include "UGraphics.h"
+#include "UGraphics(W).h"
 #include "UPixmap.h"
 
 #include <algorithm>
@@ -86,7 +84,7 @@ int main()
 {
     UGraphics::Init();
     TImageObj* image = UGraphics::NewCompatibleImage(kImageWidth, kImageHeight);
-    HDC dc = static_cast<HDC>(UGraphics::_ImageToDC(image));
+    HDC dc = _ImageToDC(image);
     UGraphics::SetFont(image, fontName_Default, nullptr, 12, 0);
 
     SPicture picture;

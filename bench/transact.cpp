@@ -1,9 +1,6 @@
 // Transaction speed over loopback against the fake server: round trips, and a stream of large transactions beside a plain copy.
 #include <winsock2.h>
-#include <windows.h>
-#undef PostMessage
-#undef SendMessage
-#undef GetMessage
+#include "Win32(W).h"
 
 #include "FakeServer.h"
 

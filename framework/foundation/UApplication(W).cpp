@@ -1,9 +1,10 @@
 // Windows half of UApplication.h: the thread's system messages, the wait and its wake-up; twin of UApplication.cpp.
-#include <windows.h>
-#undef PostMessage
-#undef SendMessage
+#include "Win32(W).h"
 
-#include "UApplication.h"
+#include "UApplication(W).h"
+
+HINSTANCE _gProgramInstance = nullptr;
+int _gStartupShowCmd = 0;
 
 bool _DispatchSystemMessages()
 {

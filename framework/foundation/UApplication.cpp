@@ -1,5 +1,6 @@
 // Portable half of UApplication.h: the application queue, the run loop over the system's messages, the command line and the clean-up lists; twin of UApplication(W).cpp.
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UError.h"
 #include "UFileSys.h"
 #include "UMemory.h"
@@ -10,8 +11,6 @@
 char* _gCmdLineStr = nullptr;
 Uint32 _gCmdLineStrSize = 0;
 Uint32 _gCmdLineStrOffset = 0;
-void* _gProgramInstance = nullptr;
-Int32 _gStartupShowCmd = 0;
 
 namespace {
 

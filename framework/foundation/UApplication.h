@@ -52,38 +52,6 @@ const Uint32 kMsgOpenURL = 998;
 // The program's own entry, called by the framework's WinMain (UApplicationMain(W).cpp).
 int LoomworkMain();
 
-// --- start-up state kept by WinMain
-
-// The command line's documents (a fixed block of UMemory, zero-ended, or null), its length
-// and how much of it GetDocumentToOpen has consumed.
-extern char* _gCmdLineStr;
-extern Uint32 _gCmdLineStrSize;
-extern Uint32 _gCmdLineStrOffset;
-// The program's instance handle and the show command it was started with.
-extern void* _gProgramInstance;
-extern Int32 _gStartupShowCmd;
-
-// True when the line marks a start by the automation system: "-Embedding" in any case
-// over its first 10 characters (a shorter line never is).
-bool _IsEmbeddingCommandLine(const char* inText);
-// Keeps the command line as the documents to open unless it is empty or marks an
-// embedding start; a failed allocation keeps nothing.
-void _KeepCommandLine(const char* inText);
-// Takes the next item of the kept command line as GetDocumentToOpen steps through it: a new
-// zero-ended block of UMemory owned by the caller, or null when no text is left. The kept
-// text is freed once all of it is consumed.
-char* _TakeCommandLineItem(Uint32& outSize);
-
-// --- the platform half (UApplication(W).cpp)
-
-// Dispatches every waiting system message of the thread; true when there was any.
-bool _DispatchSystemMessages();
-// Blocks until one system message arrives and dispatches it (a quit message or a failed
-// wait is not dispatched).
-void _WaitSystemMessage();
-// Makes a blocked _WaitSystemMessage return.
-void _WakeSystemWait();
-
 // --- clean-up lists
 
 typedef void (*TCleanupProc)();

@@ -1,7 +1,8 @@
 // The program entry WinMain of UApplication.h, apart from UApplication(W).cpp so that only the program links it (test programs start at main).
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "UApplication.h"
+#include "UApplication(W).h"
 
 int WINAPI WinMain(HINSTANCE inInstance, HINSTANCE /*inPrevInstance*/, LPSTR inCmdLine, int inShowCmd)
 {

@@ -1,11 +1,13 @@
 // Windows half of UClipboard.h: the system clipboard's plain text (no portable half).
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <cstring>
 
 #include "UClipboard.h"
+#include "UClipboard(W).h"
 #include "UError.h"
 #include "UMemory.h"
+#include "UMemory(W).h"
 
 namespace {
 
@@ -16,7 +18,7 @@ Uint32 FormatOf(const char* inType)
 
 } // namespace
 
-Uint32 _MIMEToWinClipFormat(const char* inType, Uint32 inLength)
+UINT _MIMEToWinClipFormat(const char* inType, Uint32 inLength)
 {
     return (inLength == 10 && std::memcmp(inType, "text/plain", 10) == 0) ? CF_TEXT : 0;
 }
@@ -70,7 +72,7 @@ void UClipboard::SetData(const char* inType, const void* inData, Uint32 inSize)
         throw;
     }
     Uint32 sysSize;
-    HGLOBAL block = static_cast<HGLOBAL>(_HdlToWinHdl(hdl, sysSize));
+    HGLOBAL block = _HdlToWinHdl(hdl, sysSize);
 
     if (!::OpenClipboard(nullptr)) {
         DWORD err = ::GetLastError();

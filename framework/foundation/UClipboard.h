@@ -15,6 +15,3 @@ public:
     // Replaces the clipboard's contents with the text, every CR followed by LF.
     static void SetData(const char* inType, const void* inData, Uint32 inSize);
 };
-
-// The system clipboard format of a media type; 0 when it has none.
-Uint32 _MIMEToWinClipFormat(const char* inType, Uint32 inLength);

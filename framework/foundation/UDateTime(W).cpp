@@ -1,9 +1,10 @@
 // Windows half of UDateTime.h: the tick count, calendar conversions and the locale's date texts; twin of UDateTime.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <cstring>
 
 #include "UDateTime.h"
+#include "UDateTime(W).h"
 
 namespace {
 
@@ -98,7 +99,7 @@ Uint32 UDateTime::GetSeconds()
     return ::GetTickCount() / 1000;
 }
 
-void _DTSSysTimeToDTS(const _SYSTEMTIME& inTime, SDateTimeStamp& outStamp)
+void _DTSSysTimeToDTS(const SYSTEMTIME& inTime, SDateTimeStamp& outStamp)
 {
     Uint32 month = inTime.wMonth > 12 ? 12 : inTime.wMonth < 1 ? 1 : inTime.wMonth;
     Uint32 seconds = kSecondsBeforeMonth[month - 1];

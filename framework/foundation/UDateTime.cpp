@@ -1,5 +1,6 @@
 // Portable half of UDateTime.h: leap years and stamp comparison; twin of UDateTime(W).cpp.
 #include "UDateTime.h"
+#include "UDateTime(W).h"
 
 bool UDateTime::IsLeapYear(Uint32, Uint32 inYear)
 {

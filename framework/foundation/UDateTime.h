@@ -51,11 +51,3 @@ public:
     static Uint32 DateToText(const SDateTimeStamp& inStamp, void* outText, Uint32 inMaxSize, Uint32 inFlags);
     static Uint32 DateToText(void* outText, Uint32 inMaxSize, Uint32 inFlags);   // now, local time
 };
-
-// The system's calendar time (SYSTEMTIME) as a stamp; a month above 12 counts as 12.
-struct _SYSTEMTIME;
-void _DTSSysTimeToDTS(const _SYSTEMTIME& inTime, SDateTimeStamp& outStamp);
-
-// Rebuilds the stamp from 1 January of its year plus its seconds, so that seconds beyond the
-// year carry into the year; unchanged when the system cannot convert the time.
-void _DTSMinimizeDTS(SDateTimeStamp& ioStamp);

@@ -1,6 +1,5 @@
 // Windows half of UError.h: the thread's last error, the system message box and the error box; twin of UError.cpp.
-#include <windows.h>
-#undef GetMessage
+#include "Win32(W).h"
 
 #include "UError.h"
 

@@ -1,7 +1,8 @@
 // Windows half of UExternalApp.h: starting processes, finding their windows, file-type keys (twin: UExternalApp.cpp).
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "UExternalApp.h"
+#include "UExternalApp(W).h"
 #include "UFileSys.h"
 #include "UText.h"
 #include "URegistry(W).h"

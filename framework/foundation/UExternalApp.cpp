@@ -1,5 +1,6 @@
 // Command texts of UExternalApp.h: the command line of a started program and the quoted commands of registrations (twin: UExternalApp(W).cpp).
 #include "UExternalApp.h"
+#include "UExternalApp(W).h"
 
 #include <cstring>
 

@@ -27,10 +27,6 @@ public:
 
 // --- command texts (portable, shared with the other registrations of the program)
 
-// The command line New starts, zero-ended; returns its length, 0 when refused or too long.
-Uint32 _BuildCommandLine(const void* inPath, Uint32 inPathSize, const void* inDoc, Uint32 inDocSize,
-                         char* outLine, Uint32 inMaxSize);
-
 // The program's path in double quotes followed by the tail, zero-ended, so that a folder
 // with blanks cannot name another program; returns its length, 0 when the path holds a
 // double quote or the text does not fit.

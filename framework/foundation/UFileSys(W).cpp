@@ -1,8 +1,5 @@
 // Windows half of UFileSys: references over full paths, items on disk and the open file (twin of UFileSys.cpp).
-#include <windows.h>
-#undef CreateFile
-#undef DeleteFile
-#undef GetTempPath
+#include "Win32(W).h"
 
 #include "UFileSysObj.h"
 #include "UError.h"

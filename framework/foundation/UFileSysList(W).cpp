@@ -1,8 +1,5 @@
 // Folder listings and file dates of UFileSys over the system's file search.
-#include <windows.h>
-#undef CreateFile
-#undef DeleteFile
-#undef GetTempPath
+#include "Win32(W).h"
 
 #include "UFileSysObj.h"
 #include "UError.h"

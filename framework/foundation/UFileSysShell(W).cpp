@@ -1,12 +1,9 @@
 // Shell services of UFileSys: shortcut files, the recycle bin, deleting whole folders and the open and save dialogs.
-#include <windows.h>
+#include "Win32(W).h"
 #include <objbase.h>
 #include <shlobj.h>
 #include <shellapi.h>
 #include <commdlg.h>
-#undef CreateFile
-#undef DeleteFile
-#undef GetTempPath
 
 #include "UFileSysObj.h"
 #include "UError.h"

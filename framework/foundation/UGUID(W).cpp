@@ -1,5 +1,5 @@
 // Windows half of UGUID.h: new identifiers from the system's generator; twin of UGUID.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 #include <objbase.h>
 
 #include "UError.h"

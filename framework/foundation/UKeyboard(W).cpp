@@ -1,9 +1,10 @@
 // Windows half of UKeyboard.h: the virtual-key tables, key characters and the Alt key state; twin of UKeyboard.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <array>
 
 #include "UKeyboard.h"
+#include "UKeyboard(W).h"
 #include "UText.h"
 
 namespace {
@@ -95,19 +96,19 @@ constexpr SKeyTables kKeyTables;
 
 } // namespace
 
-Uint16 _WinKeyCodeToStd(Uint32 inVirtualKey)
+Uint16 _WinKeyCodeToStd(UINT inVirtualKey)
 {
     return inVirtualKey > 255 ? 0 : kKeyTables.toStd[inVirtualKey];
 }
 
-Uint16 _StdKeyCodeToWin(Uint32 inKeyCode)
+UINT _StdKeyCodeToWin(Uint32 inKeyCode)
 {
     return inKeyCode > 255 ? 0 : kKeyTables.toWin[inKeyCode];
 }
 
 Uint16 UKeyboard::KeyToChar(Uint32 inKeyCode, Uint32, Uint32)
 {
-    Uint16 vk = _StdKeyCodeToWin(inKeyCode);
+    UINT vk = _StdKeyCodeToWin(inKeyCode);
     if (vk == 0)
         return 0;
     // the high bit marks a dead key; the low word is the unmodified character

@@ -77,8 +77,3 @@ public:
     // match, so rows with more modifiers must come before rows with fewer for the same key.
     static Uint32 FindKeyCommand(const SKeyMsgData& inKey, const SKeyCmd* inTable, Uint32 inCount);
 };
-
-// The framework key code of a Windows virtual key; 0 for keys the framework does not name.
-Uint16 _WinKeyCodeToStd(Uint32 inVirtualKey);
-// The Windows virtual key a framework key code maps back to; 0 for none.
-Uint16 _StdKeyCodeToWin(Uint32 inKeyCode);

@@ -1,7 +1,8 @@
 // Windows half of UMemory.h: the pool's system chunks and lock, and handles as moveable global memory blocks; twin of UMemory.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "UMemory.h"
+#include "UMemory(W).h"
 #include "UMemoryPool.h"
 #include "UError.h"
 
@@ -253,7 +254,7 @@ bool UMemory::ClearDiscardable(THdlObj* inHdl)
     return false;
 }
 
-void* _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize)
+HGLOBAL _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize)
 {
     CheckObject(inHdl);
     HGLOBAL h = Sys(inHdl);

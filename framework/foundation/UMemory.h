@@ -90,10 +90,6 @@ public:
     static Uint32 AdlerSum(const void* inData, Uint32 inSize, Uint32 inStart);  // a fresh sum starts at 1
 };
 
-// Turns a handle into a plain system memory block (its contents moved over the size prefix)
-// for the clipboard; the handle is no longer a framework handle afterwards.
-void* _HdlToWinHdl(THdlObj* inHdl, Uint32& outSize);
-
 // Keeps a handle locked for a scope, so that a raised error never leaves it locked.
 class StHdlLock {
 public:

@@ -1,5 +1,5 @@
 // Windows half of UOleAutomation.h: the automation client and the server's registry entries (twin: UOleAutomation.cpp).
-#include <windows.h>
+#include "Win32(W).h"
 #include <ole2.h>
 #include <oleauto.h>
 

@@ -1,5 +1,6 @@
 // The protocol handler's identity and the URLs it accepts (twin: UOleAutomation(W).cpp, with the server in UOleAutomationServer(W).cpp).
 #include "UOleAutomation.h"
+#include "UOleAutomation(W).h"
 #include "UExternalApp.h"
 #include "UText.h"
 

@@ -32,12 +32,3 @@ public:
 // a ProgID the server is not started and only the shell knows the URL scheme.
 extern const char* gClsid_Protocol_Handler;
 extern const char* gProgID_Protocol_Handler;
-
-// Start and end the protocol handler server (OLE must be initialised); false leaves the
-// program running without it.
-bool _InitOleAutomationServer();
-void _UninitOleAutomationServer();
-
-// What the protocol handler's Open accepts: one "quorvel:" URL (scheme in any case) made of
-// URL characters only, so that the command-line reader takes it whole as one URL.
-bool _IsAcceptableOpenURL(const char* inURL, Uint32 inSize);

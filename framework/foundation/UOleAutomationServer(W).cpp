@@ -1,13 +1,12 @@
 // The protocol handler server of UOleAutomation.h: one automation object through which other programs hand this program a URL.
-#include <windows.h>
+#include "Win32(W).h"
 #include <ole2.h>
 #include <oleauto.h>
-#undef GetMessage
-#undef PostMessage
-#undef SendMessage
 
 #include "UOleAutomation.h"
+#include "UOleAutomation(W).h"
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UMemory.h"
 
 #include <cstring>

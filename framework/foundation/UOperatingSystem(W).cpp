@@ -1,13 +1,14 @@
 // Windows implementation of UOperatingSystem.h: version check and OLE start; the unit has no portable half.
-#include <windows.h>
+#include "Win32(W).h"
 #include <ole2.h>
-#undef GetMessage
 
 #include "UOperatingSystem.h"
+#include "UOperatingSystem(W).h"
 #include "UApplication.h"
 #include "UError.h"
 #include "UMemory.h"
 #include "UOleAutomation.h"
+#include "UOleAutomation(W).h"
 
 namespace {
 

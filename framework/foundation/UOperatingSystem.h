@@ -7,7 +7,3 @@ public:
     // program, after saying so; then initialises OLE (failing (1,1)).
     static void Init();
 };
-
-// Initialises OLE once per process and has it shut down when the process ends; a failed
-// call leaves it to be tried again.
-void _SafeOLEInit();

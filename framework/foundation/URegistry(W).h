@@ -1,7 +1,7 @@
 // Registry texts and the program's own path, shared by the units that register the program with the system (twin: URegistry(W).cpp).
 #pragma once
 
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "Types.h"
 

@@ -1,8 +1,6 @@
 // Windows half of USound.h: wave outputs whose finished buffers are reported to a hidden window; twin of USound.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 #include <mmsystem.h>
-#undef PostMessage
-#undef SendMessage
 
 #include "USound.h"
 #include "UApplication.h"

@@ -1,5 +1,5 @@
 // Windows half of UText.h: what the system tells about text input.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "UText.h"
 

@@ -1,7 +1,7 @@
 // Windows half of UTimer.h: thread timers without a window; twin of UTimer.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 
-#include "UTimer.h"
+#include "UTimer(W).h"
 
 namespace {
 
@@ -9,19 +9,19 @@ namespace {
 void CALLBACK TimerProc(HWND /*inWnd*/, UINT /*inMsg*/, UINT_PTR inSysID, DWORD /*inTime*/)
 {
     try {
-        _TimerTick(Uint32(inSysID));
+        _TimerTick(inSysID);
     } catch (...) {
     }
 }
 
 } // namespace
 
-Uint32 _StartSystemTimer(Uint32 inMillisecs)
+std::uintptr_t _StartSystemTimer(Uint32 inMillisecs)
 {
-    return Uint32(::SetTimer(nullptr, 0, inMillisecs, TimerProc));
+    return ::SetTimer(nullptr, 0, inMillisecs, TimerProc);
 }
 
-void _StopSystemTimer(Uint32 inSysID)
+void _StopSystemTimer(std::uintptr_t inSysID)
 {
     ::KillTimer(nullptr, inSysID);
 }

@@ -1,12 +1,13 @@
 // Portable half of UTimer.h: the list of timers and their ticks as queued messages; twin of UTimer(W).cpp.
 #include "UTimer.h"
+#include "UTimer(W).h"
 #include "UApplication.h"
 #include "UError.h"
 #include "UMemory.h"
 
 struct TTimerObj {
     TTimerObj* next;     // the unit's list, newest first
-    Uint32 sysID;        // 0 while stopped
+    std::uintptr_t sysID;   // 0 while stopped
     TMessageProc proc;
     void* context;
     bool oneShot;
@@ -111,7 +112,7 @@ void UTimer::Dispose(TTimerObj* inTimer)
     UMemory::Dispose(inTimer);
 }
 
-void _TimerTick(Uint32 inSysID)
+void _TimerTick(std::uintptr_t inSysID)
 {
     TTimerObj* timer = gTimers;
     while (timer && timer->sysID != inSysID)

@@ -27,11 +27,3 @@ public:
     // Stops and frees the timer and removes its queued ticks. Null: nothing.
     static void Dispose(TTimerObj* inTimer);
 };
-
-// --- the platform half (UTimer(W).cpp)
-
-// A system timer whose every tick calls _TimerTick with its id; 0 when the system gives none.
-Uint32 _StartSystemTimer(Uint32 inMillisecs);
-void _StopSystemTimer(Uint32 inSysID);
-// One tick of a system timer; an id that belongs to no timer is ignored.
-void _TimerTick(Uint32 inSysID);

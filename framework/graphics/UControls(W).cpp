@@ -2,6 +2,7 @@
 // icon buttons, scroll bars and progress bars drawn line by line (twin: UControls.cpp).
 #include "UUserInterface(W).h"
 #include "UControls.h"
+#include "UControls(W).h"
 #include "UPixmap.h"
 #include "UError.h"
 

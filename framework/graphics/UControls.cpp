@@ -1,5 +1,6 @@
 // Portable half of UControls.h: scroll bar parts, icon button layout and progress lengths.
 #include "UControls.h"
+#include "UControls(W).h"
 #include "UGraphics.h"
 #include "UPixmap.h"
 #include "UError.h"

@@ -139,8 +139,3 @@ public:
     // The filled length of a bar whose inside is the given width.
     static Uint32 GetBarLength(Uint32 inWidth, const SProgressBarInfo& inInfo);
 };
-
-// Inside the unit, shared by its two halves: every scroll bar part (outParts[i] is part i),
-// and the layer an icon button draws.
-void _GetScrollBarParts(const SRect& inRect, const SScrollBarInfo& inInfo, SRect outParts[8]);
-Uint32 _GetIconButtonLayer(TImageObj* inImage, const SRect& inRect, const SIconButtonInfo& inInfo);

@@ -110,9 +110,9 @@ TImageObj* UGraphics::GetDummyImage()
 
 // --- window surfaces
 
-TImageObj* UGraphics::_NewDCImage(void* inDC, Uint32 inWidth, Uint32 inHeight)
+TImageObj* _NewDCImage(HDC inDC, Uint32 inWidth, Uint32 inHeight)
 {
-    HDC dc = static_cast<HDC>(CheckObject(inDC));
+    HDC dc = CheckObject(inDC);
     TImageObj* image = new TImageObj();
     image->dc = dc;
     image->width = inWidth;
@@ -120,7 +120,7 @@ TImageObj* UGraphics::_NewDCImage(void* inDC, Uint32 inWidth, Uint32 inHeight)
     image->nearestColors = ::GetDeviceCaps(dc, BITSPIXEL) == 16;
     ::SetBkMode(dc, TRANSPARENT);
     ::SelectObject(dc, ::GetStockObject(SYSTEM_FONT));
-    Reset(image);
+    UGraphics::Reset(image);
     return image;
 }
 
@@ -140,7 +140,7 @@ void _ReleaseSurfaceObjects(TImageObj* inImage)
     inImage->pen = nullptr;
 }
 
-void UGraphics::_DisposeDCImage(TImageObj* inImage)
+void _DisposeDCImage(TImageObj* inImage)
 {
     if (!inImage)
         return;
@@ -148,7 +148,7 @@ void UGraphics::_DisposeDCImage(TImageObj* inImage)
     delete inImage;
 }
 
-void* UGraphics::_ImageToDC(TImageObj* inImage)
+HDC _ImageToDC(TImageObj* inImage)
 {
     return CheckObject(inImage)->dc;
 }

@@ -1,12 +1,19 @@
-// GDI side shared by the "(W)" files of UGraphics and the control drawing: the surface record,
-// the shared drawing objects and colour conversion.
+// What the Windows halves of UGraphics and the control drawing share: window surfaces, the
+// surface record, the shared GDI objects and colour conversion.
 #pragma once
 
-#include <windows.h>
-#undef GetCharWidth
-#undef DrawText
+#include "Win32(W).h"
 
 #include "UGraphics.h"
+
+// --- window surfaces
+
+// A window's back-buffer context wrapped as a surface; the context stays the window's.
+TImageObj* _NewDCImage(HDC inDC, Uint32 inWidth, Uint32 inHeight);
+void _DisposeDCImage(TImageObj* inImage);
+HDC _ImageToDC(TImageObj* inImage);
+
+// --- the surface record and what the drawing shares
 
 struct TImageObj {
     HDC dc;

@@ -59,10 +59,6 @@ public:
     // --- start-up and surfaces
     static void Init();
     static TImageObj* GetDummyImage();
-    // A window's back-buffer context (an HDC) wrapped as a surface; the context stays the window's.
-    static TImageObj* _NewDCImage(void* inDC, Uint32 inWidth, Uint32 inHeight);
-    static void _DisposeDCImage(TImageObj* inImage);
-    static void* _ImageToDC(TImageObj* inImage);
 
     // --- origin and clip (regions in drawing coordinates)
     static void SetOrigin(TImageObj* inImage, const SPoint& inOrigin);

@@ -1,5 +1,5 @@
 // Windows half of UMouse.h: system cursors, the pointer position and the double-click time (no portable half).
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "GrafTypes.h"
 #include "UMouse.h"

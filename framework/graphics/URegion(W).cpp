@@ -1,5 +1,5 @@
 // GDI half of URegion.h: a region handle is the HRGN itself.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "URegion.h"
 #include "UError.h"

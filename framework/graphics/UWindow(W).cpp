@@ -3,9 +3,6 @@
 #include "UGraphics(W).h"
 #include <ole2.h>
 #include <shellapi.h>
-#undef PostMessage
-#undef SendMessage
-#undef GetMessage
 
 #include <cstring>
 
@@ -13,6 +10,7 @@
 #include "UApplication.h"
 #include "UDateTime.h"
 #include "UError.h"
+#include "UKeyboard(W).h"
 #include "UMemory.h"
 
 // SWindow: one per native window, attached to it as its user data.
@@ -568,7 +566,7 @@ SRect UsableScreen()
 
 void CloseDrawing(TWindowObj* inWindow)
 {
-    UGraphics::_DisposeDCImage(inWindow->drawImage);
+    _DisposeDCImage(inWindow->drawImage);
     if (inWindow->memDC) {
         if (inWindow->oldBitmap)
             ::SelectObject(inWindow->memDC, inWindow->oldBitmap);
@@ -1006,7 +1004,7 @@ TImageObj* UWindow::BeginDraw(TWindowObj* inWindow, const SRect& inArea)
     // the views draw in window coordinates
     ::SetViewportOrgEx(w->memDC, -area.left, -area.top, nullptr);
     try {
-        w->drawImage = UGraphics::_NewDCImage(w->memDC, area.GetWidth(), area.GetHeight());
+        w->drawImage = _NewDCImage(w->memDC, area.GetWidth(), area.GetHeight());
     } catch (...) {
         CloseDrawing(w);
         throw;

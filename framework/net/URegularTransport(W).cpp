@@ -1,9 +1,6 @@
 // Winsock half of URegularTransport.h: non-blocking sockets whose events hidden windows post as messages; twin of URegularTransport.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 #include <winsock.h>
-#undef PostMessage
-#undef SendMessage
-#undef GetMessage
 
 #include "URegularTransport.h"
 

@@ -1,9 +1,6 @@
 // Windows half of the system proxy reading: the Internet settings through WinInet; twin of UTransportProxy.cpp.
-#include <windows.h>
+#include "Win32(W).h"
 #include <wininet.h>
-#undef PostMessage
-#undef SendMessage
-#undef GetMessage
 
 #include "UTransport.h"
 

@@ -1,9 +1,10 @@
 // Windows half of UUrlScheme.h: the scheme's registry entries, the browser's handler list, the shell's "open" (twin: UUrlScheme.cpp).
-#include <windows.h>
+#include "Win32(W).h"
 #include <ole2.h>
 #include <shellapi.h>
 
 #include "UUrlScheme.h"
+#include "UUrlScheme(W).h"
 #include "UExternalApp.h"
 #include "UOleAutomation.h"
 #include "UText.h"

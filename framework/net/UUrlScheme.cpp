@@ -1,5 +1,6 @@
 // URL runs in texts, the schemes that may be opened, and the transport facade's URL services (twin: UUrlScheme(W).cpp).
 #include "UUrlScheme.h"
+#include "UUrlScheme(W).h"
 #include "UExternalApp.h"
 #include "UText.h"
 #include "UTransport.h"

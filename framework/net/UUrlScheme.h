@@ -19,10 +19,3 @@ public:
 
 // The most of a URL that LaunchURL hands on; a longer run is cut.
 const Uint32 kMaxLaunchURLSize = 511;
-
-// The run of URL characters around the position (left while the character before is one,
-// right while the character at the position is one); false when it is empty.
-bool _FindURLRun(const void* inText, Uint32 inTextSize, Uint32 inPos, Uint32& outStart, Uint32& outEnd);
-
-// True for an absolute URL of a scheme LaunchURL may hand to the shell.
-bool _IsLaunchableURL(const char* inURL, Uint32 inSize);

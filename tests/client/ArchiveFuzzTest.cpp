@@ -3,9 +3,7 @@
 #include "ArchiveScratch.h"
 #include "ArchiveWriter.h"
 
-#include <windows.h>
-#undef CreateFile
-#undef DeleteFile
+#include "Win32(W).h"
 
 #include <cstring>
 #include <random>

@@ -1,7 +1,6 @@
 // Temporary files: names in the temporary folder, pieces written and read, deletion with the
 // object, and encoded files that read back restored and notice changes made by others.
-#include <windows.h>
-#undef DeleteFile
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 

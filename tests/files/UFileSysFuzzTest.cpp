@@ -2,9 +2,7 @@
 // records, path data and listings, each read from memory that ends at a page the process may not touch.
 #include "UFileSysScratch.h"
 
-#include <windows.h>
-#undef CreateFile
-#undef DeleteFile
+#include "Win32(W).h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,7 @@
 // Folder listings, file dates, type and creator codes, and shortcut files made at run time.
 #include "UFileSysScratch.h"
 
-#include <windows.h>
-#undef CreateFile
-#undef DeleteFile
+#include "Win32(W).h"
 
 #include <cstring>
 #include <map>

@@ -1,10 +1,7 @@
 // Windows half of the file-system tests' scratch folder: real files and shortcuts made with the system's own calls.
-#include <windows.h>
+#include "Win32(W).h"
 #include <objbase.h>
 #include <shlobj.h>
-#undef CreateFile
-#undef DeleteFile
-#undef GetTempPath
 
 #include "UFileSysScratch.h"
 

@@ -1,9 +1,7 @@
 // File references on real files: making references, option checks, names, items on disk and the open file.
 #include "UFileSysScratch.h"
 
-#include <windows.h>
-#undef CreateFile
-#undef DeleteFile
+#include "Win32(W).h"
 
 #include <cstdlib>
 #include <cstring>

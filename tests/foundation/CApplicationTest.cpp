@@ -3,6 +3,7 @@
 
 #include "CApplication.h"
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UError.h"
 #include "UFileSys.h"
 #include "UTimer.h"

@@ -1,11 +1,10 @@
 // The application queue and run loop, nested loops woken from inside the wait, the command line and the clean-up lists.
-#include <windows.h>
-#undef PostMessage
-#undef SendMessage
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UError.h"
 #include "UMemory.h"
 

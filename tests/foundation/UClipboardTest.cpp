@@ -1,5 +1,5 @@
 // Plain text through the real system clipboard, with line ends converted both ways.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "UClipboard.h"
+#include "UClipboard(W).h"
 #include "UMemory.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // Date stamps, leap years and the locale's date and time texts of UDateTime.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "UDateTime.h"
+#include "UDateTime(W).h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Errors: the error record, the Windows error table, error texts, detail lines, "IVA1" arrays and the error box.
-#include <windows.h>
-#undef GetMessage
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 // Key-code tables, key characters, shortcut matching and cursors.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 
 #include "GrafTypes.h"
 #include "UKeyboard.h"
+#include "UKeyboard(W).h"
 #include "UMouse.h"
 
 TEST(KeyCodes, VirtualKeysTranslate)

@@ -1,9 +1,10 @@
 // Handles handed to the system: the clipboard receives a plain global memory block.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 
 #include "UMemory.h"
+#include "UMemory(W).h"
 
 #include <cstring>
 

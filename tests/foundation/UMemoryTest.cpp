@@ -3,6 +3,7 @@
 
 #include "RaisedBy.h"
 #include "UMemory.h"
+#include "UMemory(W).h"
 
 #include <cstring>
 #include <string>

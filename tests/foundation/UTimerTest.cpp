@@ -1,13 +1,15 @@
 // Timers of UTimer: real short ticks through the run loop, merging, one-shot, Stop, Simulate and Dispose.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 
 #include "RaisedBy.h"
 #include "RunLoop.h"
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UError.h"
 #include "UTimer.h"
+#include "UTimer(W).h"
 
 #include <vector>
 

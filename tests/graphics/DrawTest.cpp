@@ -284,7 +284,7 @@ TEST_F(DrawTest, WindowSurfaceWrapsAContextItDoesNotOwn)
     HBITMAP bits = ::CreateCompatibleBitmap(DC(), 8, 8);
     HGDIOBJ oldBits = ::SelectObject(dc, bits);
 
-    TImageObj* surface = UGraphics::_NewDCImage(dc, 8, 8);
+    TImageObj* surface = _NewDCImage(dc, 8, 8);
     SColor ink;
     UGraphics::GetInkColor(surface, ink);
     EXPECT_EQ(ink, color_Black);
@@ -292,8 +292,8 @@ TEST_F(DrawTest, WindowSurfaceWrapsAContextItDoesNotOwn)
     UGraphics::SetInkColor(surface, color_Red);
     UGraphics::SetPenSize(surface, 2);
     UGraphics::FillRect(surface, SRect(4, 4, 8, 8));
-    UGraphics::_DisposeDCImage(surface);
-    UGraphics::_DisposeDCImage(nullptr);
+    _DisposeDCImage(surface);
+    _DisposeDCImage(nullptr);
 
     EXPECT_EQ(::GetPixel(dc, 1, 1) & 0xFFFFFF, RGB(0, 0, 0));
     EXPECT_EQ(::GetPixel(dc, 5, 5) & 0xFFFFFF, RGB(255, 0, 0));

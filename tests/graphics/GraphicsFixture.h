@@ -1,14 +1,11 @@
 // Shared by the graphics tests: an offscreen image to draw into, read back pixel by pixel.
 #pragma once
 
-#include <windows.h>
-#undef GetCharWidth
-#undef DrawText
-
 #include <gtest/gtest.h>
 
 #include "RaisedBy.h"
 #include "UGraphics.h"
+#include "UGraphics(W).h"
 #include "UError.h"
 
 #include <vector>
@@ -43,7 +40,7 @@ protected:
         UGraphics::FillRect(mImage, SRect(0, 0, kWidth, kHeight));
     }
 
-    HDC DC() const { return static_cast<HDC>(UGraphics::_ImageToDC(mImage)); }
+    HDC DC() const { return _ImageToDC(mImage); }
 
     // In drawing coordinates, as everything else.
     COLORREF Pixel(Int32 x, Int32 y) const { return ::GetPixel(DC(), x, y) & 0xFFFFFF; }

@@ -109,7 +109,7 @@ TEST_F(IconTest, AboutPictureFillsItsBox)
     UGraphics::SetInkColor(big, color_Red);
     UGraphics::FillRect(big, SRect(0, 0, 216, 333));
     UPixmap::Draw(about.Get(), 0, big, SRect(0, 0, 216, 333), align_CenterHoriz | align_CenterVert, 0);
-    HDC dc = static_cast<HDC>(UGraphics::_ImageToDC(big));
+    HDC dc = _ImageToDC(big);
     for (POINT p : {POINT{0, 0}, POINT{215, 332}, POINT{108, 160}})
         EXPECT_NE(::GetPixel(dc, p.x, p.y) & 0xFFFFFF, RGB(255, 0, 0)) << p.x << ", " << p.y;
     UGraphics::DisposeImage(big);

@@ -65,7 +65,7 @@ protected:
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 16;
         Uint32 bits = inValue;
-        HDC dc = static_cast<HDC>(UGraphics::_ImageToDC(ref));
+        HDC dc = _ImageToDC(ref);
         ::SetDIBitsToDevice(dc, 0, 0, 1, 1, 0, 0, 0, 1, &bits, &info, DIB_RGB_COLORS);
         COLORREF c = ::GetPixel(dc, 0, 0) & 0xFFFFFF;
         UGraphics::DisposeImage(ref);

@@ -1,8 +1,5 @@
 // The system proxy settings of the Wine prefix for tests, and reads of HTTP heads by fake peers.
-#include <windows.h>
-#undef PostMessage
-#undef SendMessage
-#undef GetMessage
+#include "Win32(W).h"
 
 #include "EdgeTestUtil.h"
 

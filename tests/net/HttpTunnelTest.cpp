@@ -1,9 +1,6 @@
 // Tests of the HTTP tunnel transport against a scripted tunnel end, directly and through a real HTTP proxy.
 #include <winsock2.h>
-#include <windows.h>
-#undef PostMessage
-#undef SendMessage
-#undef GetMessage
+#include "Win32(W).h"
 
 #include "EdgeTestUtil.h"
 #include "FakeServer.h"

@@ -1,9 +1,6 @@
 // The fake protocol server of FakeServer.h: blocking sockets on its own threads, and the loop helpers of the tests.
 #include <winsock2.h>
-#include <windows.h>
-#undef PostMessage
-#undef SendMessage
-#undef GetMessage
+#include "Win32(W).h"
 
 #include "FakeServer.h"
 

@@ -1,9 +1,6 @@
 // Starts real servers for the tests through peers.sh, run as a Unix program from under Wine; twin of RealPeer.h.
 #include <winsock2.h>
-#include <windows.h>
-#undef PostMessage
-#undef SendMessage
-#undef GetMessage
+#include "Win32(W).h"
 
 #include "RealPeer.h"
 

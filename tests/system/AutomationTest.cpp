@@ -1,19 +1,18 @@
 // The automation client's calls, and the protocol handler server seen from its own process and from another one.
-#include <windows.h>
+#include "Win32(W).h"
 #include <ole2.h>
 #include <oleauto.h>
-#undef PostMessage
-#undef SendMessage
-#undef GetMessage
 
 #include <gtest/gtest.h>
 
 #include "FakeDispatch.h"
 #include "SystemTestUtil.h"
 #include "UApplication.h"
+#include "UApplication(W).h"
 #include "UMemory.h"
 #include "UExternalApp.h"
 #include "UOleAutomation.h"
+#include "UOleAutomation(W).h"
 
 #include <cstring>
 #include <string>

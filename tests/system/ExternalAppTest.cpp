@@ -1,10 +1,11 @@
 // Starting programs with a document, activating them, and file-type registration.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 
 #include "SystemTestUtil.h"
 #include "UExternalApp.h"
+#include "UExternalApp(W).h"
 #include "UFileSys.h"
 
 #include <cstring>

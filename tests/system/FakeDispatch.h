@@ -1,7 +1,7 @@
 // An automation object for the tests: records every call it gets and answers with a fixed result.
 #pragma once
 
-#include <windows.h>
+#include "Win32(W).h"
 #include <ole2.h>
 #include <oleauto.h>
 

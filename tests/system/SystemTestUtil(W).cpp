@@ -1,5 +1,5 @@
 // Windows side of SystemTestUtil.h.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include "SystemTestUtil.h"
 

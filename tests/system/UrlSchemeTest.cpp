@@ -1,5 +1,5 @@
 // The URL scheme's registration, the browser's handler list, and URLs opened from texts through the shell.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "UOleAutomation.h"
 #include "UTransport.h"
 #include "UUrlScheme.h"
+#include "UUrlScheme(W).h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,6 @@
 // Containers: routing of mouse, keys and drags to children, focus and Tab, sizing, and what a
 // container remembers of children that go away.
-#include <windows.h>
-#undef GetCharWidth
-#undef DrawText
+#include "UGraphics(W).h"
 
 #include "ViewKit.h"
 
@@ -50,7 +48,7 @@ TEST_F(Container, LaterOverlappingChildTakesThePressAndDrawsOnTop)
 
     TImageObj* image = UGraphics::NewCompatibleImage(400, 250);
     mRoot.Draw(image, SRect(0, 0, 400, 250), 8);
-    HDC dc = static_cast<HDC>(UGraphics::_ImageToDC(image));
+    HDC dc = _ImageToDC(image);
     EXPECT_EQ(::GetPixel(dc, 130, 80) & 0xFFFFFF, RGB(0, 0, 255));
     EXPECT_EQ(::GetPixel(dc, 110, 60) & 0xFFFFFF, RGB(255, 0, 0));
     UGraphics::DisposeImage(image);

@@ -1,10 +1,6 @@
 // CWindow on real Wine windows: a view tree drawn through the back buffer, mouse and keys from
 // the system reaching views, hits reaching the application's receiver or a modal loop.
-#include <windows.h>
-#undef GetCharWidth
-#undef DrawText
-#undef PostMessage
-#undef SendMessage
+#include "UGraphics(W).h"
 
 #include "ViewKit.h"
 
@@ -61,11 +57,11 @@ public:
         if (!mCopy)
             mCopy = UGraphics::NewCompatibleImage(mBounds.GetWidth(), mBounds.GetHeight());
         ::BitBlt(DC(), 0, 0, mBounds.GetWidth(), mBounds.GetHeight(),
-                 static_cast<HDC>(UGraphics::_ImageToDC(inImage)), 0, 0, SRCCOPY);
+                 _ImageToDC(inImage), 0, 0, SRCCOPY);
         mDraws++;
     }
 
-    HDC DC() const { return static_cast<HDC>(UGraphics::_ImageToDC(mCopy)); }
+    HDC DC() const { return _ImageToDC(mCopy); }
     COLORREF Pixel(Int32 x, Int32 y) const { return ::GetPixel(DC(), x, y) & 0xFFFFFF; }
 
     TImageObj* mCopy = nullptr;
