@@ -1,7 +1,6 @@
 // Decoding speed: one large JPEG and one large GIF through the decoders, and the same files
 // through the independent decoders djpeg and giftopnm (started as Unix programs), best of runs.
-#include <windows.h>
-#undef GetMessage
+#include "Win32(W).h"
 
 #include "CDecompressGif.h"
 #include "CDecompressJpeg.h"

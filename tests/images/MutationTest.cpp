@@ -1,8 +1,7 @@
 // Malformed pictures of every format: truncated, bit-flipped and with sizes blown up, fed in
 // pieces from memory that ends at a page the process may not touch. None may crash, hang or
 // read beyond the bytes handed in; each ends complete, waiting or with a decoding error.
-#include <windows.h>
-#undef GetMessage
+#include "Win32(W).h"
 
 #include "PictureBuilders.h"
 #include "PictureFiles.h"

@@ -1,14 +1,11 @@
 // Windows half of PictureFiles.h: the picture script run as a Unix program from under Wine,
 // and images read back through a device-independent section.
-#include <windows.h>
-#undef GetMessage
-
 #include "PictureFiles.h"
 #include "CDecompressBitmap.h"
 #include "CDecompressGif.h"
 #include "CDecompressJpeg.h"
 #include "CDecompressPict.h"
-#include "UGraphics.h"
+#include "UGraphics(W).h"
 
 #include <cstdlib>
 #include <cstring>
@@ -197,7 +194,7 @@ CDecompressImage* NewDecoder(const std::string& inKind, Uint32 inTotalSize)
 SFrame ReadImage(TImageObj* inImage)
 {
     SFrame f;
-    HDC source = static_cast<HDC>(UGraphics::_ImageToDC(inImage));
+    HDC source = _ImageToDC(inImage);
     BITMAP info = {};
     ::GetObjectA(::GetCurrentObject(source, OBJ_BITMAP), sizeof(info), &info);
     f.width = Uint32(info.bmWidth);
