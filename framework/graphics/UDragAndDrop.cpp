@@ -1,6 +1,11 @@
 // Portable half of UDragAndDrop.h: the drag record and a target's choices.
 #include "UDragAndDrop.h"
 
+#include "UGraphics.h"
+
+// The frame of a view that would take the drag over it: blue-grey.
+static const SColor kHiliteColor(0x6666, 0x7777, 0x9999);
+
 struct TDragObj {
     Uint16 action;
     bool accepted;
@@ -42,4 +47,13 @@ void UDragAndDrop::RejectDrop(TDragObj* inDrag)
 bool UDragAndDrop::IsAccepted(TDragObj* inDrag)
 {
     return inDrag && inDrag->accepted;
+}
+
+void UDragAndDrop::DrawHilite(TImageObj* inImage, const SRect& inRect)
+{
+    UGraphics::SetInkMode(inImage, inkMode_Copy);
+    UGraphics::SetInkColor(inImage, kHiliteColor);
+    UGraphics::SetPenSize(inImage, 2);
+    UGraphics::FrameRect(inImage, inRect);
+    UGraphics::SetPenSize(inImage, 1);
 }

@@ -5,6 +5,8 @@
 #include "Types.h"
 
 struct TDragObj;
+struct TImageObj;
+struct SRect;
 
 // Drag actions a target accepts; any other value copies.
 enum {
@@ -25,4 +27,6 @@ public:
     static void RejectDrop(TDragObj* inDrag);
     // The verdict given on the drop, for the drop target.
     static bool IsAccepted(TDragObj* inDrag);
+    // A 2-pixel frame inside the rectangle: the view under the drag would take it.
+    static void DrawHilite(TImageObj* inImage, const SRect& inRect);
 };
