@@ -1,5 +1,6 @@
 // The application base class of CApplication.h; portable, no Windows part.
 #include "CApplication.h"
+#include "CWindow.h"
 #include "UApplication.h"
 #include "UFileSys.h"
 #include "UGraphics.h"
@@ -7,7 +8,9 @@
 #include "UOperatingSystem.h"
 #include "URegion.h"
 #include "UTimer.h"
+#include "UWindow.h"
 
+#include <algorithm>
 #include <cstring>
 
 CApplication* gApplication = nullptr;
@@ -17,10 +20,15 @@ CApplication::CApplication()
     UOperatingSystem::Init();
     UApplication::Init();
     UTimer::Init();
+    UWindow::Init();
     UGraphics::Init();
     URegion::Init();
     gApplication = this;
     UApplication::SetMessageHandler(MessageHandler, this);
+    CWindow::SetWindowHitHandler(WindowHitHandler);
+    // the command key (0x10) is never held on this platform: the row never matches
+    static const SKeyCmd kQuitCommand = {kCmdQuit, 'q', 0x10};
+    UWindow::InstallKeyCommands(&kQuitCommand, 1, MessageHandler, this);
 }
 
 CApplication::~CApplication()
@@ -29,6 +37,7 @@ CApplication::~CApplication()
         return;
     gApplication = nullptr;
     UApplication::SetMessageHandler(nullptr, nullptr);
+    gWindowList.ClearWindowList();
 }
 
 void CApplication::Run()
@@ -116,8 +125,14 @@ void CApplication::MessageHandler(void* inContext, void* inObject, Uint32 inMsg,
 }
 
 void CApplication::WindowHitHandler(void* inContext, void* /*inObject*/, Uint32 /*inMsg*/,
-                                    const void* inData, Uint32 /*inDataSize*/)
+                                    const void* inData, Uint32 inDataSize)
 {
-    if (gApplication)
-        gApplication->WindowHit(static_cast<CWindow*>(inContext), *static_cast<const SHitMsgData*>(inData));
+    if (!gApplication || inDataSize < kHitHeaderSize)
+        return;
+    // the record's own size is believed only as far as the message carries it
+    SHitMsgData hit;
+    std::memcpy(&hit, inData, kHitHeaderSize);
+    hit.dataSize = Uint16(std::min<Uint32>({hit.dataSize, inDataSize - kHitHeaderSize, kMaxHitData}));
+    std::memcpy(hit.data, static_cast<const Uint8*>(inData) + kHitHeaderSize, hit.dataSize);
+    gApplication->WindowHit(static_cast<CWindow*>(inContext), hit);
 }

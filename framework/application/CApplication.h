@@ -34,7 +34,8 @@ public:
     // Context: the application object; calls its HandleMessage.
     static void MessageHandler(void* inContext, void* inObject, Uint32 inMsg,
                                const void* inData, Uint32 inDataSize);
-    // Context: the window; hands the hit record to gApplication's WindowHit, whatever the message.
+    // Context: the window; hands the hit record to gApplication's WindowHit, whatever the
+    // message. A message too short for a hit record is dropped.
     static void WindowHitHandler(void* inContext, void* inObject, Uint32 inMsg,
                                  const void* inData, Uint32 inDataSize);
 };

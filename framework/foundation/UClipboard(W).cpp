@@ -8,6 +8,7 @@
 #include "UError.h"
 #include "UMemory.h"
 #include "UMemory(W).h"
+#include "UText.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ THdlObj* UClipboard::GetData(const char* inType)
     for (Uint32 i = 0; i < size; i++)
         if (p[i] != '\n')
             p[n++] = p[i];
+    UText::WindowsToMac(p, n, p);
     UMemory::Unlock(result);
     UMemory::SetSize(result, n);
     return result;
@@ -65,6 +67,10 @@ void UClipboard::SetData(const char* inType, const void* inData, Uint32 inSize)
 
     THdlObj* hdl = UMemory::NewHandle(inData, inSize);
     try {
+        {
+            StHdlLock text(hdl);
+            UText::MacToWindows(text.Data(), inSize, text.Data());
+        }
         UMemory::Append(hdl, "", 1);
         UMemory::SearchAndReplaceAll(hdl, 0, "\r", 1, "\r\n", 2);
     } catch (...) {

@@ -1,4 +1,5 @@
-// Plain text on the system clipboard, with the program's CR line ends turned into CR LF and back.
+// Plain text on the system clipboard: the program's CR line ends become CR LF and its
+// Macintosh Roman becomes the system's Windows-1252, and back.
 #pragma once
 
 #include "Types.h"
@@ -9,9 +10,9 @@ struct THdlObj;
 // does nothing and yields nothing.
 class UClipboard {
 public:
-    // The clipboard's text in a new handle the caller owns, LF bytes removed; null when the
-    // type is not supported, the clipboard cannot be opened or holds no text.
+    // The clipboard's text in a new handle the caller owns, LF bytes removed, in Macintosh
+    // Roman; null when the type is not supported, the clipboard cannot be opened or holds no text.
     static THdlObj* GetData(const char* inType);
-    // Replaces the clipboard's contents with the text, every CR followed by LF.
+    // Replaces the clipboard's contents with the text in Windows-1252, every CR followed by LF.
     static void SetData(const char* inType, const void* inData, Uint32 inSize);
 };

@@ -31,6 +31,60 @@ const Uint8 ___ctype_map[256] = { T256(ClassOf) };
 const Uint8 ___lower_map[256] = { T256(LowerOf) };
 const Uint8 ___upper_map[256] = { T256(UpperOf) };
 
+// --- character sets
+
+namespace {
+
+const Uint8 kNoChar = '?';
+
+// Macintosh Roman 0x80 to 0xFF in Windows-1252; kNoChar where that set lacks the character
+// (mathematical signs, ligatures, some accents and the maker's logo).
+constexpr Uint8 kMacHighToWindows[128] = {
+    0xC4, 0xC5, 0xC7, 0xC9, 0xD1, 0xD6, 0xDC, 0xE1, 0xE0, 0xE2, 0xE4, 0xE3, 0xE5, 0xE7, 0xE9, 0xE8,
+    0xEA, 0xEB, 0xED, 0xEC, 0xEE, 0xEF, 0xF1, 0xF3, 0xF2, 0xF4, 0xF6, 0xF5, 0xFA, 0xF9, 0xFB, 0xFC,
+    0x86, 0xB0, 0xA2, 0xA3, 0xA7, 0x95, 0xB6, 0xDF, 0xAE, 0xA9, 0x99, 0xB4, 0xA8, '?',  0xC6, 0xD8,
+    '?',  0xB1, '?',  '?',  0xA5, 0xB5, '?',  '?',  '?',  '?',  '?',  0xAA, 0xBA, '?',  0xE6, 0xF8,
+    0xBF, 0xA1, 0xAC, '?',  0x83, '?',  '?',  0xAB, 0xBB, 0x85, 0xA0, 0xC0, 0xC3, 0xD5, 0x8C, 0x9C,
+    0x96, 0x97, 0x93, 0x94, 0x91, 0x92, 0xF7, '?',  0xFF, 0x9F, '?',  0x80, 0x8B, 0x9B, '?',  '?',
+    0x87, 0xB7, 0x82, 0x84, 0x89, 0xC2, 0xCA, 0xC1, 0xCB, 0xC8, 0xCD, 0xCE, 0xCF, 0xCC, 0xD3, 0xD4,
+    '?',  0xD2, 0xDA, 0xDB, 0xD9, '?',  0x88, 0x98, 0xAF, '?',  '?',  '?',  0xB8, '?',  '?',  '?'
+};
+
+constexpr Uint8 MacToWindowsOf(int c) { return Uint8(c < 0x80 ? c : kMacHighToWindows[c - 0x80]); }
+
+constexpr Uint8 WindowsToMacOf(int c)
+{
+    if (c < 0x80)
+        return Uint8(c);
+    for (int m = 0; m < 128; m++)
+        if (kMacHighToWindows[m] == c)
+            return Uint8(0x80 + m);
+    return kNoChar;
+}
+
+void Convert(const Uint8 inMap[256], const void* inText, Uint32 inLength, void* outText)
+{
+    const Uint8* s = static_cast<const Uint8*>(inText);
+    Uint8* d = static_cast<Uint8*>(outText);
+    for (Uint32 i = 0; i < inLength; i++)
+        d[i] = inMap[s[i]];
+}
+
+}  // namespace
+
+const Uint8 _UTCharMap_LWToPC[256] = { T256(MacToWindowsOf) };
+const Uint8 _UTCharMap_PCToLW[256] = { T256(WindowsToMacOf) };
+
+void UText::MacToWindows(const void* inText, Uint32 inLength, void* outText)
+{
+    Convert(_UTCharMap_LWToPC, inText, inLength, outText);
+}
+
+void UText::WindowsToMac(const void* inText, Uint32 inLength, void* outText)
+{
+    Convert(_UTCharMap_PCToLW, inText, inLength, outText);
+}
+
 #undef T4
 #undef T16
 #undef T64

@@ -80,7 +80,18 @@ public:
 
     // The system's caret blink interval in milliseconds.
     static Uint32 GetCaretTime();
+
+    // --- the character sets: Macintosh Roman inside, Windows-1252 wherever text meets the
+    // system (drawing, clipboard, drag and drop). Byte for byte, so offsets stay; the output
+    // may be the input. A character the target set lacks becomes '?'.
+    static void MacToWindows(const void* inText, Uint32 inLength, void* outText);
+    static void WindowsToMac(const void* inText, Uint32 inLength, void* outText);
 };
+
+// Macintosh Roman byte -> Windows-1252 byte; '?' where Windows-1252 has no such character.
+extern const Uint8 _UTCharMap_LWToPC[256];
+// Its inverse; '?' where Macintosh Roman has no such character.
+extern const Uint8 _UTCharMap_PCToLW[256];
 
 // Length-prefixed strings: one length byte, then at most 255 characters.
 void _pstrcpy(void* outDest, const void* inSource);

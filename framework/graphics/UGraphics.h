@@ -42,10 +42,6 @@ inline const Uint8* const fontName_Fixed     = reinterpret_cast<const Uint8*>(-3
 inline const Uint8* const fontName_SansSerif = reinterpret_cast<const Uint8*>(-4);
 inline const Uint8* const fontName_Serif     = reinterpret_cast<const Uint8*>(-5);
 
-// Mac Roman byte -> Windows byte, applied to text just before it is drawn.
-extern const Uint8 _UTCharMap_LWToPC[256];
-void _ConvertTextToPC(const void* inText, Uint32 inLength, Uint8* outText);
-
 // The standard 256-colour table: the 6-level cube without black, the red, green, blue and grey
 // ramps, black last.
 void _GetStandardColorTable(Uint32 outTable[256]);

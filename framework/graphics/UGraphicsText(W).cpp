@@ -184,7 +184,7 @@ public:
     StPCText(const void* inText, Uint32 inLength)
         : mText(static_cast<char*>(UMemory::New(inLength + 1)))
     {
-        _ConvertTextToPC(inText, inLength, reinterpret_cast<Uint8*>(mText));
+        UText::MacToWindows(inText, inLength, mText);
         mText[inLength] = 0;
     }
     ~StPCText() { UMemory::Dispose(mText); }
@@ -293,7 +293,7 @@ void UGraphics::DrawTextLines(TImageObj* inImage, const SRect& inBounds, const v
             length--;
         if (length > sizeof(buffer))
             length = sizeof(buffer);
-        _ConvertTextToPC(text + start, length, reinterpret_cast<Uint8*>(buffer));
+        UText::MacToWindows(text + start, length, buffer);
         ::TextOutA(dc, x, top, buffer, int(length));
     }
     ::SetTextAlign(dc, oldAlign);

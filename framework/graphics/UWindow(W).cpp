@@ -729,8 +729,12 @@ void UWindow::SetVisible(TWindowObj* inWindow, Uint16 inMode)
         if (behindDialog) {
             ::SetWindowPos(hwnd, active->hwnd, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW | SWP_NOACTIVATE);
         } else {
-            ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW);
-            ::SetActiveWindow(hwnd);
+            // the top of its layer, placed here: the system may not take a changed proposal
+            Unlink(inWindow);
+            TWindowObj* before = InsertInLayer(inWindow);
+            ::ShowWindow(hwnd, SW_SHOWNA);
+            ::SetForegroundWindow(hwnd);
+            ::SetWindowPos(hwnd, before ? before->hwnd : HWND_TOP, 0, 0, 0, 0, kKeepPlace | SWP_NOACTIVATE);
         }
     }
     _CheckWindowStates();

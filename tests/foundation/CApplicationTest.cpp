@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CApplication.h"
+#include "CWindow.h"
 #include "UApplication.h"
 #include "UApplication(W).h"
 #include "UError.h"
@@ -48,8 +49,8 @@ public:
     }
     void WindowHit(CWindow* inWin, const SHitMsgData& inInfo) override
     {
-        mCalls.push_back(std::string("WindowHit ") + reinterpret_cast<const char*>(&inInfo)
-                         + (inWin == reinterpret_cast<CWindow*>(&mCalls) ? " of the window" : ""));
+        mCalls.push_back("WindowHit " + std::to_string(inInfo.id) + " with " + std::to_string(inInfo.dataSize)
+                         + " bytes" + (inWin == reinterpret_cast<CWindow*>(&mCalls) ? " of the window" : ""));
     }
 
     std::vector<std::string> mCalls;
@@ -148,9 +149,29 @@ TEST_F(AppObjectTest, TheQuitKeyCommandCallsUserQuit)
 
 TEST_F(AppObjectTest, WindowHitsGoToWindowHitWithTheWindowAsContext)
 {
-    UApplication::PostMessage(msg_WindowHit, "hit", 4, 10, CApplication::WindowHitHandler, &mApp.mCalls);
+    SHitMsgData hit = {};
+    hit.id = 1001;
+    hit.dataSize = 200;
+    // the whole record; one claiming more data than it carries; one too short to be a hit
+    UApplication::PostMessage(msg_WindowHit, &hit, kHitHeaderSize + 200, 10, CApplication::WindowHitHandler,
+                              &mApp.mCalls);
+    UApplication::PostMessage(msg_WindowHit, &hit, kHitHeaderSize + 3, 10, CApplication::WindowHitHandler,
+                              &mApp.mCalls);
+    UApplication::PostMessage(msg_WindowHit, &hit, kHitHeaderSize - 1, 10, CApplication::WindowHitHandler,
+                              &mApp.mCalls);
     UApplication::Process();
-    EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"WindowHit hit of the window"}));
+    EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"WindowHit 1001 with 200 bytes of the window",
+                                                      "WindowHit 1001 with 3 bytes of the window"}));
+}
+
+TEST_F(AppObjectTest, AViewsHitClimbsThroughItsWindowToWindowHit)
+{
+    CWindow window(SRect(0, 0, 100, 100), windowLayer_Document, 0, 0);
+    CView* button = new CView(&window, SRect(10, 10, 50, 30));
+    button->mID = 1001;
+    button->Hit(hitType_Activate);
+    UApplication::Process();
+    EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"WindowHit 1001 with 0 bytes"}));
 }
 
 TEST_F(AppObjectTest, AnErrorEscapingAHandlerReachesErrorAndTheErrorBox)
@@ -162,6 +183,17 @@ TEST_F(AppObjectTest, AnErrorEscapingAHandlerReachesErrorAndTheErrorBox)
     EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"Error 4/103", "Error 8/102"}));
     ASSERT_EQ(gBoxes.size(), 1u);   // the silent error shows nothing
     EXPECT_EQ(gBoxes[0].rfind("ERROR: ", 0), 0u) << gBoxes[0];
+}
+
+TEST(AppObjectLifetime, DestroyingTheApplicationDeletesTheWindowsLeft)
+{
+    {
+        CApplication app;
+        new CWindow(SRect(0, 0, 100, 100), windowLayer_Document, 0, 0);
+        new CWindow(SRect(0, 0, 100, 100), windowLayer_Floating, 0, 0);
+        EXPECT_EQ(gWindowList.mCount, 2u);
+    }
+    EXPECT_EQ(gWindowList.mCount, 0u);
 }
 
 TEST(AppObjectLifetime, DestroyingTheApplicationLeavesNoReceiver)

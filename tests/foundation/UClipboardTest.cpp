@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ClipboardLock.h"
 #include "UClipboard.h"
 #include "UClipboard(W).h"
 #include "UMemory.h"
@@ -53,6 +54,7 @@ std::string Take(THdlObj* h)
 // One test: the clipboard is shared by every process, so its steps must not interleave.
 TEST(Clipboard, TextRoundTripsWithLineEndsConverted)
 {
+    StClipboardTestLock lock;
     UClipboard::SetData("text/plain", "a\rb", 3);
     EXPECT_EQ(SystemText(), std::string("a\r\nb\0", 5));
     EXPECT_EQ(Take(UClipboard::GetData("text/plain")), "a\rb");
@@ -69,6 +71,12 @@ TEST(Clipboard, TextRoundTripsWithLineEndsConverted)
     EXPECT_EQ(UClipboard::GetData(nullptr), nullptr);
     UClipboard::SetData("text/html", "<p>", 3);
     EXPECT_EQ(SystemText(), std::string("a\r\nb\n\0", 6));
+
+    // Macintosh Roman inside, Windows-1252 on the clipboard; infinity has no Windows byte
+    UClipboard::SetData("text/plain", "Caf\x8E \xD2x\xD3 \xB0", 10);
+    EXPECT_EQ(SystemText(), std::string("Caf\xE9 \x93x\x94 ?\0", 11));
+    SetSystemText("\xC5ngstr\xF6m \x80 \xBD");
+    EXPECT_EQ(Take(UClipboard::GetData("text/plain")), "\x81ngstr\x9Am \xDB ?");
 
     UClipboard::SetData("text/plain", "", 0);
     EXPECT_EQ(Take(UClipboard::GetData("text/plain")), "");

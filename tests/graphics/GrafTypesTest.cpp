@@ -234,13 +234,3 @@ TEST(ColorTable, StandardTableIsCubeThenRampsThenBlack)
     EXPECT_EQ(t[254], Entry(0x11, 0x11, 0x11));
     EXPECT_EQ(t[255], Entry(0, 0, 0));
 }
-
-TEST(CharMap, MacRomanBecomesWindowsBytes)
-{
-    const Uint8 mac[] = {'A', 0xD2, 0xD3, 0x8E, 0xA5, 0xC9, 0xE0, 0x0D};
-    const Uint8 win[] = {'A', 0xAB, 0xBB, 0xE9, 0x95, 0x85, 0x00, 0x0D};
-    Uint8 out[sizeof(mac)];
-    _ConvertTextToPC(mac, sizeof(mac), out);
-    for (size_t i = 0; i < sizeof(mac); i++)
-        EXPECT_EQ(out[i], win[i]) << "byte " << i;
-}

@@ -92,7 +92,7 @@ TEST_F(TextTest, WidthToCharPassesAByteAtItsMiddle)
 TEST_F(TextTest, MacRomanIsConvertedForDrawingButMeasuredAsIs)
 {
     const Uint8 mac[] = {'x', 0xD2, 0xD3, 0x8E};
-    const char win[] = {'x', char(0xAB), char(0xBB), char(0xE9)};
+    const char win[] = {'x', char(0x93), char(0x94), char(0xE9)};
     const SRect area(2, 2, 120, 40);
 
     UGraphics::DrawText(mImage, area, mac, 4, 0, 0);

@@ -6,6 +6,7 @@
 
 #include "CWindow.h"
 #include "RaisedBy.h"
+#include "RunLoop.h"
 #include "UApplication.h"
 #include "UDragAndDrop.h"
 
@@ -113,13 +114,10 @@ public:
     int mSetBounds = 0;
 };
 
-// Runs the program's messages until nothing is left to do.
+// Lets the program's messages act.
 void Settle()
 {
-    for (int i = 0; i < 5; i++) {
-        UApplication::Process();
-        ::Sleep(10);
-    }
+    RunLoopFor(50);
 }
 
 class Window : public testing::Test {
@@ -223,8 +221,8 @@ TEST_F(Window, RealClickFromTheSystemReachesTheView)
     input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     ASSERT_EQ(::SendInput(2, input, sizeof(INPUT)), 2u);
-    for (int i = 0; i < 50 && gAppHits.empty(); i++)
-        Settle();
+    ASSERT_TRUE(RunLoopUntil([] { return !gAppHits.empty(); }));
+    Settle();
     ASSERT_EQ(gAppHits.size(), 1u);
     EXPECT_EQ(gAppHits[0].id, 7u);
 }

@@ -1,0 +1,637 @@
+// The text engine's record, its text and the line layout (twins: UEditText.h, UEditTextEdit.cpp).
+#include "UEditTextRecord.h"
+
+#include "UFontDesc.h"
+#include "UGraphics.h"
+#include "UMemory.h"
+#include "URegion.h"
+#include "UText.h"
+
+namespace {
+
+const Uint32 kEndOffset = 0xFFFFFFFF;
+const Uint32 kFullLayoutStep = 256;   // entries added while a full layout runs out of room
+const Uint32 kFullLayoutSpare = 16;   // entries a full layout leaves beyond the last line
+const Uint32 kEmptyTableSize = 16;    // four zero entries: one empty line
+const Uint32 kTrimAbove = 256;        // unused entries that make an edit trim the table
+const Uint32 kTrimSpare = 33;         // entries kept beyond the live lines when trimmed
+
+void Invalidate(SEditText* inText, Uint8 inFlags)
+{
+    inText->flags &= Uint8(~inFlags);
+}
+
+const Uint8 kLayoutFlags = editFlag_LinesValid | editFlag_RgnValid | editFlag_CaretValid;
+
+// The line table as an array that follows the handle when it grows.
+class CLineTable {
+public:
+    explicit CLineTable(THdlObj* inLines) : mLines(inLines) { Lock(); }
+    ~CLineTable() { UMemory::Unlock(mLines); }
+    CLineTable(const CLineTable&) = delete;
+    CLineTable& operator=(const CLineTable&) = delete;
+
+    Uint32& operator[](Uint32 inIndex) { return mEntries[inIndex]; }
+    Uint32 Capacity() const { return mCapacity; }
+
+    // Contents kept.
+    void Resize(Uint32 inEntries)
+    {
+        UMemory::Unlock(mLines);
+        try {
+            UMemory::SetSize(mLines, inEntries * 4);
+        } catch (...) {
+            Lock();
+            throw;
+        }
+        Lock();
+    }
+    void GrowBy(Uint32 inEntries) { Resize(mCapacity + inEntries); }
+
+private:
+    void Lock()
+    {
+        mEntries = static_cast<Uint32*>(UMemory::Lock(mLines));
+        mCapacity = UMemory::GetSize(mLines) / 4;
+    }
+
+    THdlObj* mLines;
+    Uint32* mEntries;
+    Uint32 mCapacity;
+};
+
+// The line holding the offset; the count for an offset at or beyond the end of the text.
+Uint32 LineOfOffset(CLineTable& inStarts, Uint32 inCount, Uint32 inTextSize, Uint32 inOffset)
+{
+    if (inOffset >= inTextSize)
+        return inCount;
+    Uint32 lo = 0, hi = inCount;
+    while (lo < hi) {
+        Uint32 mid = (lo + hi) / 2;
+        if (inOffset < inStarts[mid])
+            hi = mid;
+        else if (inOffset >= inStarts[mid + 1])
+            lo = mid + 1;
+        else
+            return mid;
+    }
+    return lo;
+}
+
+void SetEmptyTable(THdlObj* inLines, Uint32& outCount)
+{
+    UMemory::ReallocateClear(inLines, kEmptyTableSize);
+    outCount = 1;
+}
+
+enum EEdit { edit_Insert, edit_Delete, edit_Replace };
+
+// What an edit tells the re-wrap: where it happened and how the table's room grows.
+struct SRewrap {
+    EEdit kind;
+    Uint32 oldCount;
+    Uint32 changedLine;   // F: the line of the edit's offset
+    Uint32 changeEnd;     // the end of the new bytes (the offset for a deletion)
+    Uint32 growBy;
+};
+
+// Re-wraps from the line before the edit until a line start matches the old (shifted) start
+// of the same line. Only a start beyond the new bytes and before the end proves the rest
+// unchanged: one inside them may equal a collapsed or stale entry by chance, and one at the
+// end meets the end entry, not a line's start.
+void Rewrap(TImageObj* inImage, THdlObj* inText, CLineTable& ioStarts, Uint32 inWidth, const SRewrap& inEdit,
+            Uint32& ioCount, Uint32* outFirst, Uint32* outLast)
+{
+    const Uint32 L = inEdit.oldCount, F = inEdit.changedLine;
+    const Uint32 S = F ? F - 1 : 0;
+    StHdlLock text(inText);
+    const Uint32 end = UMemory::GetSize(inText);
+
+    Uint32 i = S + 1, pos = ioStarts[S], first = S, last = 0;
+    bool stopped = false;
+    while (pos < end) {
+        if (i >= ioStarts.Capacity())
+            ioStarts.GrowBy(inEdit.growBy);
+        Uint32 e = pos + UGraphics::GetTextLineBreak(inImage, text.Data() + pos, end - pos, inWidth);
+        if (i <= L && e == ioStarts[i]) {
+            if (i == S + 1 && F != 0 && e <= inEdit.changeEnd) {
+                first = F;
+            } else if (e > inEdit.changeEnd && e < end) {
+                last = i - 1;
+                stopped = true;
+                break;
+            }
+        }
+        ioStarts[i++] = e;
+        pos = e;
+    }
+    if (!stopped && end && text.Data()[end - 1] == '\r') {
+        if (i >= ioStarts.Capacity())
+            ioStarts.GrowBy(4);
+        ioStarts[i] = ioStarts[i - 1];
+        i++;
+    }
+    if (inEdit.kind != edit_Insert && !stopped && i >= 2 && (!end || text.Data()[end - 1] != '\r')
+        && ioStarts[i - 1] == ioStarts[i - 2])
+        i--;
+
+    if (stopped)
+        ioCount = L;
+    else {
+        ioCount = i - 1;
+        last = ioCount - 1;
+    }
+    if (inEdit.kind != edit_Insert && ioStarts.Capacity() > ioCount + 1 + kTrimAbove)
+        ioStarts.Resize(ioCount + kTrimSpare);
+    if (outFirst)
+        *outFirst = first;
+    if (outLast)
+        *outLast = last;
+}
+
+void CheckLowArguments(THdlObj* inText, THdlObj* inLines, Uint32 inWidth)
+{
+    CheckObject(inText);
+    CheckObject(inLines);
+    if (!inWidth)
+        __Fail(kErrBadArgument);
+}
+
+// Step 1 of every incremental layout: a count beyond the table is the caller's broken promise.
+void CheckLineCount(CLineTable& inStarts, Uint32 inCount, const char* inWho)
+{
+    if (inCount > inStarts.Capacity()) {
+        DebugBreak(inWho);
+        __Fail(kErrBadArgument);
+    }
+}
+
+Uint32 GrowStep(Uint32 inDataSize)
+{
+    return inDataSize < 256 ? 32 : inDataSize < 2048 ? 128 : 256;
+}
+
+}  // namespace
+
+// --- helpers of both halves
+
+Uint32 LineStart(SEditText* inText, Uint32 inLine)
+{
+    return UMemory::ReadLong(inText->lineStarts, inLine * 4);
+}
+
+TImageObj* MeasuringImage(SEditText* inText)
+{
+    TImageObj* image = UGraphics::GetDummyImage();
+    UGraphics::SetFont(image, inText->font);
+    return image;
+}
+
+Uint32 LayoutWidth(SEditText* inText)
+{
+    Int32 w = inText->textRect.GetWidth();
+    return w > 0 ? Uint32(w) : 1;
+}
+
+// --- the record
+
+SEditText* UEditText::New(const SRect& inBounds, Uint16 inMargin)
+{
+    SEditText* rec = static_cast<SEditText*>(UMemory::NewClear(sizeof(SEditText)));
+    try {
+        rec->margin = inMargin;
+        rec->textRect = inBounds;
+        rec->textRect.Inset(inMargin, inMargin);
+        rec->selRgn = URegion::New();
+        rec->text = UMemory::NewHandle(0);
+        rec->lineStarts = UMemory::NewHandle(0);
+        rec->flags = editFlag_Active | editFlag_Editable | editFlag_RgnValid;
+        rec->flags2 = editFlag2_Selectable;
+        IntUpdateLineHeight(rec);
+    } catch (...) {
+        Dispose(rec);
+        throw;
+    }
+    return rec;
+}
+
+void UEditText::Dispose(SEditText* inText)
+{
+    if (!inText)
+        return;
+    UFontDesc::Dispose(inText->font);
+    URegion::Dispose(inText->selRgn);
+    UMemory::Dispose(inText->text);
+    UMemory::Dispose(inText->lineStarts);
+    UMemory::Dispose(static_cast<TPtrObj*>(inText));
+}
+
+void UEditText::SetBounds(SEditText* inText, const SRect& inBounds)
+{
+    CheckObject(inText);
+    SRect r = inBounds;
+    r.Inset(inText->margin, inText->margin);
+    if (r.GetWidth() != inText->textRect.GetWidth())
+        Invalidate(inText, kLayoutFlags);
+    else if (r.left != inText->textRect.left || r.top != inText->textRect.top)
+        Invalidate(inText, editFlag_RgnValid | editFlag_CaretValid);
+    inText->textRect = r;
+}
+
+Uint32 UEditText::GetFullHeight(SEditText* inText)
+{
+    if (!inText)
+        return 0;
+    IntCheckLines(inText);
+    Uint32 lines = inText->lineCount ? inText->lineCount : 1;
+    return 2u * inText->margin + Uint32(inText->lineHeight) * lines;
+}
+
+void UEditText::SetFont(SEditText* inText, TFontDescObj* inFont)
+{
+    CheckObject(inText);
+    UFontDesc::Dispose(inText->font);
+    inText->font = inFont;
+    Invalidate(inText, kLayoutFlags);
+    IntUpdateLineHeight(inText);
+    IntRedrawAll(inText);
+}
+
+void UEditText::SetFont(SEditText* inText, const Uint8* inFace, const Uint8* inStyle, Uint32 inSize, Uint32 inEffect)
+{
+    CheckObject(inText);
+    SetFont(inText, UFontDesc::New(inFace, inStyle, inSize, inEffect));
+}
+
+TFontDescObj* UEditText::GetFont(SEditText* inText)
+{
+    return CheckObject(inText)->font;
+}
+
+void UEditText::SetFontSize(SEditText* inText, Uint32 inSize)
+{
+    CheckObject(inText);
+    if (!UFontDesc::SetFontSize(inText->font, inSize))
+        return;
+    Invalidate(inText, kLayoutFlags);
+    IntUpdateLineHeight(inText);
+    IntRedrawAll(inText);
+}
+
+void UEditText::SetColor(SEditText* inText, const SColor& inColor)
+{
+    CheckObject(inText);
+    UFontDesc::SetColor(inText->font, inColor);
+    IntRedrawAll(inText);
+}
+
+void UEditText::SetRef(SEditText* inText, void* inRef)
+{
+    CheckObject(inText)->ref = inRef;
+}
+
+void* UEditText::GetRef(SEditText* inText)
+{
+    return CheckObject(inText)->ref;
+}
+
+void UEditText::SetDrawHandler(SEditText* inText, TEditTextDrawProc inProc)
+{
+    CheckObject(inText)->drawHandler = inProc;
+}
+
+void UEditText::SetScreenDeltaHandler(SEditText* inText, TEditTextScreenDeltaProc inProc)
+{
+    CheckObject(inText)->screenDeltaHandler = inProc;
+}
+
+// --- the text
+
+void UEditText::SetText(SEditText* inText, const void* inData, Uint32 inSize)
+{
+    CheckObject(inText);
+    if (!inData || !inSize) {
+        if (IsEmpty(inText))
+            return;
+        UMemory::SetSize(inText->text, 0);
+        inText->textSize = 0;
+        inText->selStart = inText->selEnd = 0;
+    } else {
+        if (!inText->text)
+            inText->text = UMemory::NewHandle(inData, inSize);
+        else
+            UMemory::Set(inText->text, inData, inSize);
+        inText->textSize = inSize;
+    }
+    Invalidate(inText, kLayoutFlags);
+    IntClipSelect(inText);
+    IntRedrawAll(inText);
+}
+
+Uint32 UEditText::GetText(SEditText* inText, void* outData, Uint32 inMaxSize)
+{
+    if (!inText || IsEmpty(inText))
+        return 0;
+    return UMemory::Read(inText->text, 0, outData, inMaxSize < inText->textSize ? inMaxSize : inText->textSize);
+}
+
+Uint32 UEditText::GetText(SEditText* inText, Uint32 inOffset, Uint32 inSize, void* outData, Uint32 inMaxSize)
+{
+    if (!inText || IsEmpty(inText))
+        return 0;
+    if (inOffset >= inText->textSize)
+        __Fail(kErrBadArgument);
+    Uint32 n = inText->textSize - inOffset;
+    if (inSize < n)
+        n = inSize;
+    if (inMaxSize < n)
+        n = inMaxSize;
+    return UMemory::Read(inText->text, inOffset, outData, n);
+}
+
+void UEditText::SetTextHandle(SEditText* inText, THdlObj* inHdl)
+{
+    CheckObject(inText);
+    CheckObject(inHdl);
+    if (inHdl != inText->text) {
+        UMemory::Dispose(inText->text);
+        inText->text = inHdl;
+    }
+    inText->textSize = UMemory::GetSize(inHdl);
+    Invalidate(inText, kLayoutFlags);
+    IntClipSelect(inText);
+    IntRedrawAll(inText);
+}
+
+THdlObj* UEditText::GetTextHandle(SEditText* inText)
+{
+    return CheckObject(inText)->text;
+}
+
+THdlObj* UEditText::DetachTextHandle(SEditText* inText)
+{
+    CheckObject(inText);
+    if (!inText->text)
+        return nullptr;
+    THdlObj* fresh = UMemory::NewHandle(0);
+    THdlObj* old = inText->text;
+    inText->text = fresh;
+    inText->textSize = 0;
+    inText->selStart = inText->selEnd = 0;
+    Invalidate(inText, kLayoutFlags);
+    IntRedrawAll(inText);
+    return old;
+}
+
+bool UEditText::IsEmpty(SEditText* inText)
+{
+    CheckObject(inText);
+    return !inText->text || !inText->textSize;
+}
+
+Uint32 UEditText::GetTextSize(SEditText* inText)
+{
+    return CheckObject(inText)->textSize;
+}
+
+// --- layout
+
+void UEditText::LowCalcLines(TImageObj* inImage, THdlObj* inText, THdlObj* inLines, Uint32 inWidth,
+                             Uint32& outLineCount)
+{
+    CheckLowArguments(inText, inLines, inWidth);
+    Uint32 size = UMemory::GetSize(inText);
+    if (!size) {
+        SetEmptyTable(inLines, outLineCount);
+        return;
+    }
+    Uint32 capacity = size / 50 > 64 ? size / 50 : 64;
+    UMemory::Reallocate(inLines, capacity * 4);
+
+    StHdlLock text(inText);
+    CLineTable starts(inLines);
+    starts[0] = 0;
+    Uint32 i = 1, pos = 0;
+    while (pos < size) {
+        if (i >= starts.Capacity())
+            starts.GrowBy(kFullLayoutStep);
+        pos += UGraphics::GetTextLineBreak(inImage, text.Data() + pos, size - pos, inWidth);
+        starts[i++] = pos;
+    }
+    if (text.Data()[size - 1] == '\r') {
+        if (i >= starts.Capacity())
+            starts.GrowBy(4);
+        starts[i] = starts[i - 1];
+        i++;
+    }
+    starts.Resize(i + kFullLayoutSpare);
+    outLineCount = i - 1;
+}
+
+bool UEditText::LowInsert(TImageObj* inImage, THdlObj* inText, THdlObj* inLines, Uint32 inWidth,
+                          Uint32& ioLineCount, Uint32 inOffset, const void* inData, Uint32 inSize,
+                          Uint32* outFirstLine, Uint32* outLastLine)
+{
+    CheckLowArguments(inText, inLines, inWidth);
+    if (!ioLineCount)
+        __Fail(kErrBadArgument);
+    if (!inSize)
+        return false;
+    CLineTable starts(inLines);
+    const Uint32 L = ioLineCount;
+    CheckLineCount(starts, L, "LowInsert - line count exceeds allocated count");
+
+    Uint32 size = UMemory::GetSize(inText);
+    if (inOffset > size)
+        inOffset = size;
+    Uint32 F = LineOfOffset(starts, L, size, inOffset);
+    UMemory::Insert(inText, inOffset, inData, inSize);
+    for (Uint32 i = F + 1; i <= L; i++)
+        starts[i] += inSize;
+
+    Rewrap(inImage, inText, starts, inWidth, {edit_Insert, L, F, inOffset + inSize, GrowStep(inSize)},
+           ioLineCount, outFirstLine, outLastLine);
+    return true;
+}
+
+bool UEditText::LowDelete(TImageObj* inImage, THdlObj* inText, THdlObj* inLines, Uint32 inWidth,
+                          Uint32& ioLineCount, Uint32 inOffset, Uint32 inSize,
+                          Uint32* outFirstLine, Uint32* outLastLine)
+{
+    CheckLowArguments(inText, inLines, inWidth);
+    Uint32 size = UMemory::GetSize(inText);
+    const Uint32 L = ioLineCount;
+    if (!inSize || !L || inOffset > size)
+        return false;
+    if (inSize > size - inOffset)
+        inSize = size - inOffset;
+    if (!size || !inSize)
+        return false;
+
+    if (inSize == size) {
+        UMemory::SetSize(inText, 0);
+        SetEmptyTable(inLines, ioLineCount);
+        if (outFirstLine)
+            *outFirstLine = 0;
+        if (outLastLine)
+            *outLastLine = 0;
+        return true;
+    }
+
+    CLineTable starts(inLines);
+    CheckLineCount(starts, L, "LowDelete - line count exceeds allocated count");
+    Uint32 F = LineOfOffset(starts, L, size, inOffset);
+    Uint32 G = LineOfOffset(starts, L, size, inOffset + inSize);
+    UMemory::Remove(inText, inOffset, inSize);
+    for (Uint32 i = F + 1; i <= G && i <= L; i++)
+        starts[i] = inOffset;
+    for (Uint32 i = G + 1; i <= L; i++)
+        starts[i] -= inSize;
+
+    Rewrap(inImage, inText, starts, inWidth, {edit_Delete, L, F, inOffset, 8}, ioLineCount, outFirstLine,
+           outLastLine);
+    return true;
+}
+
+bool UEditText::LowReplace(TImageObj* inImage, THdlObj* inText, THdlObj* inLines, Uint32 inWidth,
+                           Uint32& ioLineCount, Uint32 inOffset, Uint32 inSize, const void* inData,
+                           Uint32 inDataSize, Uint32* outFirstLine, Uint32* outLastLine)
+{
+    CheckLowArguments(inText, inLines, inWidth);
+    if (!ioLineCount)
+        __Fail(kErrBadArgument);
+    Uint32 size = UMemory::GetSize(inText);
+    if (inOffset > size)
+        inOffset = size;
+    if (inSize > size - inOffset)
+        inSize = size - inOffset;
+    if (!inSize)
+        return LowInsert(inImage, inText, inLines, inWidth, ioLineCount, inOffset, inData, inDataSize,
+                         outFirstLine, outLastLine);
+    if (!inDataSize)
+        return LowDelete(inImage, inText, inLines, inWidth, ioLineCount, inOffset, inSize, outFirstLine,
+                         outLastLine);
+
+    CLineTable starts(inLines);
+    const Uint32 L = ioLineCount;
+    CheckLineCount(starts, L, "LowReplace - line count exceeds allocated count");
+    Uint32 F = LineOfOffset(starts, L, size, inOffset);
+    if (inDataSize > inSize) {
+        Uint32 G = LineOfOffset(starts, L, size, inOffset + inSize);
+        for (Uint32 i = G + 1; i <= L; i++)
+            starts[i] += inDataSize - inSize;
+    } else if (inDataSize < inSize) {
+        Uint32 A = LineOfOffset(starts, L, size, inOffset + inDataSize);
+        Uint32 G = LineOfOffset(starts, L, size, inOffset + inSize);
+        for (Uint32 i = A + 1; i <= G && i <= L; i++)
+            starts[i] = inOffset;
+        for (Uint32 i = G + 1; i <= L; i++)
+            starts[i] -= inSize - inDataSize;
+    }
+    UMemory::Replace(inText, inOffset, inSize, inData, inDataSize);
+
+    Rewrap(inImage, inText, starts, inWidth, {edit_Replace, L, F, inOffset + inDataSize, GrowStep(inDataSize)},
+           ioLineCount, outFirstLine, outLastLine);
+    return true;
+}
+
+// --- internal steps
+
+void UEditText::IntCheckLines(SEditText* inText)
+{
+    if (inText->flags & editFlag_LinesValid)
+        return;
+    TImageObj* image = MeasuringImage(inText);
+    inText->textSize = inText->text ? UMemory::GetSize(inText->text) : 0;
+    try {
+        LowCalcLines(image, inText->text, inText->lineStarts, LayoutWidth(inText), inText->lineCount);
+    } catch (...) {
+        inText->lineCount = 0;
+        throw;
+    }
+    inText->flags |= editFlag_LinesValid;
+}
+
+void UEditText::IntUpdateLineHeight(SEditText* inText)
+{
+    inText->lineHeight = Uint16(UGraphics::GetFontLineHeight(MeasuringImage(inText)));
+}
+
+void UEditText::IntClipSelect(SEditText* inText)
+{
+    bool changed = false;
+    if (inText->selStart > inText->textSize) {
+        inText->selStart = inText->textSize;
+        changed = true;
+    }
+    if (inText->selEnd > inText->textSize) {
+        inText->selEnd = inText->textSize;
+        changed = true;
+    }
+    if (changed)
+        Invalidate(inText, editFlag_RgnValid | editFlag_CaretValid);
+}
+
+void UEditText::IntRedrawAll(SEditText* inText)
+{
+    RedrawRect(inText, inText->textRect);
+}
+
+Uint32 UEditText::IntOffsetToLine(SEditText* inText, Uint32 inOffset)
+{
+    IntCheckLines(inText);
+    if (inOffset >= inText->textSize)
+        return inText->lineCount;
+    CLineTable starts(inText->lineStarts);
+    return LineOfOffset(starts, inText->lineCount, inText->textSize, inOffset);
+}
+
+SPoint UEditText::IntOffsetToPoint(SEditText* inText, Uint32 inOffset)
+{
+    IntCheckLines(inText);
+    const SRect& r = inText->textRect;
+    if (!inText->text || !inText->textSize || !inText->lineCount)
+        return r.GetTopLeft();
+
+    Uint32 line = inOffset >= inText->textSize ? inText->lineCount - 1 : IntOffsetToLine(inText, inOffset);
+    if (inOffset > inText->textSize)
+        inOffset = inText->textSize;
+    Uint32 start = LineStart(inText, line), end = LineStart(inText, line + 1);
+
+    TImageObj* image = MeasuringImage(inText);
+    StHdlLock text(inText->text);
+    Int32 x = r.left;
+    Uint32 align = UFontDesc::GetAlign(inText->font);
+    if (align == textAlign_Right || align == textAlign_Center) {
+        Uint32 visible = UText::GetVisibleLength(text.Data() + start, end - start);
+        Int32 w = Int32(UGraphics::GetTextWidth(image, text.Data() + start, visible));
+        x = align == textAlign_Right ? r.right - w : r.left + (r.GetWidth() - w) / 2;
+    }
+    x += Int32(UGraphics::GetTextWidth(image, text.Data() + start, inOffset - start));
+    return SPoint(x, r.top + Int32(inText->lineHeight * line));
+}
+
+Uint32 UEditText::IntPointToOffset(SEditText* inText, const SPoint& inPt)
+{
+    if (!inText->text)
+        return 0;
+    IntCheckLines(inText);
+    const SRect& r = inText->textRect;
+    Uint32 line = 0;
+    if (inPt.y > r.top && inText->lineHeight)
+        line = Uint32(inPt.y - r.top) / inText->lineHeight;
+    if (line >= inText->lineCount)
+        line = inText->lineCount ? inText->lineCount - 1 : 0;
+    Uint32 start = LineStart(inText, line), end = LineStart(inText, line + 1);
+    if (inPt.x < r.left)
+        return start;
+
+    TImageObj* image = MeasuringImage(inText);
+    StHdlLock text(inText->text);
+    bool leftHalf = false;
+    Uint32 offset = start + UGraphics::WidthToChar(image, text.Data() + start, end - start, inPt.x - r.left, &leftHalf);
+    // beyond a line ending in CR or a wrapping space: before that byte, not at the next line
+    if (offset == end && !leftHalf && UText::GetVisibleLength(text.Data() + start, end - start) < end - start)
+        offset--;
+    return offset;
+}

@@ -1,0 +1,122 @@
+// The password field: stars shown, bytes kept apart, capped, wiped, and the dummy password.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CPasswordTextView.h"
+#include "ClipboardLock.h"
+#include "UClipboard.h"
+#include "UGraphics.h"
+#include "UMemory.h"
+#include "ViewKit.h"
+
+namespace {
+
+class PasswordTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        mView = new CPasswordTextView(&mHandler, SRect(0, 0, 100, 20));
+        mView->SetVisible(true);
+        mView->SetCanFocus(true);
+        mView->ChangeState(viewState_Focus);
+    }
+    void TearDown() override { delete mView; }
+
+    std::string Password() const
+    {
+        std::string s(UMemory::GetSize(mView->mPassword), '\0');
+        UMemory::Read(mView->mPassword, 0, s.data(), Uint32(s.size()));
+        return s;
+    }
+    std::string Shown() const
+    {
+        std::string s(UEditText::GetTextSize(mView->mEditText), '\0');
+        UEditText::GetText(mView->mEditText, s.data(), Uint32(s.size()));
+        return s;
+    }
+    void Type(const std::string& inText)
+    {
+        for (char c : inText)
+            mView->KeyDown(Key(Uint16(c), Uint8(c)));
+    }
+
+    CLogHandler mHandler;
+    CPasswordTextView* mView = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PasswordTest, TypedBytesAreKeptAndShownAsStars)
+{
+    Type("abc");
+    EXPECT_EQ(Password(), "abc");
+    EXPECT_EQ(Shown(), "***");
+    UEditText::SetSelect(mView->mEditText, 1, 2);
+    Type("X");
+    EXPECT_EQ(Password(), "aXc");
+    EXPECT_EQ(Shown(), "***");
+    ASSERT_EQ(mHandler.mHits.size(), 1u) << "one change hit, for the first key";
+    EXPECT_EQ(mHandler.mHits[0].type, Uint32(hitType_Change));
+
+    EXPECT_TRUE(mView->KeyDown(Key(key_Backspace)));
+    EXPECT_EQ(Password(), "");
+    EXPECT_EQ(Shown(), "");
+    EXPECT_TRUE(mView->IsEmpty());
+}
+
+TEST_F(PasswordTest, KeysThatWouldBreakTheStarsAreRefused)
+{
+    Type("secret");
+    UEditText::SetSelect(mView->mEditText, 0, 0xFFFFFFFF);
+    struct { const char* what; SKeyMsgData key; } rows[] = {
+        {"Return", Key(key_Return, '\r')},
+        {"keypad Enter", Key(key_Enter, '\r')},
+        {"Num Lock", Key(key_NumLock)},
+        {"Control+C", Key('C', 'c', mod_Control)},
+        {"Control+X", Key('X', 'x', mod_Control)},
+        {"Control+A", Key('A', 'a', mod_Control)},
+        {"Control+Shift+V", Key('V', 'V', mod_Control | mod_Shift)},
+    };
+    for (auto& row : rows) {
+        EXPECT_FALSE(mView->KeyDown(row.key)) << row.what;
+        EXPECT_EQ(Password(), "secret") << row.what;
+        EXPECT_EQ(Shown(), "******") << row.what;
+    }
+}
+
+TEST_F(PasswordTest, PasswordsStopAt31Bytes)
+{
+    StClipboardTestLock lock;
+    const std::string longText(300, 'p');
+    UClipboard::SetData("text/plain", longText.data(), Uint32(longText.size()));
+    EXPECT_TRUE(mView->KeyDown(Key('V', 'v', mod_Control)));
+    EXPECT_EQ(Password(), std::string(31, 'p'));
+    EXPECT_EQ(Shown(), std::string(31, '*'));
+    EXPECT_FALSE(mView->KeyDown(Key('Q', 'q'))) << "no room for a 32nd byte";
+    EXPECT_EQ(Password(), std::string(31, 'p'));
+
+    mView->SetText(longText.data(), Uint32(longText.size()));
+    EXPECT_EQ(Password(), std::string(31, 'p'));
+}
+
+TEST_F(PasswordTest, TheDummyStandsForAPasswordUntilTheFirstKey)
+{
+    TImageObj* image = UGraphics::GetDummyImage();
+    UGraphics::SetFont(image, nullptr);
+    const Uint32 star = UGraphics::GetCharWidth(image, '*');
+    ASSERT_GT(star, 0u);
+    mView->ChangeState(viewState_Inactive);
+    mView->SetDummyPassword();
+    const Uint32 n = 100 / star < 31 ? 100 / star : 31;
+    EXPECT_EQ(Password(), std::string(n, 'x'));
+    EXPECT_FALSE(mView->IsEmpty());
+    EXPECT_FALSE(mView->KeyDown(Key(key_Left)));
+    EXPECT_FALSE(mView->KeyDown(Key(key_Right)));
+
+    EXPECT_TRUE(mView->TabFocusNext()) << "tabbing in selects every star";
+    Type("n");
+    EXPECT_EQ(Password(), "n");
+    EXPECT_FALSE(mView->mIsDummy);
+    EXPECT_TRUE(mView->KeyDown(Key(key_Left)));
+}
