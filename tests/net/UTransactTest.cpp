@@ -7,7 +7,6 @@
 #include "UTransact.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -159,13 +158,11 @@ TEST_F(Transact, APushRightBehindTheHandshakeAnswerIsRead)
     std::string push = EncodeFakeFields({FakeText(kFieldText, "hello")});
     std::string bytes = std::string("TRTP\0\0\0\0", 8) +
                         EncodeFakeHeader(0, 401, 9, 0, Uint32(push.size()), Uint32(push.size())) + push;
-    std::atomic<bool> asked{false};
-    mServer.SetScript([&](CFakeConnection& c) {
+    mServer.SetScript([bytes](CFakeConnection& c) {
         char hello[12];
-        if (!c.ReadExactly(hello, sizeof(hello)))
+        // answer only once the client waits for the answer's 8 bytes
+        if (!c.ReadExactly(hello, sizeof(hello)) || !c.WaitToProceed())
             return;
-        while (!asked)     // answer only once the client waits for the answer's 8 bytes
-            std::this_thread::yield();
         c.SendRaw(bytes);
         c.DrainUntilClosed();
     });
@@ -174,7 +171,7 @@ TEST_F(Transact, APushRightBehindTheHandshakeAnswerIsRead)
     ASSERT_TRUE(RunLoopUntil([&] {
         Uint16 status = UTransact::GetConnectStatus(mTrn);
         if (status == kConnectStatus_SettingUp && ++settingUp == 2)
-            asked = true;      // the second call asked the transport for the 8 bytes
+            mServer.Proceed();      // the second call asked the transport for the 8 bytes
         return status == kConnectStatus_Connected;
     }));
     TTransportObj* tpt = UTransact::GetTransport(mTrn);
@@ -394,7 +391,10 @@ TEST_F(Transact, AReplyThatNeverComesTimesOutAndStaysTimedOut)
         request = held[0];
     }
     mServer.SendRaw(EncodeFakeHeader(1, 0, request.id, 0, 2, 2) + std::string(2, '\0'));
-    RunLoopFor(50);
+    mServer.Push(401, {});     // a marker: once it is in, so is the reply before it
+    TTransactSessionObj* marker = nullptr;
+    ASSERT_TRUE(RunLoopUntil([&] { return (marker = UTransact::NewReceiveSession(mTrn, 0, 1)) != nullptr; }));
+    mSessions.push_back(marker);
     EXPECT_EQ(RaisedBy([&] { UTransact::IsSessionReceiveComplete(s); }), kErrReplyTimeout);
 }
 

@@ -8,8 +8,9 @@
 #include "UUrlText.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -238,18 +239,23 @@ TEST_F(SocketTransport, AnInvalidPortInTheTextConnectsNowhere)
 {
     std::string rec = MakeNameRecord("127.0.0.1:" + std::to_string(mServer.GetPort() + 65536));
     EXPECT_EQ(RaisedBy([&] { UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30); }), kErrHostNotFound);
-    RunLoopFor(100);
-    EXPECT_EQ(mServer.GetConnectionCount(), 0u);
+    // a marker: a good connection started afterwards, by the same kind of record, reaches the
+    // server behind anything the refused one might have started
+    TTransportObj* marker = UTransport::New(kProtocolTCP, true, 0);
+    std::string good = mServer.AddressRecord();
+    UTransport::StartConnect(marker, good.data(), Uint32(good.size()), 30);
+    EXPECT_TRUE(RunLoopUntil([&] { return UTransport::IsConnected(marker) && mServer.GetConnectionCount() > 0; }));
+    UTransport::Dispose(marker);
+    EXPECT_EQ(mServer.GetConnectionCount(), 1u);
     EXPECT_TRUE(mMessages.messages.empty());
 }
 
 TEST_F(SocketTransport, ReportsTheSizeAskedForOnceItHasArrived)
 {
-    std::atomic<bool> sendRest{false};
-    mServer.SetScript([&](CFakeConnection& c) {
+    mServer.SetScript([](CFakeConnection& c) {
         c.SendRaw("0123456789ab");
-        while (!sendRest)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!c.WaitToProceed())
+            return;
         c.SendRaw("cdefghij");
         c.DrainUntilClosed();
     });
@@ -258,10 +264,10 @@ TEST_F(SocketTransport, ReportsTheSizeAskedForOnceItHasArrived)
     mMessages.messages.clear();
 
     UTransport::NotifyReceivedSize(mTpt, 20);
-    RunLoopFor(50);
+    UApplication::Process();
     EXPECT_EQ(mMessages.Count(msg_DataArrived), 0u);
 
-    sendRest = true;
+    mServer.Proceed();
     ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_DataArrived) > 0; }));
     RunLoopFor(50);
     EXPECT_EQ(mMessages.Count(msg_DataArrived), 1u);
@@ -274,19 +280,20 @@ TEST_F(SocketTransport, ReportsTheSizeAskedForOnceItHasArrived)
 
 TEST_F(SocketTransport, QueuesWhatTheSocketDoesNotTakeAndKeepsTheOrder)
 {
-    std::atomic<bool> startReading{false};
-    std::string got;
-    mServer.SetScript([&](CFakeConnection& c) {
-        while (!startReading)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        char buf[65536];
-        Uint32 want = 16 * 1024 * 1024 + 10;
-        while (got.size() < want) {
-            Uint32 n = std::min<Uint32>(sizeof(buf), want - Uint32(got.size()));
-            if (!c.ReadExactly(buf, n))
-                break;
-            got.append(buf, n);
-        }
+    // the script's own until the whole has come, and alive as long as the script runs
+    struct SReceived {
+        std::mutex lock;
+        std::string bytes;
+        bool whole = false;
+    };
+    auto received = std::make_shared<SReceived>();
+    mServer.SetScript([received](CFakeConnection& c) {
+        std::string got(16 * 1024 * 1024 + 10, '\0');
+        if (!c.WaitToProceed() || !c.ReadExactly(&got[0], Uint32(got.size())))
+            return;
+        std::lock_guard<std::mutex> hold(received->lock);
+        received->bytes.swap(got);
+        received->whole = true;
     });
     Connect(mServer.AddressRecord());
 
@@ -303,21 +310,23 @@ TEST_F(SocketTransport, QueuesWhatTheSocketDoesNotTakeAndKeepsTheOrder)
 
     UTransport::NotifyReadyToSend(mTpt);
     EXPECT_EQ(mMessages.Count(msg_ReadyToSend), 0u);
-    startReading = true;
+    mServer.Proceed();
     ASSERT_TRUE(RunLoopUntil([&] { return UTransport::GetUnsentSize(mTpt) == 0; }, 20000));
     EXPECT_EQ(mMessages.Count(msg_ReadyToSend), 1u);
-    ASSERT_TRUE(RunLoopUntil([&] { return mServer.GetConnectionCount() == 1 && got.size() == big.size() + 10; }));
-    EXPECT_TRUE(got == big + "0123456789");
+    ASSERT_TRUE(RunLoopUntil([&] {
+        std::lock_guard<std::mutex> hold(received->lock);
+        return received->whole;
+    }));
+    EXPECT_EQ(mServer.GetConnectionCount(), 1u);
+    EXPECT_TRUE(received->bytes == big + "0123456789");
 }
 
 TEST_F(SocketTransport, AGracefulDisconnectSendsWhatIsQueuedFirst)
 {
-    std::atomic<bool> startReading{false};
-    std::atomic<Uint64> got{0};
-    mServer.SetScript([&](CFakeConnection& c) {
-        while (!startReading)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        got = c.DrainUntilClosed();
+    auto got = std::make_shared<std::atomic<Uint64>>(0);
+    mServer.SetScript([got](CFakeConnection& c) {
+        if (c.WaitToProceed())
+            *got = c.DrainUntilClosed();
     });
     // the socket transport on its own, as a tunnel's leg uses it
     TRegularTransportObj* leg = URegularTransport::New(kProtocolTCP, 0);
@@ -331,8 +340,8 @@ TEST_F(SocketTransport, AGracefulDisconnectSendsWhatIsQueuedFirst)
     URegularTransport::Send(leg, big.data(), Uint32(big.size()));
     ASSERT_GT(URegularTransport::GetUnsentSize(leg), 0u);
     URegularTransport::StartDisconnect(leg);
-    startReading = true;
-    EXPECT_TRUE(RunLoopUntil([&] { return got == big.size(); }, 20000));
+    mServer.Proceed();
+    EXPECT_TRUE(RunLoopUntil([&] { return *got == big.size(); }, 20000));
     URegularTransport::Dispose(leg);
 }
 
@@ -340,7 +349,7 @@ TEST_F(SocketTransport, ReadyToSendComesAtOnceWithAnEmptyQueue)
 {
     Connect(mServer.AddressRecord());
     UTransport::NotifyReadyToSend(mTpt);
-    RunLoopFor(20);
+    UApplication::Process();
     EXPECT_EQ(mMessages.Count(msg_ReadyToSend), 1u);
 }
 
@@ -373,7 +382,7 @@ TEST_F(SocketTransport, DisposingTakesItsQueuedMessagesWithIt)
     UTransport::PostMessage(mTpt, msg_DataTimeOut, nullptr, 0, 0);
     UTransport::Dispose(mTpt);
     mTpt = nullptr;
-    RunLoopFor(20);
+    UApplication::Process();
     EXPECT_TRUE(mMessages.messages.empty());
 }
 

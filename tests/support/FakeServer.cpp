@@ -201,6 +201,16 @@ bool CFakeConnection::ReadExactly(void* outData, Uint32 inSize)
     return true;
 }
 
+bool CFakeConnection::WaitToProceed()
+{
+    std::unique_lock<std::mutex> hold(mServer.mLock);
+    mServer.mProceedSignal.wait(hold, [this] { return mServer.mProceeds > mProceeded || mServer.mStopping; });
+    if (mServer.mProceeds == mProceeded)
+        return false;
+    mProceeded++;
+    return true;
+}
+
 Uint64 CFakeConnection::DrainUntilClosed()
 {
     char buf[16384];
@@ -305,7 +315,11 @@ CFakeServer::CFakeServer()
 
 CFakeServer::~CFakeServer()
 {
-    mStopping = true;
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        mStopping = true;
+    }
+    mProceedSignal.notify_all();
     ::closesocket(SOCKET(mListener));
     mAcceptThread.join();
     std::vector<std::shared_ptr<CFakeConnection>> connections;
@@ -382,6 +396,15 @@ void CFakeServer::SetScript(TFakeScript inScript)
 {
     std::lock_guard<std::mutex> hold(mLock);
     mScript = std::move(inScript);
+}
+
+void CFakeServer::Proceed()
+{
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        mProceeds++;
+    }
+    mProceedSignal.notify_all();
 }
 
 std::string CFakeServer::GetHandshake()

@@ -5,6 +5,7 @@
 #include "Types.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,9 @@ public:
 
     // For scripts: blocking reads; false when the connection ends first.
     bool ReadExactly(void* outData, Uint32 inSize);
+    // For scripts that wait on the test: until the test's next Proceed, false when the server
+    // stops first (a test that failed early), so that the script ends rather than hangs.
+    bool WaitToProceed();
     // Until the client closes; returns the bytes that came meanwhile.
     Uint64 DrainUntilClosed();
 
@@ -81,6 +85,7 @@ private:
     std::atomic<bool> mClosed{false};
     std::atomic<bool> mDone{false};
     Uint32 mNextPushID = 0x10000;
+    Uint32 mProceeded = 0;      // the server's Proceed calls this script has taken
 };
 
 typedef std::function<void(CFakeConnection&, const SFakeTransaction&)> TFakeHandler;
@@ -104,6 +109,8 @@ public:
     void On(Uint16 inType, TFakeHandler inHandler);
     // Replaces the protocol for the next connections: the script runs on its own with the socket.
     void SetScript(TFakeScript inScript);
+    // Lets a script waiting in WaitToProceed go on.
+    void Proceed();
 
     // --- what it received
     std::string GetHandshake();
@@ -127,6 +134,8 @@ private:
     std::atomic<bool> mStopping{false};
 
     std::mutex mLock;           // guards everything below
+    std::condition_variable mProceedSignal;
+    Uint32 mProceeds = 0;
     std::string mHandshakeAnswer;
     std::string mHandshake;
     std::vector<std::pair<Uint16, TFakeHandler>> mHandlers;
