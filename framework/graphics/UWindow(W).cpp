@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "UWindow.h"
+#include "UWindow(W).h"
 #include "UApplication.h"
 #include "UDateTime.h"
 #include "UError.h"
@@ -869,7 +870,7 @@ void UWindow::SetBackPattern(TWindowObj* inWindow, Int16)
     CheckObject(inWindow);
 }
 
-void* _WindowToHandle(TWindowObj* inWindow)
+HWND _WindowToHandle(TWindowObj* inWindow)
 {
     return CheckObject(inWindow)->hwnd;
 }

@@ -1,5 +1,6 @@
 // Portable half of UWindow.h: automatic placement and size limits; twin of UWindow(W).cpp.
 #include "UWindow.h"
+#include "UWindow(W).h"
 
 #include <algorithm>
 

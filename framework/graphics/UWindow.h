@@ -184,36 +184,3 @@ public:
     static void EndDraw(TWindowObj* inWindow);          // copies to the window; null or closed: nothing
     static void AbortDraw(TWindowObj* inWindow);        // without copying
 };
-
-// The system window (an HWND), for the platform's own code.
-void* _WindowToHandle(TWindowObj* inWindow);
-// The program's own icon resource as the window's small caption icon; a missing one is ignored.
-void _SetWinIcon(TWindowObj* inWindow, Int16 inIconID);
-// Recomputes every window's state, announcing each change with msg_StateChanged.
-void _CheckWindowStates();
-// The front visible modal window (layer 1 or 2) other than the tooltip; null when none.
-TWindowObj* _GetTopVisibleModalWindow();
-// A drag event of the system's drop target: posted to the window as drag message inMsg, then
-// run before the call returns. Key flags and point are the system's (screen coordinates).
-void _WNDispatchDrag(TWindowObj* inWindow, TDragObj* inDrag, Uint32 inMsg, Uint32 inKeyFlags, const SPoint& inScreenPt);
-// Hands the window holding the system capture the left-button release that a drag loop swallows.
-void _WNPostMouseUp();
-// The native window of the tooltip, shown without activation.
-extern TWindowObj* _TTWin;
-
-// --- the portable half (UWindow.cpp)
-
-// What placement needs of a window besides its bounds.
-struct SAutoBoundsInfo {
-    SRect margins;          // content edge to frame edge, each side as a positive distance
-    Int32 minWidth, minHeight;
-    bool resizable;
-};
-
-// The placement of content bounds C on screen S (codes other than windowPos_FreeSpot).
-SRect _PlaceBounds(Uint16 inPosition, const SRect& inBounds, const SRect& inScreen, const SAutoBoundsInfo& inInfo);
-// One step of the free-spot search: the frame moved off an overlapping frame when it fits on
-// the screen, else unchanged.
-SRect _MoveFrameOff(const SRect& inFrame, const SRect& inOther, const SRect& inScreen);
-// Limits as stored: minimums at least 16, maximums at most 30000 and not below the minimum.
-void _ClampLimits(Int32& ioMinWidth, Int32& ioMinHeight, Int32& ioMaxWidth, Int32& ioMaxHeight);

@@ -138,15 +138,3 @@ public:
     static bool RegisterProtocol(const Uint8* inScheme);
     static bool LaunchURL(const void* inText, Uint32 inTextSize, Uint32* ioStart, Uint32* outEnd);
 };
-
-// Reads the system's proxy settings: true when they name a proxy, whose text and bypass list
-// are written zero-terminated (cut to the sizes given). Tests put their own in its place.
-typedef bool (*TProxySettingsProc)(char* outProxy, Uint32 inProxySize, char* outBypass, Uint32 inBypassSize);
-extern TProxySettingsProc gProxySettingsProc;
-bool _ReadSystemProxySettings(char* outProxy, Uint32 inProxySize, char* outBypass, Uint32 inBypassSize);
-
-// The choice GetProxyServerAddress makes from the system's proxy text and bypass list:
-// entries of the bypass list are prefixes of host names; a proxy text with "kind=" entries
-// names one proxy per kind, any other names one for every kind.
-Uint32 _ChooseProxyServer(Uint16 inKind, const char* inProxy, const char* inBypass, const void* inHost,
-                          Uint32 inHostSize, void* outText, Uint32 inMaxSize);

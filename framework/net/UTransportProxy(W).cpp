@@ -3,6 +3,7 @@
 #include <wininet.h>
 
 #include "UTransport.h"
+#include "UTransportProxy(W).h"
 
 #include "UMemory.h"
 

@@ -1,5 +1,6 @@
 // Portable half of the system proxy reading: the choice of a proxy by kind and bypass list; twin of UTransportProxy(W).cpp.
 #include "UTransport.h"
+#include "UTransportProxy(W).h"
 
 #include <cstring>
 #include <string>

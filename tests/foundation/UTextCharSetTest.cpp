@@ -1,5 +1,5 @@
 // The Macintosh Roman <-> Windows-1252 correspondence of UText.h, against the system's own code pages.
-#include <windows.h>
+#include "Win32(W).h"
 
 #include <gtest/gtest.h>
 

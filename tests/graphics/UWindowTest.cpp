@@ -15,6 +15,7 @@
 #include "URegion.h"
 #include "UTimer.h"
 #include "UWindow.h"
+#include "UWindow(W).h"
 
 namespace {
 
@@ -159,7 +160,7 @@ protected:
         gReceived.clear();
     }
 
-    static HWND H(TWindowObj* inWindow) { return static_cast<HWND>(_WindowToHandle(inWindow)); }
+    static HWND H(TWindowObj* inWindow) { return _WindowToHandle(inWindow); }
 
     std::vector<Uint32> Messages(TWindowObj* inWindow) const
     {

@@ -4,6 +4,7 @@
 #include "EdgeTestUtil.h"
 
 #include "UTransport.h"
+#include "UTransportProxy(W).h"
 
 #include <cstring>
 

@@ -7,6 +7,7 @@
 #include "UApplication.h"
 #include "URegularTransport.h"
 #include "UTransport.h"
+#include "UTransportProxy(W).h"
 
 #include <atomic>
 #include <cstring>

@@ -9,6 +9,7 @@
 #include "RunLoop.h"
 #include "UApplication.h"
 #include "UDragAndDrop.h"
+#include "UWindow(W).h"
 
 #include <algorithm>
 #include <cstdio>
@@ -108,7 +109,7 @@ public:
         CWindow::SetBounds(inBounds);
     }
 
-    HWND Handle() const { return static_cast<HWND>(_WindowToHandle(mWindow)); }
+    HWND Handle() const { return _WindowToHandle(mWindow); }
 
     CContainerView* mRoot;
     int mSetBounds = 0;
