@@ -1,6 +1,7 @@
 // GDI half of UFontDesc.h: descriptors hold a logical-font request (twin: UFontDesc.cpp).
 #include "UGraphics(W).h"
 #include "UFontDesc.h"
+#include "UFontDesc(W).h"
 #include "UError.h"
 
 #include <cstring>

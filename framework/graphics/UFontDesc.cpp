@@ -1,5 +1,6 @@
 // Portable half of UFontDesc.h: face names of the special values (twin: UFontDesc(W).cpp).
 #include "UFontDesc.h"
+#include "UFontDesc(W).h"
 #include "UGraphics.h"
 
 #include <cstring>

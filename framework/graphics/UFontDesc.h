@@ -22,6 +22,3 @@ public:
     static Uint32 GetAlign(TFontDescObj* inFont);
     static void SetColor(TFontDescObj* inFont, const SColor& inColor);
 };
-
-// The face name (at most 31 characters, zero-terminated) of a name or fontName_ value.
-void _GetFontFaceName(const Uint8* inFace, char outName[32]);

@@ -1,6 +1,7 @@
 // Fonts and text: measured first, then drawn; the ink must lie where the measures say.
 #include "GraphicsFixture.h"
 #include "UFontDesc.h"
+#include "UFontDesc(W).h"
 
 #include <cstring>
 #include <vector>
