@@ -642,8 +642,9 @@ bool ReadResponse(THttpTransactObj* inReq, bool inClosed)
         }
     }
     if (!inReq->complete && closed) {
+        // a head cut short has no body, whatever coding it announced
         if (!inReq->headersRead)
-            inReq->headersRead = true, inReq->bodyStart = inReq->used;
+            inReq->headersRead = true, inReq->bodyStart = inReq->decodedEnd = inReq->used;
         inReq->complete = true;
     }
     return true;

@@ -321,6 +321,9 @@ Uint32 TakeAhead(TTransactObj* inTrn, void* outData, Uint32 inSize)
     Uint32 n = inTrn->aheadSize - inTrn->aheadRead;
     if (n > inSize)
         n = inSize;
+    // before the first read there is no block to copy from
+    if (n == 0)
+        return 0;
     std::memcpy(outData, inTrn->ahead + inTrn->aheadRead, n);
     inTrn->aheadRead += n;
     return n;
