@@ -2,6 +2,7 @@
 // peer is the fuzz target: it hands each socket its bytes in pieces and closes it, and what
 // the program sends is read and dropped; twin of URegularTransport(W).cpp.
 #include "URegularTransport.h"
+#include "UTransportObj.h"
 
 #include "UApplication.h"
 #include "UError.h"
@@ -12,17 +13,32 @@
 #include <string>
 #include <vector>
 
-struct TRegularTransportObj {
-    TMessageProc proc;
-    void* context;
-    void* object;
-    bool connected;
-    bool refused;
-    bool firewall;            // the first 8 bytes are the firewall's reply
+struct TRegularTransportObj final : TTransportObj {
+    ~TRegularTransportObj() override;
+
+    Uint32 GetLocalAddress(void* outAddr, Uint32 inMaxSize) override;
+    bool IsConnected() override { return connected; }
+    void StartConnect(const void*, Uint32, Uint32) override;
+    void StartConnectThruFirewall(const void*, Uint32, const void*, Uint32, Uint32, Uint32) override;
+    Uint16 GetConnectStatus() override;
+    void Disconnect() override;
+    void SendBuffer(void* inBuf) override;
+    void Send(const void* inData, Uint32 inSize) override;
+    bool ReceiveBuffer(void*& outBuf, Uint32& outSize) override;
+    Uint32 Receive(void* outData, Uint32 inMaxSize) override;
+    Uint32 GetReceiveSize() override;
+    Uint32 GetUnsentSize() override { return 0; }
+    void NotifyReceivedSize(Uint32 inSize) override;
+    void NotifyReadyToSend() override;
+    bool IsReadyToSend() override { return true; }
+
+    bool connected = false;
+    bool refused = false;
+    bool firewall = false;    // the first 8 bytes are the firewall's reply
     std::string firewallReply;
     std::string incoming;
-    size_t read;
-    Uint32 wanted;
+    size_t read = 0;
+    Uint32 wanted = 0;
 };
 
 namespace {
@@ -33,14 +49,14 @@ volatile Uint8 sSent;
 
 void Post(TRegularTransportObj* inTpt, Uint32 inMsg)
 {
-    if (inTpt->proc)
-        UApplication::PostMessage(inMsg, nullptr, 0, 0, inTpt->proc, inTpt->context, inTpt->object);
+    _PostToOwner(inTpt, inMsg);
 }
 
 void PostDataArrived(TRegularTransportObj* inTpt)
 {
     if (inTpt->proc)
-        UApplication::ReplaceMessage(msg_DataArrived, nullptr, 0, 0, inTpt->proc, inTpt->context, inTpt->object);
+        UApplication::ReplaceMessage(msg_DataArrived, nullptr, 0, 0, inTpt->proc, inTpt->context,
+                                     static_cast<TTransportObj*>(inTpt));
 }
 
 Uint32 Waiting(const TRegularTransportObj* inTpt)
@@ -50,7 +66,6 @@ Uint32 Waiting(const TRegularTransportObj* inTpt)
 
 void Connect(TRegularTransportObj* inTpt, bool inFirewall)
 {
-    CheckObject(inTpt);
     if (inTpt->connected)
         __Fail(kErrWrongState);
     inTpt->firewall = inFirewall;
@@ -131,156 +146,123 @@ void URegularTransport::Init()
 {
 }
 
-TRegularTransportObj* URegularTransport::New(Uint32, Uint32)
+TTransportObj* URegularTransport::New(Uint32, Uint32)
 {
-    return new TRegularTransportObj{};
+    return new TRegularTransportObj();
 }
 
-void URegularTransport::Dispose(TRegularTransportObj* inTpt)
+TRegularTransportObj::~TRegularTransportObj()
 {
-    if (!inTpt)
-        return;
     for (TRegularTransportObj*& socket : sSockets)
-        if (socket == inTpt)
+        if (socket == this)
             socket = nullptr;
-    UApplication::FlushMessages(inTpt->proc, inTpt->context, inTpt->object);
-    delete inTpt;
+    if (proc)
+        UApplication::FlushMessages(proc, context, static_cast<TTransportObj*>(this));
 }
 
-void URegularTransport::SetMessageHandler(TRegularTransportObj* inTpt, TMessageProc inProc, void* inContext,
-                                          void* inObject)
+namespace {
+
+TRegularTransportObj* Socket(TTransportObj* inTpt)
 {
-    CheckObject(inTpt);
-    inTpt->proc = inProc;
-    inTpt->context = inContext;
-    inTpt->object = inObject;
+    TRegularTransportObj* t = dynamic_cast<TRegularTransportObj*>(CheckObject(inTpt));
+    if (!t)
+        __Fail(kErrBadArgument);
+    return t;
 }
 
-void URegularTransport::PostMessage(TRegularTransportObj* inTpt, Uint32 inMsg, const void* inData,
-                                    Uint32 inDataSize, Int16 inPriority)
-{
-    if (CheckObject(inTpt)->proc)
-        UApplication::PostMessage(inMsg, inData, inDataSize, inPriority, inTpt->proc, inTpt->context,
-                                  inTpt->object);
-}
+} // namespace
 
-Uint32 URegularTransport::GetLocalAddress(TRegularTransportObj* inTpt, void* outAddr, Uint32)
+Uint32 TRegularTransportObj::GetLocalAddress(void* outAddr, Uint32)
 {
-    CheckObject(inTpt);
     SInternetAddress address = {kAddressType_Internet, 1, {127, 0, 0, 1}, {}};
     std::memcpy(outAddr, &address, sizeof(address));
     return sizeof(address);
 }
 
-bool URegularTransport::IsConnected(TRegularTransportObj* inTpt)
+void TRegularTransportObj::StartConnect(const void*, Uint32, Uint32)
 {
-    return inTpt && inTpt->connected;
+    Connect(this, false);
 }
 
-void URegularTransport::StartConnect(TRegularTransportObj* inTpt, const void*, Uint32, Uint32)
+void TRegularTransportObj::StartConnectThruFirewall(const void*, Uint32, const void*, Uint32, Uint32, Uint32)
 {
-    Connect(inTpt, false);
+    Connect(this, true);
 }
 
-void URegularTransport::StartConnectThruFirewall(TRegularTransportObj* inTpt, const void*, Uint32, const void*,
-                                                 Uint32, Uint32, Uint32)
+Uint16 TRegularTransportObj::GetConnectStatus()
 {
-    Connect(inTpt, true);
-}
-
-Uint16 URegularTransport::GetConnectStatus(TRegularTransportObj* inTpt)
-{
-    if (CheckObject(inTpt)->refused)
+    if (refused)
         __Fail(kErrRefused);
-    return inTpt->connected ? kConnectStatus_Connected : kConnectStatus_Connecting;
+    return connected ? kConnectStatus_Connected : kConnectStatus_Connecting;
 }
 
-void URegularTransport::Disconnect(TRegularTransportObj* inTpt)
+void TRegularTransportObj::Disconnect()
 {
-    if (!inTpt)
-        return;
-    inTpt->connected = false;
-    inTpt->incoming.clear();
-    inTpt->read = 0;
+    connected = false;
+    incoming.clear();
+    read = 0;
 }
 
-void URegularTransport::StartDisconnect(TRegularTransportObj* inTpt)
+void URegularTransport::StartDisconnect(TTransportObj* inTpt)
 {
-    Disconnect(inTpt);
+    Socket(inTpt)->Disconnect();
 }
 
-void URegularTransport::SendBuffer(TRegularTransportObj* inTpt, void* inBuf)
+void TRegularTransportObj::SendBuffer(void* inBuf)
 {
-    if (!inTpt || !inBuf) {
-        DisposeBuffer(inBuf);
-        __Fail(kErrBadArgument);
-    }
-    Drop(inBuf, GetBufferSize(inBuf));
-    DisposeBuffer(inBuf);
+    Drop(inBuf, URegularTransport::GetBufferSize(inBuf));
+    URegularTransport::DisposeBuffer(inBuf);
 }
 
-void URegularTransport::Send(TRegularTransportObj* inTpt, const void* inData, Uint32 inSize)
+void TRegularTransportObj::Send(const void* inData, Uint32 inSize)
 {
-    CheckObject(inTpt);
     Drop(inData, inSize);
 }
 
-void* URegularTransport::TakeUnsentBuffers(TRegularTransportObj* inTpt)
+void* URegularTransport::TakeUnsentBuffers(TTransportObj* inTpt)
 {
-    CheckObject(inTpt);
+    Socket(inTpt);
     return nullptr;
 }
 
-bool URegularTransport::ReceiveBuffer(TRegularTransportObj* inTpt, void*& outBuf, Uint32& outSize)
+bool TRegularTransportObj::ReceiveBuffer(void*& outBuf, Uint32& outSize)
 {
     outBuf = nullptr;
-    outSize = Waiting(CheckObject(inTpt));
+    outSize = Waiting(this);
     if (outSize == 0)
         return false;
-    outBuf = NewBuffer(outSize);
-    Receive(inTpt, outBuf, outSize);
+    outBuf = URegularTransport::NewBuffer(outSize);
+    Receive(outBuf, outSize);
     return true;
 }
 
-Uint32 URegularTransport::Receive(TRegularTransportObj* inTpt, void* outData, Uint32 inMaxSize)
+Uint32 TRegularTransportObj::Receive(void* outData, Uint32 inMaxSize)
 {
-    if (!inTpt)
-        return 0;
-    const Uint32 n = std::min(Waiting(inTpt), inMaxSize);
-    std::memcpy(outData, inTpt->incoming.data() + inTpt->read, n);
-    inTpt->read += n;
-    if (inTpt->read == inTpt->incoming.size()) {
-        inTpt->incoming.clear();
-        inTpt->read = 0;
+    const Uint32 n = std::min(Waiting(this), inMaxSize);
+    std::memcpy(outData, incoming.data() + read, n);
+    read += n;
+    if (read == incoming.size()) {
+        incoming.clear();
+        read = 0;
     }
     return n;
 }
 
-Uint32 URegularTransport::GetReceiveSize(TRegularTransportObj* inTpt)
+Uint32 TRegularTransportObj::GetReceiveSize()
 {
-    return inTpt ? Waiting(inTpt) : 0;
+    return Waiting(this);
 }
 
-Uint32 URegularTransport::GetUnsentSize(TRegularTransportObj*)
+void TRegularTransportObj::NotifyReceivedSize(Uint32 inSize)
 {
-    return 0;
-}
-
-void URegularTransport::NotifyReceivedSize(TRegularTransportObj* inTpt, Uint32 inSize)
-{
-    CheckObject(inTpt)->wanted = inSize;
-    if (inSize && Waiting(inTpt) >= inSize) {
-        inTpt->wanted = 0;
-        Post(inTpt, msg_DataArrived);
+    wanted = inSize;
+    if (inSize && Waiting(this) >= inSize) {
+        wanted = 0;
+        Post(this, msg_DataArrived);
     }
 }
 
-void URegularTransport::NotifyReadyToSend(TRegularTransportObj* inTpt)
+void TRegularTransportObj::NotifyReadyToSend()
 {
-    Post(CheckObject(inTpt), msg_ReadyToSend);
-}
-
-bool URegularTransport::IsReadyToSend(TRegularTransportObj*)
-{
-    return true;
+    Post(this, msg_ReadyToSend);
 }
