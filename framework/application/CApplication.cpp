@@ -2,6 +2,7 @@
 #include "CApplication.h"
 #include "CWindow.h"
 #include "UApplication.h"
+#include "UEditText.h"
 #include "UFileSys.h"
 #include "UGraphics.h"
 #include "UKeyboard.h"
@@ -9,6 +10,7 @@
 #include "URegion.h"
 #include "UTimer.h"
 #include "UTooltip.h"
+#include "UTransport.h"
 #include "UWindow.h"
 
 #include <algorithm>
@@ -31,6 +33,7 @@ CApplication::CApplication()
     // the command key (0x10) is never held on this platform: the row never matches
     static const SKeyCmd kQuitCommand = {kCmdQuit, 'q', 0x10};
     UWindow::InstallKeyCommands(&kQuitCommand, 1, MessageHandler, this);
+    gLaunchURLProc = UTransport::LaunchURL;
 }
 
 CApplication::~CApplication()
@@ -39,6 +42,7 @@ CApplication::~CApplication()
         return;
     gApplication = nullptr;
     UApplication::SetMessageHandler(nullptr, nullptr);
+    gLaunchURLProc = nullptr;
     gWindowList.ClearWindowList();
 }
 
