@@ -1,8 +1,9 @@
-// Transaction speed over loopback against the fake server: round trips, and a stream of large transactions beside a plain copy.
+// Transaction speed over loopback against the fake server: round trips and a stream of large transactions, each beside plain Winsock.
 #include <winsock2.h>
 #include "Win32(W).h"
 
 #include "FakeServer.h"
+#include "RunLoop.h"
 
 #include "UApplication.h"
 #include "UFieldData.h"
@@ -39,33 +40,113 @@ TTransactObj* Connect(CFakeServer& inServer)
     return trn;
 }
 
-// Request and reply, one at a time, with a few small fields each way.
-void RoundTrips(CFakeServer& inServer)
+const double kRoundTripSeconds = 2.0;
+
+void EchoSmallFields(CFakeServer& inServer)
 {
     inServer.On(kTypeEcho, [](CFakeConnection& c, const SFakeTransaction& t) {
         c.Reply(t, {FakeText(101, "a line of chat"), FakeInteger(103, 7), FakeInteger(104, 128)});
     });
-    TTransactObj* trn = Connect(inServer);
+}
+
+// The request's field list, as the framework writes it.
+TFieldDataObj* RequestFields()
+{
     TFieldDataObj* fields = UFieldData::New();
     UFieldData::AddCString(fields, 101, "hello there");
     UFieldData::AddInteger(fields, 103, 42);
+    return fields;
+}
+
+// Request and reply, one at a time, with a few small fields each way, waiting in the
+// application's loop as the client does.
+double RoundTrips(CFakeServer& inServer)
+{
+    EchoSmallFields(inServer);
+    TTransactObj* trn = Connect(inServer);
+    TFieldDataObj* fields = RequestFields();
     TFieldDataObj* reply = UFieldData::New();
 
     Uint32 done = 0;
     auto start = Clock::now();
-    while (Seconds(start) < 2.0) {
+    while (Seconds(start) < kRoundTripSeconds) {
         TTransactSessionObj* s = UTransact::NewSendSession(trn, kTypeEcho);
         UTransact::SendSessionData(s, fields);
-        RunLoopUntil([&] { return UTransact::IsSessionReceiveComplete(s); });
+        while (!UTransact::IsSessionReceiveComplete(s))
+            UApplication::ProcessAndSleep();
         UTransact::ReceiveSessionData(s, reply);
         UTransact::DisposeSession(s);
         done++;
     }
-    double secs = Seconds(start);
-    std::printf("round trips with small field lists: %u in %.2f s = %.0f per second\n", done, secs, done / secs);
+    double rate = done / Seconds(start);
     UFieldData::Dispose(reply);
     UFieldData::Dispose(fields);
     UTransact::Dispose(trn);
+    return rate;
+}
+
+bool ReceiveAll(SOCKET inSocket, char* outData, Uint32 inSize)
+{
+    for (Uint32 got = 0; got < inSize;) {
+        int n = ::recv(inSocket, outData + got, int(inSize - got), 0);
+        if (n <= 0)
+            return false;
+        got += Uint32(n);
+    }
+    return true;
+}
+
+SOCKET PlainConnect(CFakeServer& inServer)
+{
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(inServer.GetPort());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        std::printf("could not connect\n");
+        std::exit(1);
+    }
+    return s;
+}
+
+// The same requests and replies by plain blocking Winsock calls: the handshake, then the
+// request in one send and the reply's header and data read whole.
+double PlainRoundTrips(CFakeServer& inServer)
+{
+    EchoSmallFields(inServer);
+    TFieldDataObj* fields = RequestFields();
+    THdlObj* data = UFieldData::GetDataHandle(fields);
+    Uint32 size = UMemory::GetSize(data);
+    std::string request = EncodeFakeHeader(0, kTypeEcho, 0, 0, size, size) + std::string(size, '\0');
+    UMemory::Read(data, 0, &request[kTransactHeaderSize], size);
+    UFieldData::Dispose(fields);
+
+    SOCKET s = PlainConnect(inServer);
+    char answer[kHandshakeAnswerSize];
+    ::send(s, "TRTP" "QUOR" "\0\1\0\2", kHandshakeSize, 0);
+    if (!ReceiveAll(s, answer, sizeof(answer))) {
+        std::printf("no handshake answer\n");
+        std::exit(1);
+    }
+    Uint32 done = 0;
+    std::string replyData;
+    auto start = Clock::now();
+    while (Seconds(start) < kRoundTripSeconds) {
+        WriteBE32(&request[4], done + 1);
+        char head[kTransactHeaderSize];
+        if (::send(s, request.data(), int(request.size()), 0) != int(request.size()) ||
+            !ReceiveAll(s, head, sizeof(head))) {
+            std::printf("the plain round trip failed\n");
+            std::exit(1);
+        }
+        replyData.resize(ReadBE32(reinterpret_cast<Uint8*>(head) + 16));
+        ReceiveAll(s, &replyData[0], Uint32(replyData.size()));
+        done++;
+    }
+    double rate = done / Seconds(start);
+    ::closesocket(s);
+    return rate;
 }
 
 // About 64 MiB of transactions, each of that many fields of 65,535 bytes.
@@ -126,15 +207,7 @@ double PlainCopy(CFakeServer& inServer, const std::string& inBytes, Uint32 inFre
         if (c.ReadExactly(&go, 1))
             c.SendRaw(inBytes);
     });
-    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(inServer.GetPort());
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        std::printf("could not connect\n");
-        std::exit(1);
-    }
+    SOCKET s = PlainConnect(inServer);
     Uint32 pieceSize = inFreshBlockSize ? inFreshBlockSize : 1 << 20;
     std::string buf(pieceSize, '\0');
     THdlObj* previous = nullptr;
@@ -183,10 +256,18 @@ int main()
 {
     UApplication::Init();
     UTransport::Init();
+    // both ways take turns against one server, so that a change in the machine's load falls on both
+    SFigures trips, plainTrips;
     {
         CFakeServer server;
-        RoundTrips(server);
+        for (int run = 0; run < 3; run++) {
+            trips.runs.push_back(RoundTrips(server));
+            plainTrips.runs.push_back(PlainRoundTrips(server));
+        }
     }
+    std::printf("round trips with small field lists, median of 3 rounds: transactions %.0f per second; "
+                "plain blocking Winsock %.0f per second (ratio %.2f)\n",
+                trips.Median(), plainTrips.Median(), trips.Median() / plainTrips.Median());
 
     // the three measures take turns in each round, so that a change in the machine's load
     // falls on all of them

@@ -44,6 +44,9 @@ private:
     Uint32 mState;
 };
 
+// Empties the native file half's store, so that each input starts from no files at all.
+void _FSForgetAllFiles();
+
 // Runs one reader call; the framework's errors are how readers refuse bad input.
 template <class F>
 bool Refused(F&& inCall)

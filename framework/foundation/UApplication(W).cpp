@@ -20,9 +20,7 @@ bool _DispatchSystemMessages()
 
 void _WaitSystemMessage()
 {
-    MSG msg;
-    if (::GetMessageA(&msg, nullptr, 0, 0) > 0)
-        ::DispatchMessageA(&msg);
+    ::WaitMessage();
 }
 
 void _WakeSystemWait()

@@ -33,8 +33,7 @@ char* _TakeCommandLineItem(Uint32& outSize);
 
 // Dispatches every waiting system message of the thread; true when there was any.
 bool _DispatchSystemMessages();
-// Blocks until one system message arrives and dispatches it (a quit message or a failed
-// wait is not dispatched).
+// Blocks until a system message arrives; it stays in the queue for _DispatchSystemMessages.
 void _WaitSystemMessage();
 // Makes a blocked _WaitSystemMessage return.
 void _WakeSystemWait();

@@ -111,8 +111,12 @@ void UApplication::ProcessAndSleep()
     // leave it unseen until some unrelated system message arrives
     if (busy)
         return;
-    StWaiting waiting;
-    _WaitSystemMessage();
+    {
+        StWaiting waiting;
+        _WaitSystemMessage();
+    }
+    // outside the wait: what the dispatch posts needs no wake-up
+    _DispatchSystemMessages();
 }
 
 void UApplication::Run()

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ std::map<std::string, TFileBytes>& Files()
 {
     static std::map<std::string, TFileBytes> sFiles;
     return sFiles;
+}
+
+std::set<std::string>& Folders()
+{
+    static std::set<std::string> sFolders;
+    return sFolders;
 }
 
 TFileSysRefObj* MakeRef(const std::string& inPath)
@@ -53,6 +60,12 @@ void OpenAt(TFileSysRefObj* inRef, bool inCreate)
 
 } // namespace
 
+void _FSForgetAllFiles()
+{
+    Files().clear();
+    Folders().clear();
+}
+
 void _FSOpenExisting(TFileSysRefObj* inRef, Uint32, bool)
 {
     OpenAt(inRef, false);
@@ -68,9 +81,71 @@ TFileSysRefObj* UFileSys::New(TFileSysRefObj*, const Uint8* inFolderPath, const 
     return MakeRef(path);
 }
 
+// Names from path data are taken as they are: nothing in memory lies outside the store.
+TFileSysRefObj* UFileSys::New(TFileSysRefObj* inParent, const void* inPathData, Uint32 inPathSize,
+                              const Uint8* inName, Uint32, Uint16*)
+{
+    std::string path = inParent && Int32(reinterpret_cast<intptr_t>(inParent)) > 0
+                     ? std::string(inParent->path, inParent->pathLength) : std::string();
+    const Uint8* data = static_cast<const Uint8*>(inPathData);
+    const Uint32 count = data && inPathSize > 5 ? ReadBE16(data) : 0;
+    if (!count && !inName)
+        __Fail(kErrBadName);
+    Uint32 offset = 2;
+    for (Uint32 i = 0; i < count; i++) {
+        if (Uint64(offset) + 3 > inPathSize || Uint64(offset) + 3 + data[offset + 2] > inPathSize)
+            __Fail(kErrFolderNotFound);
+        path += '\\';
+        path.append(reinterpret_cast<const char*>(data + offset + 3), data[offset + 2]);
+        offset += 3 + data[offset + 2];
+    }
+    if (inName)
+        path += '\\' + std::string(reinterpret_cast<const char*>(inName + 1), inName[0]);
+    return MakeRef(path);
+}
+
+TFileSysRefObj* UFileSys::Clone(TFileSysRefObj* inRef)
+{
+    return MakeRef(CheckObject(inRef)->path);
+}
+
+bool UFileSys::Exists(TFileSysRefObj* inRef, bool* outIsFolder)
+{
+    const bool isFolder = Folders().count(CheckObject(inRef)->path) != 0;
+    if (outIsFolder)
+        *outIsFolder = isFolder;
+    return isFolder || Files().count(inRef->path);
+}
+
+void UFileSys::CreateFile(TFileSysRefObj* inRef, Uint32, Uint32)
+{
+    if (Exists(inRef))
+        __Fail(kErrNameExists);
+    Files().emplace(inRef->path, TFileBytes());
+}
+
+void UFileSys::CreateFolder(TFileSysRefObj* inRef)
+{
+    if (Exists(inRef))
+        __Fail(kErrNameExists);
+    Folders().insert(inRef->path);
+}
+
+void UFileSys::DeleteFile(TFileSysRefObj* inRef)
+{
+    if (CheckObject(inRef)->file)
+        __Fail(kErrFileInUse);
+    Files().erase(inRef->path);
+}
+
 TFileSysRefObj* UFileSys::_FSNewRefFromWinPath(const void* inPath, Uint32 inLength)
 {
     return MakeRef(std::string(static_cast<const char*>(inPath), inLength));
+}
+
+TFileSysRefObj* UFileSys::_FSGetModuleRef()
+{
+    return MakeRef("quorvel.exe");
 }
 
 void UFileSys::Dispose(TFileSysRefObj* inRef)

@@ -151,18 +151,11 @@ bool ParseDecimal(const std::string& inText, Uint32& outValue)
 // "host[:port]" where the port, when written, is 1 to 65,535; the host name alone goes out.
 bool SplitHost(const std::string& inHost, std::string& outName, Uint16& outPort)
 {
-    size_t colon = inHost.find(':');
-    outName = inHost.substr(0, colon);
-    outPort = kDefaultPort;
-    if (outName.empty())
-        return false;
-    if (colon == std::string::npos)
-        return true;
-    Uint32 port;
-    if (!ParseDecimal(inHost.substr(colon + 1), port) || port == 0 || port > 0xFFFF)
-        return false;
-    outPort = Uint16(port);
-    return true;
+    Uint32 nameSize = UTransport::SplitAddressText(inHost.data(), Uint32(inHost.size()), outPort);
+    outName = inHost.substr(0, nameSize);
+    if (nameSize == inHost.size())
+        outPort = kDefaultPort;
+    return !outName.empty() && outPort != 0;
 }
 
 // The path algorithm of RFC 3986 (5.2.4): "." and ".." segments go, ".." climbing one
@@ -642,8 +635,9 @@ bool ReadResponse(THttpTransactObj* inReq, bool inClosed)
         }
     }
     if (!inReq->complete && closed) {
+        // a head cut short has no body, whatever coding it announced
         if (!inReq->headersRead)
-            inReq->headersRead = true, inReq->bodyStart = inReq->used;
+            inReq->headersRead = true, inReq->bodyStart = inReq->decodedEnd = inReq->used;
         inReq->complete = true;
     }
     return true;
@@ -793,12 +787,10 @@ bool UHttpTransact::StartConnect(THttpTransactObj* inReq, const Uint8* inURL, Ui
     std::string proxyName;
     Uint16 proxyPort = kDefaultPort;
     if (proxySize) {
-        std::string text(proxy, proxySize);
-        size_t colon = text.rfind(':');
-        proxyName = text.substr(0, colon);
-        Uint32 p;
-        if (colon != std::string::npos && ParseDecimal(text.substr(colon + 1), p) && p && p <= 0xFFFF)
-            proxyPort = Uint16(p);
+        Uint16 port;
+        proxyName.assign(proxy, UTransport::SplitAddressText(proxy, proxySize, port));
+        if (port)
+            proxyPort = port;
         if (proxyName.empty() || proxyName.size() > 255)
             proxySize = 0;
     }

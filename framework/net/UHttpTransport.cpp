@@ -7,6 +7,7 @@
 #include "UGUID.h"
 #include "UMemory.h"
 #include "URegularTransport.h"
+#include "UTransportObj.h"
 #include "UText.h"
 #include "UTimer.h"
 
@@ -76,37 +77,52 @@ struct SPendingItem {
 
 }  // namespace
 
-struct THttpTransportObj {
-    TRegularTransportObj* sendLeg;
-    TRegularTransportObj* recvLeg;
-    ELegStep sendStep;
-    ELegStep recvStep;
-    ETunnelStep step;
-    SErrorCode failure;     // why the tunnel failed, raised by GetConnectStatus
+struct THttpTransportObj final : TTransportObj {
+    ~THttpTransportObj() override;
 
-    TMessageProc proc;
-    void* context;
-    void* object;
-    TTimerObj* timer;
+    Uint32 GetLocalAddress(void* outAddr, Uint32 inMaxSize) override;
+    bool IsConnected() override;
+    void StartConnect(const void* inAddr, Uint32 inAddrSize, Uint32 inMaxSecs) override;
+    void StartConnectThruFirewall(const void* inTarget, Uint32 inTargetSize, const void* inFirewall,
+                                  Uint32 inFirewallSize, Uint32 inMaxSecs, Uint32 inOptions) override;
+    Uint16 GetConnectStatus() override;
+    void Disconnect() override;
+    void SendBuffer(void* inBuf) override;
+    void Send(const void* inData, Uint32 inSize) override;
+    bool ReceiveBuffer(void*& outBuf, Uint32& outSize) override;
+    Uint32 Receive(void* outData, Uint32 inMaxSize) override;
+    Uint32 GetReceiveSize() override;
+    Uint32 GetUnsentSize() override;
+    void NotifyReceivedSize(Uint32 inSize) override;
+    void NotifyReadyToSend() override;
+    bool IsReadyToSend() override;
+
+    TTransportObj* sendLeg = nullptr;   // socket transports whose messages come to this unit
+    TTransportObj* recvLeg = nullptr;
+    ELegStep sendStep = leg_Idle;
+    ELegStep recvStep = leg_Idle;
+    ETunnelStep step = tunnel_Idle;
+    SErrorCode failure{};   // why the tunnel failed, raised by GetConnectStatus
+    TTimerObj* timer = nullptr;
 
     std::vector<Uint8> target;      // the address record
     std::vector<Uint8> firewall;    // empty unless the legs go through a SOCKS firewall
-    Uint32 protocol;
-    Uint32 options;
-    SGUID guid;
+    Uint32 protocol = 0;
+    Uint32 options = 0;
+    SGUID guid{};
 
     // the receiving leg's response head and records
     std::string responseHead;
-    Uint8 recordHead[kRecordHeadSize];
-    Uint32 recordHeadRead;
-    Uint32 recordType;
-    Uint32 recordLeft;
-    bool closeRecordSeen;   // nothing after it is read
+    Uint8 recordHead[kRecordHeadSize] = {};
+    Uint32 recordHeadRead = 0;
+    Uint32 recordType = 0;
+    Uint32 recordLeft = 0;
+    bool closeRecordSeen = false;   // nothing after it is read
 
     // data bytes read from the receiving leg ahead of the owner
     std::vector<Uint8> input;
-    Uint32 inputRead;
-    Uint32 wanted;
+    Uint32 inputRead = 0;
+    Uint32 wanted = 0;
 
     std::vector<SPendingItem> pending;
 };
@@ -114,13 +130,12 @@ struct THttpTransportObj {
 namespace {
 
 std::vector<THttpTransportObj*> gTunnels;
-std::vector<TRegularTransportObj*> gClosingLegs;
+std::vector<TTransportObj*> gClosingLegs;
 TTimerObj* gHousekeeping = nullptr;
 
 void PostToOwner(THttpTransportObj* inTpt, Uint32 inMsg)
 {
-    if (inTpt->proc)
-        UApplication::PostMessage(inMsg, nullptr, 0, 0, inTpt->proc, inTpt->context, inTpt->object);
+    _PostToOwner(inTpt, inMsg);
 }
 
 bool IsClosed(const THttpTransportObj* inTpt)
@@ -150,18 +165,18 @@ void ClosingLegMessage(void*, void*, Uint32, const void*, Uint32) {}
 // --- sending records
 
 // A filler record of that many bytes after its head.
-void SendFiller(TRegularTransportObj* inLeg, Uint32 inSize)
+void SendFiller(TTransportObj* inLeg, Uint32 inSize)
 {
     void* buf = URegularTransport::NewBuffer(kRecordHeadSize + inSize);
     Uint8* p = static_cast<Uint8*>(buf);
     WriteBE32(p, kTunnelRecordFiller);
     WriteBE32(p + 4, inSize);
     std::memset(p + kRecordHeadSize, 0, inSize);
-    URegularTransport::SendBuffer(inLeg, buf);
+    inLeg->SendBuffer(buf);
 }
 
 // Completes a write of inWritten bytes to a block; a rest of a record head or less stays.
-void CompleteBlock(TRegularTransportObj* inLeg, Uint32 inWritten)
+void CompleteBlock(TTransportObj* inLeg, Uint32 inWritten)
 {
     if (inWritten >= kTunnelBlockSize)
         return;
@@ -206,13 +221,13 @@ std::string AddressText(const std::vector<Uint8>& inRecord)
     return std::string(text, n);
 }
 
-std::string RequestHead(THttpTransportObj* inTpt, TRegularTransportObj* inLeg, bool inSending)
+std::string RequestHead(THttpTransportObj* inTpt, TTransportObj* inLeg, bool inSending)
 {
     SAddressParts parts;
     if (IsLoopbackTarget(inTpt->target, parts)) {
         SInternetAddress local;
         Uint8 room[16];
-        URegularTransport::GetLocalAddress(inLeg, room, sizeof(room));
+        inLeg->GetLocalAddress(room, sizeof(room));
         std::memcpy(&local, room, sizeof(local));
         local.port = parts.port;
         inTpt->target.assign(reinterpret_cast<Uint8*>(&local), reinterpret_cast<Uint8*>(&local) + sizeof(local));
@@ -235,11 +250,11 @@ std::string RequestHead(THttpTransportObj* inTpt, TRegularTransportObj* inLeg, b
     return head + "\r\n";
 }
 
-void WriteRequest(THttpTransportObj* inTpt, TRegularTransportObj* inLeg)
+void WriteRequest(THttpTransportObj* inTpt, TTransportObj* inLeg)
 {
     bool sending = inLeg == inTpt->sendLeg;
     std::string head = RequestHead(inTpt, inLeg, sending);
-    URegularTransport::Send(inLeg, head.data(), Uint32(head.size()));
+    inLeg->Send(head.data(), Uint32(head.size()));
     if (sending) {
         CompleteBlock(inLeg, Uint32(head.size()));
         for (Uint32 i = 0; i < kInitialFillerBlocks; i++)
@@ -252,16 +267,16 @@ void WriteRequest(THttpTransportObj* inTpt, TRegularTransportObj* inLeg)
 
 // --- legs
 
-TRegularTransportObj* NewLeg(THttpTransportObj* inTpt)
+TTransportObj* NewLeg(THttpTransportObj* inTpt)
 {
-    TRegularTransportObj* leg = URegularTransport::New(inTpt->protocol, inTpt->options);
-    URegularTransport::SetMessageHandler(leg, LegMessage, inTpt, leg);
+    TTransportObj* leg = URegularTransport::New(inTpt->protocol, inTpt->options);
+    UTransport::SetMessageHandler(leg, LegMessage, inTpt);
     return leg;
 }
 
 // To the system's HTTP proxy when it names one, else to the target; through the firewall
 // when one was given.
-void ConnectLeg(THttpTransportObj* inTpt, TRegularTransportObj* inLeg)
+void ConnectLeg(THttpTransportObj* inTpt, TTransportObj* inLeg)
 {
     char proxy[256];
     Uint32 proxySize = UTransport::GetProxyServerAddress(kProxyKind_HTTP, proxy, 255, nullptr, 0);
@@ -270,31 +285,33 @@ void ConnectLeg(THttpTransportObj* inTpt, TRegularTransportObj* inLeg)
         SInternetNameAddress rec;
         std::memset(&rec, 0, sizeof(rec));
         rec.type = kAddressType_InternetName;
-        rec.port = UTransport::GetPortFromAddressText(kAddressType_InternetName, proxy, proxySize) ? 0 : 80;
+        Uint16 port;
+        UTransport::SplitAddressText(proxy, proxySize, port);
+        rec.port = port ? 0 : 80;
         rec.name[0] = Uint8(proxySize);
         std::memcpy(rec.name + 1, proxy, proxySize);
         to.assign(reinterpret_cast<Uint8*>(&rec), reinterpret_cast<Uint8*>(&rec) + proxySize + 5);
     }
     if (inTpt->firewall.empty())
-        URegularTransport::StartConnect(inLeg, to.data(), Uint32(to.size()), 0);
+        inLeg->StartConnect(to.data(), Uint32(to.size()), 0);
     else
-        URegularTransport::StartConnectThruFirewall(inLeg, to.data(), Uint32(to.size()), inTpt->firewall.data(),
+        inLeg->StartConnectThruFirewall(to.data(), Uint32(to.size()), inTpt->firewall.data(),
                                                     Uint32(inTpt->firewall.size()), 0, 0);
 }
 
 // Sends what the leg still holds, then shuts it down; housekeeping frees it.
-void CloseLegGracefully(TRegularTransportObj* inLeg, const void* inLast, Uint32 inLastSize)
+void CloseLegGracefully(TTransportObj* inLeg, const void* inLast, Uint32 inLastSize)
 {
     if (!inLeg)
         return;
-    URegularTransport::SetMessageHandler(inLeg, ClosingLegMessage, nullptr, inLeg);
-    if (URegularTransport::IsConnected(inLeg)) {
+    UTransport::SetMessageHandler(inLeg, ClosingLegMessage, nullptr);
+    if (inLeg->IsConnected()) {
         if (inLastSize)
-            URegularTransport::Send(inLeg, inLast, inLastSize);
+            inLeg->Send(inLast, inLastSize);
         URegularTransport::StartDisconnect(inLeg);
         gClosingLegs.push_back(inLeg);
     } else {
-        URegularTransport::Dispose(inLeg);
+        UTransport::Dispose(inLeg);
     }
 }
 
@@ -330,8 +347,8 @@ void FailTunnel(THttpTransportObj* inTpt, SErrorCode inFailure)
     inTpt->step = tunnel_Failed;
     UTimer::Stop(inTpt->timer);
     UApplication::FlushMessages(LegMessage, inTpt);
-    URegularTransport::Dispose(inTpt->sendLeg);
-    URegularTransport::Dispose(inTpt->recvLeg);
+    UTransport::Dispose(inTpt->sendLeg);
+    UTransport::Dispose(inTpt->recvLeg);
     inTpt->sendLeg = inTpt->recvLeg = nullptr;
     PostToOwner(inTpt, msg_ConnectionRefused);
 }
@@ -359,12 +376,12 @@ void AddPendingCopy(THttpTransportObj* inTpt, const void* inData, Uint32 inSize)
 // inLimit bytes. Stops at a close record.
 void ReadRecords(THttpTransportObj* inTpt, Uint32 inLimit = kMaxHeldInput)
 {
-    TRegularTransportObj* leg = inTpt->recvLeg;
+    TTransportObj* leg = inTpt->recvLeg;
     Uint8 scratch[4096];
     while (leg && !inTpt->closeRecordSeen && InputSize(inTpt) < inLimit) {
         if (inTpt->recordLeft) {
             Uint32 want = std::min<Uint32>(inTpt->recordLeft, sizeof(scratch));
-            Uint32 got = URegularTransport::Receive(leg, scratch, want);
+            Uint32 got = leg->Receive(scratch, want);
             if (got == 0)
                 return;
             inTpt->recordLeft -= got;
@@ -377,7 +394,7 @@ void ReadRecords(THttpTransportObj* inTpt, Uint32 inLimit = kMaxHeldInput)
             }
             continue;
         }
-        Uint32 got = URegularTransport::Receive(leg, inTpt->recordHead + inTpt->recordHeadRead,
+        Uint32 got = leg->Receive(inTpt->recordHead + inTpt->recordHeadRead,
                                                 kRecordHeadSize - inTpt->recordHeadRead);
         if (got == 0)
             return;
@@ -414,10 +431,10 @@ void TellOwnerOfInput(THttpTransportObj* inTpt, Uint32 inBefore)
 // False when the tunnel failed.
 bool ReadResponseHead(THttpTransportObj* inTpt)
 {
-    TRegularTransportObj* leg = inTpt->recvLeg;
+    TTransportObj* leg = inTpt->recvLeg;
     // byte by byte, so that nothing of the records after the head is taken with it
     char c;
-    while (URegularTransport::Receive(leg, &c, 1) == 1) {
+    while (leg->Receive(&c, 1) == 1) {
         inTpt->responseHead += c;
         const std::string& h = inTpt->responseHead;
         if (h.size() >= 4 && h.compare(h.size() - 4, 4, "\r\n\r\n") == 0) {
@@ -454,10 +471,10 @@ void CheckUp(THttpTransportObj* inTpt)
     bool wrote = !inTpt->pending.empty();
     for (SPendingItem& item : inTpt->pending) {
         if (item.copied) {
-            URegularTransport::Send(inTpt->sendLeg, item.data, item.size);
+            inTpt->sendLeg->Send(item.data, item.size);
             UMemory::Dispose(item.data);
         } else {
-            URegularTransport::SendBuffer(inTpt->sendLeg, item.data);
+            inTpt->sendLeg->SendBuffer(item.data);
         }
     }
     inTpt->pending.clear();
@@ -493,7 +510,7 @@ void ReopenSendingLeg(THttpTransportObj* inTpt)
         buf = next;
     }
     inTpt->pending.insert(inTpt->pending.begin(), carried.begin(), carried.end());
-    URegularTransport::Dispose(inTpt->sendLeg);
+    UTransport::Dispose(inTpt->sendLeg);
     inTpt->sendLeg = nullptr;
     inTpt->sendLeg = NewLeg(inTpt);
     inTpt->sendStep = leg_Opening;
@@ -512,7 +529,7 @@ bool ReopenReceivingLeg(THttpTransportObj* inTpt)
     if (insideData || inTpt->closeRecordSeen)
         return false;
     inTpt->recordHeadRead = 0;          // a head cut short is dropped
-    URegularTransport::Dispose(inTpt->recvLeg);
+    UTransport::Dispose(inTpt->recvLeg);
     inTpt->recvLeg = nullptr;
     inTpt->recvLeg = NewLeg(inTpt);
     inTpt->recvStep = leg_Opening;
@@ -522,15 +539,15 @@ bool ReopenReceivingLeg(THttpTransportObj* inTpt)
     return true;
 }
 
-void LegClosed(THttpTransportObj* inTpt, TRegularTransportObj* inLeg)
+void LegClosed(THttpTransportObj* inTpt, TTransportObj* inLeg)
 {
     if (IsClosed(inTpt))
         return;
-    if (inLeg == inTpt->sendLeg && inTpt->sendStep == leg_Up && !URegularTransport::IsConnected(inLeg)) {
+    if (inLeg == inTpt->sendLeg && inTpt->sendStep == leg_Up && !inLeg->IsConnected()) {
         ReopenSendingLeg(inTpt);
         return;
     }
-    if (inLeg == inTpt->recvLeg && inTpt->recvStep == leg_Up && !URegularTransport::IsConnected(inLeg) &&
+    if (inLeg == inTpt->recvLeg && inTpt->recvStep == leg_Up && !inLeg->IsConnected() &&
         ReopenReceivingLeg(inTpt))
         return;
     CloseTunnel(inTpt);
@@ -539,7 +556,7 @@ void LegClosed(THttpTransportObj* inTpt, TRegularTransportObj* inLeg)
 void LegMessage(void* inContext, void* inObject, Uint32 inMsg, const void*, Uint32)
 {
     THttpTransportObj* t = static_cast<THttpTransportObj*>(inContext);
-    TRegularTransportObj* leg = static_cast<TRegularTransportObj*>(inObject);
+    TTransportObj* leg = static_cast<TTransportObj*>(inObject);
     if (IsClosed(t) || (leg != t->sendLeg && leg != t->recvLeg))
         return;
 
@@ -572,7 +589,7 @@ void TimerMessage(void* inContext, void*, Uint32 inMsg, const void*, Uint32)
         CloseTunnel(t);                 // the connect time-out
         return;
     }
-    if (URegularTransport::IsConnected(t->sendLeg)) {
+    if (t->sendLeg->IsConnected()) {
         SendFiller(t->sendLeg, kTunnelBlockSize - kRecordHeadSize);
         RestartTimer(t, kIdleFillerDelay);
     }
@@ -581,11 +598,11 @@ void TimerMessage(void* inContext, void*, Uint32 inMsg, const void*, Uint32)
 void DisposeDisconnectedLegs()
 {
     for (size_t i = 0; i < gClosingLegs.size();) {
-        if (URegularTransport::IsConnected(gClosingLegs[i])) {
+        if (gClosingLegs[i]->IsConnected()) {
             i++;
             continue;
         }
-        URegularTransport::Dispose(gClosingLegs[i]);
+        UTransport::Dispose(gClosingLegs[i]);
         gClosingLegs.erase(gClosingLegs.begin() + Int32(i));
     }
 }
@@ -603,10 +620,10 @@ void CleanupTunnels()
     gHousekeeping = nullptr;
     gTunnels.clear();
     Uint32 start = UDateTime::GetMilliseconds();
-    for (TRegularTransportObj* leg : gClosingLegs) {
-        while (URegularTransport::GetUnsentSize(leg) && UDateTime::GetMilliseconds() - start < kExitDrainTime)
+    for (TTransportObj* leg : gClosingLegs) {
+        while (leg->GetUnsentSize() && UDateTime::GetMilliseconds() - start < kExitDrainTime)
             UApplication::Process();
-        URegularTransport::Dispose(leg);
+        UTransport::Dispose(leg);
     }
     gClosingLegs.clear();
 }
@@ -650,7 +667,7 @@ void UHttpTransport::SetConnectTimeOut(Uint32 inMillisecs)
     gConnectTimeOut = inMillisecs;
 }
 
-THttpTransportObj* UHttpTransport::New(Uint32 inProtocol, Uint32 inOptions)
+TTransportObj* UHttpTransport::New(Uint32 inProtocol, Uint32 inOptions)
 {
     THttpTransportObj* t = new THttpTransportObj();
     try {
@@ -661,9 +678,6 @@ THttpTransportObj* UHttpTransport::New(Uint32 inProtocol, Uint32 inOptions)
         t->timer = UTimer::New(TimerMessage, t);
         UGUID::Generate(t->guid);
     } catch (...) {
-        URegularTransport::Dispose(t->sendLeg);
-        URegularTransport::Dispose(t->recvLeg);
-        UTimer::Dispose(t->timer);
         delete t;
         throw;
     }
@@ -671,197 +685,166 @@ THttpTransportObj* UHttpTransport::New(Uint32 inProtocol, Uint32 inOptions)
     return t;
 }
 
-void UHttpTransport::Dispose(THttpTransportObj* inTpt)
+THttpTransportObj::~THttpTransportObj()
 {
-    if (!inTpt)
-        return;
-    gTunnels.erase(std::remove(gTunnels.begin(), gTunnels.end(), inTpt), gTunnels.end());
-    UApplication::FlushMessages(LegMessage, inTpt);
-    if (inTpt->proc)
-        UApplication::FlushMessages(inTpt->proc, inTpt->context, inTpt->object);
-    UTimer::Dispose(inTpt->timer);
-    if (IsClosed(inTpt)) {
-        URegularTransport::Dispose(inTpt->sendLeg);
-        URegularTransport::Dispose(inTpt->recvLeg);
+    gTunnels.erase(std::remove(gTunnels.begin(), gTunnels.end(), this), gTunnels.end());
+    UApplication::FlushMessages(LegMessage, this);
+    if (proc)
+        UApplication::FlushMessages(proc, context, static_cast<TTransportObj*>(this));
+    UTimer::Dispose(timer);
+    if (IsClosed(this)) {
+        UTransport::Dispose(sendLeg);
+        UTransport::Dispose(recvLeg);
     } else {
         std::string response = ClosingResponse();
-        CloseLegGracefully(inTpt->sendLeg, kCloseRecord, kRecordHeadSize);
-        CloseLegGracefully(inTpt->recvLeg, response.data(), Uint32(response.size()));
+        CloseLegGracefully(sendLeg, kCloseRecord, kRecordHeadSize);
+        CloseLegGracefully(recvLeg, response.data(), Uint32(response.size()));
     }
-    FreePending(inTpt);
-    delete inTpt;
+    FreePending(this);
 }
 
-void UHttpTransport::SetMessageHandler(THttpTransportObj* inTpt, TMessageProc inProc, void* inContext,
-                                       void* inObject)
+Uint32 THttpTransportObj::GetLocalAddress(void* outAddr, Uint32 inMaxSize)
 {
-    CheckObject(inTpt);
-    inTpt->proc = inProc;
-    inTpt->context = inContext;
-    inTpt->object = inObject;
-}
-
-void UHttpTransport::PostMessage(THttpTransportObj* inTpt, Uint32 inMsg, const void* inData, Uint32 inDataSize,
-                                 Int16 inPriority)
-{
-    CheckObject(inTpt);
-    if (inTpt->proc)
-        UApplication::PostMessage(inMsg, inData, inDataSize, inPriority, inTpt->proc, inTpt->context,
-                                  inTpt->object);
-}
-
-Uint32 UHttpTransport::GetLocalAddress(THttpTransportObj* inTpt, void* outAddr, Uint32 inMaxSize)
-{
-    CheckObject(inTpt);
-    if (!inTpt->sendLeg)
+    if (!sendLeg)
         __Fail(kErrNotConnected);
-    return URegularTransport::GetLocalAddress(inTpt->sendLeg, outAddr, inMaxSize);
+    return sendLeg->GetLocalAddress(outAddr, inMaxSize);
 }
 
-bool UHttpTransport::IsConnected(THttpTransportObj* inTpt)
+bool THttpTransportObj::IsConnected()
 {
-    return CheckObject(inTpt)->step == tunnel_Up;
+    return step == tunnel_Up;
 }
 
-void UHttpTransport::StartConnect(THttpTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32)
+void THttpTransportObj::StartConnect(const void* inAddr, Uint32 inAddrSize, Uint32)
 {
-    StartConnecting(CheckObject(inTpt), inAddr, inAddrSize, nullptr, 0);
+    StartConnecting(this, inAddr, inAddrSize, nullptr, 0);
 }
 
-void UHttpTransport::StartConnectThruFirewall(THttpTransportObj* inTpt, const void* inTarget, Uint32 inTargetSize,
+void THttpTransportObj::StartConnectThruFirewall(const void* inTarget, Uint32 inTargetSize,
                                               const void* inFirewall, Uint32 inFirewallSize, Uint32, Uint32)
 {
-    StartConnecting(CheckObject(inTpt), inTarget, inTargetSize, inFirewall, inFirewallSize);
+    StartConnecting(this, inTarget, inTargetSize, inFirewall, inFirewallSize);
 }
 
-Uint16 UHttpTransport::GetConnectStatus(THttpTransportObj* inTpt)
+Uint16 THttpTransportObj::GetConnectStatus()
 {
-    CheckObject(inTpt);
-    if (inTpt->step == tunnel_Failed)
-        __Fail(inTpt->failure);
-    if (IsReopening(inTpt->sendStep) || IsReopening(inTpt->recvStep)) {
-        if (IsClosed(inTpt))
+    if (step == tunnel_Failed)
+        __Fail(failure);
+    if (IsReopening(sendStep) || IsReopening(recvStep)) {
+        if (IsClosed(this))
             __Fail(kErrReplyTimeout);
         return kConnectStatus_SettingUp;
     }
     // legs are up only once the tunnel has been: closed since, it was established
-    return inTpt->sendStep == leg_Up ? kConnectStatus_Connected : kConnectStatus_Connecting;
+    return sendStep == leg_Up ? kConnectStatus_Connected : kConnectStatus_Connecting;
 }
 
-void UHttpTransport::Disconnect(THttpTransportObj* inTpt)
+void THttpTransportObj::Disconnect()
 {
-    CloseTunnel(CheckObject(inTpt));
+    CloseTunnel(this);
 }
 
-void UHttpTransport::SendBuffer(THttpTransportObj* inTpt, void* inBuf)
+void THttpTransportObj::SendBuffer(void* inBuf)
 {
-    CheckObject(inTpt);
     CheckObject(inBuf);
     Uint32 size = URegularTransport::GetBufferSize(inBuf);
-    if (IsClosed(inTpt)) {
+    if (IsClosed(this)) {
         URegularTransport::DisposeBuffer(inBuf);
         return;
     }
     Uint8 head[kRecordHeadSize];
     WriteBE32(head, kTunnelRecordData);
     WriteBE32(head + 4, size);
-    if (inTpt->sendStep != leg_Up) {
-        AddPendingCopy(inTpt, head, kRecordHeadSize);
+    if (sendStep != leg_Up) {
+        AddPendingCopy(this, head, kRecordHeadSize);
         SPendingItem item = {static_cast<Uint8*>(inBuf), size, false};
-        inTpt->pending.push_back(item);
+        pending.push_back(item);
         return;
     }
-    URegularTransport::Send(inTpt->sendLeg, head, kRecordHeadSize);
-    URegularTransport::SendBuffer(inTpt->sendLeg, inBuf);
-    CompleteBlock(inTpt->sendLeg, kRecordHeadSize + size);
-    RestartTimer(inTpt, kFillerDelay);
+    sendLeg->Send(head, kRecordHeadSize);
+    sendLeg->SendBuffer(inBuf);
+    CompleteBlock(sendLeg, kRecordHeadSize + size);
+    RestartTimer(this, kFillerDelay);
 }
 
-void UHttpTransport::Send(THttpTransportObj* inTpt, const void* inData, Uint32 inSize)
+void THttpTransportObj::Send(const void* inData, Uint32 inSize)
 {
-    CheckObject(inTpt);
     if (inSize == 0)
         return;
     void* buf = URegularTransport::NewBuffer(inSize);
     std::memcpy(buf, inData, inSize);
-    SendBuffer(inTpt, buf);
+    SendBuffer(buf);
 }
 
-bool UHttpTransport::ReceiveBuffer(THttpTransportObj* inTpt, void*& outBuf, Uint32& outSize)
+bool THttpTransportObj::ReceiveBuffer(void*& outBuf, Uint32& outSize)
 {
     outBuf = nullptr;
     outSize = 0;
-    Uint32 size = GetReceiveSize(inTpt);
+    Uint32 size = GetReceiveSize();
     if (size == 0)
         return false;
     outBuf = URegularTransport::NewBuffer(size);
-    outSize = Receive(inTpt, outBuf, size);
+    outSize = Receive(outBuf, size);
     return true;
 }
 
-Uint32 UHttpTransport::Receive(THttpTransportObj* inTpt, void* outData, Uint32 inMaxSize)
+Uint32 THttpTransportObj::Receive(void* outData, Uint32 inMaxSize)
 {
-    CheckObject(inTpt);
-    Uint32 n = std::min(InputSize(inTpt), inMaxSize);
+    Uint32 n = std::min(InputSize(this), inMaxSize);
     if (n == 0 || !outData)
         return 0;
-    std::memcpy(outData, inTpt->input.data() + inTpt->inputRead, n);
-    inTpt->inputRead += n;
-    if (InputSize(inTpt) == 0) {
-        inTpt->input.clear();
-        inTpt->inputRead = 0;
+    std::memcpy(outData, input.data() + inputRead, n);
+    inputRead += n;
+    if (InputSize(this) == 0) {
+        input.clear();
+        inputRead = 0;
     }
-    inTpt->wanted = 0;
+    wanted = 0;
     // the leg may hold more than was read ahead: have it examined again
-    if (inTpt->recvLeg && !IsClosed(inTpt))
-        UApplication::PostMessage(msg_DataArrived, nullptr, 0, 0, LegMessage, inTpt, inTpt->recvLeg);
+    if (recvLeg && !IsClosed(this))
+        UApplication::PostMessage(msg_DataArrived, nullptr, 0, 0, LegMessage, this, recvLeg);
     return n;
 }
 
-Uint32 UHttpTransport::GetReceiveSize(THttpTransportObj* inTpt)
+Uint32 THttpTransportObj::GetReceiveSize()
 {
-    CheckObject(inTpt);
-    if (InputSize(inTpt) == 0 && inTpt->recvStep >= leg_Ready && !IsClosed(inTpt)) {
+    if (InputSize(this) == 0 && recvStep >= leg_Ready && !IsClosed(this)) {
         // an owner that asks, finds data and then waits for 100 must get it
-        ReadRecords(inTpt);
-        TellOwnerOfInput(inTpt, 0);
-        if (inTpt->closeRecordSeen)
-            CloseTunnel(inTpt);
+        ReadRecords(this);
+        TellOwnerOfInput(this, 0);
+        if (closeRecordSeen)
+            CloseTunnel(this);
     }
-    return InputSize(inTpt);
+    return InputSize(this);
 }
 
-Uint32 UHttpTransport::GetUnsentSize(THttpTransportObj* inTpt)
+Uint32 THttpTransportObj::GetUnsentSize()
 {
-    CheckObject(inTpt);
-    if (inTpt->sendStep != leg_Up || !inTpt->sendLeg) {
+    if (sendStep != leg_Up || !sendLeg) {
         Uint32 n = 0;
-        for (const SPendingItem& item : inTpt->pending)
+        for (const SPendingItem& item : pending)
             n += item.size;
         return n;
     }
-    return URegularTransport::GetUnsentSize(inTpt->sendLeg);
+    return sendLeg->GetUnsentSize();
 }
 
-void UHttpTransport::NotifyReceivedSize(THttpTransportObj* inTpt, Uint32 inSize)
+void THttpTransportObj::NotifyReceivedSize(Uint32 inSize)
 {
-    CheckObject(inTpt);
-    inTpt->wanted = inSize;
-    if (inSize && InputSize(inTpt) >= inSize) {
-        inTpt->wanted = 0;
-        PostToOwner(inTpt, msg_DataArrived);
+    wanted = inSize;
+    if (inSize && InputSize(this) >= inSize) {
+        wanted = 0;
+        PostToOwner(this, msg_DataArrived);
     }
 }
 
-void UHttpTransport::NotifyReadyToSend(THttpTransportObj* inTpt)
+void THttpTransportObj::NotifyReadyToSend()
 {
-    CheckObject(inTpt);
-    if (inTpt->sendLeg && inTpt->sendStep == leg_Up)
-        URegularTransport::NotifyReadyToSend(inTpt->sendLeg);
+    if (sendLeg && sendStep == leg_Up)
+        sendLeg->NotifyReadyToSend();
 }
 
-bool UHttpTransport::IsReadyToSend(THttpTransportObj* inTpt)
+bool THttpTransportObj::IsReadyToSend()
 {
-    CheckObject(inTpt);
-    return inTpt->sendLeg && inTpt->sendStep == leg_Up && URegularTransport::IsReadyToSend(inTpt->sendLeg);
+    return sendLeg && sendStep == leg_Up && sendLeg->IsReadyToSend();
 }

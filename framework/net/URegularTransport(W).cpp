@@ -3,6 +3,7 @@
 #include <winsock.h>
 
 #include "URegularTransport.h"
+#include "UTransportObj.h"
 
 #include "UApplication.h"
 #include "UError.h"
@@ -62,28 +63,47 @@ struct SFirewallRecord {
     Uint32 replySize;
 };
 
-struct TRegularTransportObj {
-    TRegularTransportObj* next;   // the unit's list, newest first
-    SOCKET sock;
-    SSendBufferHead* queue;       // oldest first
-    TMessageProc proc;
-    void* context;
-    void* object;
-    HANDLE lookup;
-    Uint8* lookupBuf;
+struct TRegularTransportObj final : TTransportObj {
+    ~TRegularTransportObj() override;
+
+    Uint32 GetLocalAddress(void* outAddr, Uint32 inMaxSize) override;
+    bool IsConnected() override;
+    void StartConnect(const void* inAddr, Uint32 inAddrSize, Uint32 inMaxSecs) override;
+    void StartConnectThruFirewall(const void* inTarget, Uint32 inTargetSize, const void* inFirewall,
+                                  Uint32 inFirewallSize, Uint32 inMaxSecs, Uint32 inOptions) override;
+    Uint16 GetConnectStatus() override;
+    void Disconnect() override;
+    void SendBuffer(void* inBuf) override;
+    void Send(const void* inData, Uint32 inSize) override;
+    bool ReceiveBuffer(void*& outBuf, Uint32& outSize) override;
+    Uint32 Receive(void* outData, Uint32 inMaxSize) override;
+    Uint32 GetReceiveSize() override;
+    Uint32 GetUnsentSize() override;
+    void NotifyReceivedSize(Uint32 inSize) override;
+    void NotifyReadyToSend() override;
+    bool IsReadyToSend() override;
+
+    TRegularTransportObj* next = nullptr;   // the unit's list, newest first
+    SOCKET sock = INVALID_SOCKET;
+    SSendBufferHead* queue = nullptr;       // oldest first
+    HANDLE lookup = nullptr;
+    Uint8* lookupBuf = nullptr;
     // bytes read from the socket ahead of the owner (see NotifyReceivedSize)
-    Uint8* pending;
-    Uint32 pendingCap;
-    Uint32 pendingEnd;
-    Uint32 pendingRead;
-    Uint32 wanted;
-    Uint16 port;                  // of a name being looked up
-    Uint16 connectState;          // kConnectInProgress, else the last Winsock error (0 = none)
-    SFirewallRecord* firewall;    // null unless connecting through a SOCKS firewall
-    bool connected;
-    bool readyWanted;
-    bool closeWhenEmpty;
-    bool isStream;
+    Uint8* pending = nullptr;
+    Uint32 pendingCap = 0;
+    Uint32 pendingEnd = 0;
+    Uint32 pendingRead = 0;
+    Uint32 wanted = 0;
+    Uint16 port = 0;                        // of a name being looked up
+    Uint16 connectState = 0;                // kConnectInProgress, else the last Winsock error (0 = none)
+    SFirewallRecord* firewall = nullptr;    // null unless connecting through a SOCKS firewall
+    bool connected = false;
+    // the last receive emptied the socket, and no read event has come since: the next bytes
+    // will bring one, so there is nothing to look for
+    bool drained = false;
+    bool readyWanted = false;
+    bool closeWhenEmpty = false;
+    bool isStream = false;
 };
 
 namespace {
@@ -94,8 +114,7 @@ HWND gAsyncWindow = nullptr;
 
 void Post(TRegularTransportObj* inTpt, Uint32 inMsg)
 {
-    if (inTpt->proc)
-        UApplication::PostMessage(inMsg, nullptr, 0, 0, inTpt->proc, inTpt->context, inTpt->object);
+    _PostToOwner(inTpt, inMsg);
 }
 
 // Read events pile up while the owner reads on its own (each receive re-arms one), and each
@@ -103,7 +122,8 @@ void Post(TRegularTransportObj* inTpt, Uint32 inMsg)
 void PostDataArrived(TRegularTransportObj* inTpt)
 {
     if (inTpt->proc)
-        UApplication::ReplaceMessage(msg_DataArrived, nullptr, 0, 0, inTpt->proc, inTpt->context, inTpt->object);
+        UApplication::ReplaceMessage(msg_DataArrived, nullptr, 0, 0, inTpt->proc, inTpt->context,
+                                     static_cast<TTransportObj*>(inTpt));
 }
 
 SSendBufferHead* HeadOf(void* inBuf)
@@ -179,7 +199,9 @@ Uint32 ReceiveSome(TRegularTransportObj* inTpt, void* outData, Uint32 inSize)
     if (inSize == 0)
         return 0;
     int n = ::recv(inTpt->sock, static_cast<char*>(outData), int(inSize > 0x7FFFFFFF ? 0x7FFFFFFF : inSize), 0);
-    return n > 0 ? Uint32(n) : 0;
+    Uint32 got = n > 0 ? Uint32(n) : 0;
+    inTpt->drained = got < inSize;
+    return got;
 }
 
 // Sends what the socket takes. It goes on until a send fails, because only a send that would
@@ -203,30 +225,22 @@ Uint32 SendSome(TRegularTransportObj* inTpt, const Uint8* inData, Uint32 inSize)
     return total;
 }
 
-// Reads into the pending input until it holds the wanted size, then tells the owner once.
+// Reads into the pending input until it holds the wanted size, then tells the owner once. One
+// receive does it: a short one has emptied the socket, and the next bytes bring a read event.
 void ReadTowardsWanted(TRegularTransportObj* inTpt)
 {
-    while (PendingSize(inTpt) < inTpt->wanted) {
-        Uint32 waiting;
-        if (!SocketWaiting(inTpt, waiting) || waiting == 0)
-            break;
-        Uint32 want = inTpt->wanted - PendingSize(inTpt);
-        Uint32 take = want < waiting ? want : waiting;
-
+    Uint32 have = PendingSize(inTpt);
+    if (have < inTpt->wanted && !inTpt->drained) {
         // keep the unread bytes at the front, and the block exactly as large as it must be
-        Uint32 have = PendingSize(inTpt);
         if (inTpt->pendingRead && have)
             std::memmove(inTpt->pending, inTpt->pending + inTpt->pendingRead, have);
         inTpt->pendingRead = 0;
         inTpt->pendingEnd = have;
-        if (have + take > inTpt->pendingCap) {
-            inTpt->pending = static_cast<Uint8*>(UMemory::Reallocate(inTpt->pending, have + take));
-            inTpt->pendingCap = have + take;
+        if (inTpt->wanted > inTpt->pendingCap) {
+            inTpt->pending = static_cast<Uint8*>(UMemory::Reallocate(inTpt->pending, inTpt->wanted));
+            inTpt->pendingCap = inTpt->wanted;
         }
-        Uint32 got = ReceiveSome(inTpt, inTpt->pending + have, take);
-        if (got == 0)
-            break;
-        inTpt->pendingEnd += got;
+        inTpt->pendingEnd += ReceiveSome(inTpt, inTpt->pending + have, inTpt->wanted - have);
     }
     if (inTpt->wanted && PendingSize(inTpt) >= inTpt->wanted) {
         inTpt->wanted = 0;
@@ -412,6 +426,19 @@ void FirewallRead(TRegularTransportObj* inTpt)
 
 // --- socket events
 
+// Bytes waiting: 100 to the owner, or read towards the size it asked for.
+void TellOfWaitingBytes(TRegularTransportObj* inTpt)
+{
+    Uint32 waiting;
+    if (!SocketWaiting(inTpt, waiting) || waiting == 0)
+        return;
+    inTpt->drained = false;
+    if (inTpt->wanted == 0)
+        PostDataArrived(inTpt);
+    else
+        ReadTowardsWanted(inTpt);
+}
+
 void HandleRead(TRegularTransportObj* inTpt)
 {
     if (!inTpt->proc)
@@ -426,15 +453,12 @@ void HandleRead(TRegularTransportObj* inTpt)
         return;
     }
 
-    Uint32 waiting;
-    if (!SocketWaiting(inTpt, waiting) || waiting == 0) {
-        char none;
-        ::recv(inTpt->sock, &none, 0, 0);       // re-arms the read notification
-    } else if (inTpt->wanted == 0) {
+    // no query of the bytes waiting: the owner's receive finds them, and re-arms the event
+    inTpt->drained = false;
+    if (inTpt->wanted == 0)
         PostDataArrived(inTpt);
-    } else {
+    else
         ReadTowardsWanted(inTpt);
-    }
 }
 
 void HandleWrite(TRegularTransportObj* inTpt)
@@ -487,6 +511,10 @@ void HandleSocketEvent(SOCKET inSock, int inEvent, int inError)
                     FirewallRefused(t, WSAECONNREFUSED);
                 break;
             }
+            // the peer's last bytes may have come without a read event of their own: the
+            // owner hears of them before the close
+            if (t->proc && t->isStream && t->connected)
+                TellOfWaitingBytes(t);
             t->connected = false;
             Post(t, msg_ConnectionClosed);
             break;
@@ -589,86 +617,67 @@ void URegularTransport::Init()
     UProgramCleanup::InstallSystem(CleanupWinsock);
 }
 
-TRegularTransportObj* URegularTransport::New(Uint32 inProtocol, Uint32)
+TTransportObj* URegularTransport::New(Uint32 inProtocol, Uint32)
 {
     if (inProtocol != kProtocolTCP && inProtocol != kProtocolUDP)
         __Fail(kErrTransportNotSupported);
 
-    TRegularTransportObj* t = static_cast<TRegularTransportObj*>(UMemory::NewClear(sizeof(TRegularTransportObj)));
-    t->isStream = inProtocol == kProtocolTCP;
-    t->sock = ::socket(AF_INET, t->isStream ? SOCK_STREAM : SOCK_DGRAM, 0);
-    if (t->sock == INVALID_SOCKET) {
-        int err = ::WSAGetLastError();
-        UMemory::Dispose(t);
-        _FailWinError(err, __FILE__, __LINE__);
-    }
+    bool isStream = inProtocol == kProtocolTCP;
+    SOCKET sock = ::socket(AF_INET, isStream ? SOCK_STREAM : SOCK_DGRAM, 0);
+    if (sock == INVALID_SOCKET)
+        _FailWinError(::WSAGetLastError(), __FILE__, __LINE__);
 
     int sndBuf = kSendBufSize;
     int rcvBuf = kReceiveBufSize;
-    if (::setsockopt(t->sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sndBuf), sizeof(sndBuf)) ==
+    // a request goes out in one send, and waiting to join it with more only delays its reply
+    BOOL noDelay = TRUE;
+    if ((isStream && ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+                                  sizeof(noDelay)) == SOCKET_ERROR) ||
+        ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sndBuf), sizeof(sndBuf)) ==
             SOCKET_ERROR ||
-        ::setsockopt(t->sock, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&rcvBuf), sizeof(rcvBuf)) ==
+        ::setsockopt(sock, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&rcvBuf), sizeof(rcvBuf)) ==
             SOCKET_ERROR ||
-        ::WSAAsyncSelect(t->sock, gSockWindow, kSocketMsg, FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE) ==
+        ::WSAAsyncSelect(sock, gSockWindow, kSocketMsg, FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE) ==
             SOCKET_ERROR) {
         int err = ::WSAGetLastError();
-        ::closesocket(t->sock);
-        UMemory::Dispose(t);
+        ::closesocket(sock);
         _FailWinError(err, __FILE__, __LINE__);
     }
 
+    TRegularTransportObj* t = new TRegularTransportObj();
+    t->sock = sock;
+    t->isStream = isStream;
     t->next = gTransports;
     gTransports = t;
     return t;
 }
 
-void URegularTransport::Dispose(TRegularTransportObj* inTpt)
+TRegularTransportObj::~TRegularTransportObj()
 {
-    if (!inTpt)
-        return;
     for (TRegularTransportObj** link = &gTransports; *link; link = &(*link)->next) {
-        if (*link == inTpt) {
-            *link = inTpt->next;
+        if (*link == this) {
+            *link = next;
             break;
         }
     }
-    ::closesocket(inTpt->sock);
-    CancelLookup(inTpt);
-    FreeFirewall(inTpt);
-    FreePending(inTpt);
-    FreeQueue(inTpt);
-    if (inTpt->proc)
-        UApplication::FlushMessages(inTpt->proc, inTpt->context, inTpt->object);
-    UMemory::Dispose(inTpt);
+    ::closesocket(sock);
+    CancelLookup(this);
+    FreeFirewall(this);
+    FreePending(this);
+    FreeQueue(this);
+    if (proc)
+        UApplication::FlushMessages(proc, context, static_cast<TTransportObj*>(this));
 }
 
-void URegularTransport::SetMessageHandler(TRegularTransportObj* inTpt, TMessageProc inProc, void* inContext,
-                                          void* inObject)
+Uint32 TRegularTransportObj::GetLocalAddress(void* outAddr, Uint32 inMaxSize)
 {
-    CheckObject(inTpt);
-    inTpt->proc = inProc;
-    inTpt->context = inContext;
-    inTpt->object = inObject;
-}
-
-void URegularTransport::PostMessage(TRegularTransportObj* inTpt, Uint32 inMsg, const void* inData,
-                                    Uint32 inDataSize, Int16 inPriority)
-{
-    CheckObject(inTpt);
-    if (inTpt->proc)
-        UApplication::PostMessage(inMsg, inData, inDataSize, inPriority, inTpt->proc, inTpt->context,
-                                  inTpt->object);
-}
-
-Uint32 URegularTransport::GetLocalAddress(TRegularTransportObj* inTpt, void* outAddr, Uint32 inMaxSize)
-{
-    CheckObject(inTpt);
-    if (!outAddr || inMaxSize < 16)
+    if (inMaxSize < 16)
         __Fail(kErrBadArgument);
+    CheckObject(outAddr);
 
     sockaddr_in local;
     int len = sizeof(local);
-    if (::getsockname(inTpt->sock, reinterpret_cast<sockaddr*>(&local), &len) == SOCKET_ERROR)
+    if (::getsockname(sock, reinterpret_cast<sockaddr*>(&local), &len) == SOCKET_ERROR)
         _FailWinError(::WSAGetLastError(), __FILE__, __LINE__);
     if (local.sin_addr.s_addr == 0) {
         char name[256];
@@ -689,9 +698,9 @@ Uint32 URegularTransport::GetLocalAddress(TRegularTransportObj* inTpt, void* out
     return sizeof(addr);
 }
 
-bool URegularTransport::IsConnected(TRegularTransportObj* inTpt)
+bool TRegularTransportObj::IsConnected()
 {
-    return inTpt && inTpt->connected;
+    return connected;
 }
 
 namespace {
@@ -712,7 +721,6 @@ void ReadAddress(const void* inAddr, Uint32 inAddrSize, SAddressParts& outParts)
 // A second connect while connected or connecting is the caller's mistake.
 void CheckIdle(TRegularTransportObj* inTpt)
 {
-    CheckObject(inTpt);
     if (inTpt->connected) {
         DebugBreak("URegularTransport - already connected");
         __Fail(kErrWrongState);
@@ -725,129 +733,133 @@ void CheckIdle(TRegularTransportObj* inTpt)
 
 }  // namespace
 
-void URegularTransport::StartConnect(TRegularTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32)
+void TRegularTransportObj::StartConnect(const void* inAddr, Uint32 inAddrSize, Uint32)
 {
-    CheckIdle(inTpt);
+    CheckIdle(this);
 
     SAddressParts parts;
     ReadAddress(inAddr, inAddrSize, parts);
 
     if (parts.isName) {
-        inTpt->port = parts.port;
-        inTpt->lookup = StartLookup(parts.name, kSocketMsg, inTpt->lookupBuf);
+        port = parts.port;
+        lookup = StartLookup(parts.name, kSocketMsg, lookupBuf);
         return;
     }
 
-    int err = ConnectTo(inTpt, parts.host, parts.port);
+    int err = ConnectTo(this, parts.host, parts.port);
     if (err)
         _FailWinError(err, __FILE__, __LINE__);
 }
 
-void URegularTransport::StartConnectThruFirewall(TRegularTransportObj* inTpt, const void* inTarget,
-                                                 Uint32 inTargetSize, const void* inFirewall,
-                                                 Uint32 inFirewallSize, Uint32, Uint32)
+void TRegularTransportObj::StartConnectThruFirewall(const void* inTarget, Uint32 inTargetSize,
+                                                    const void* inFirewall, Uint32 inFirewallSize, Uint32, Uint32)
 {
-    CheckIdle(inTpt);
+    CheckIdle(this);
 
-    inTpt->firewall = static_cast<SFirewallRecord*>(UMemory::NewClear(sizeof(SFirewallRecord)));
-    SFirewallRecord* fw = inTpt->firewall;
+    firewall = static_cast<SFirewallRecord*>(UMemory::NewClear(sizeof(SFirewallRecord)));
+    SFirewallRecord* fw = firewall;
     try {
-        SAddressParts target, firewall;
+        SAddressParts target, wall;
         ReadAddress(inTarget, inTargetSize, target);
-        ReadAddress(inFirewall, inFirewallSize, firewall);
+        ReadAddress(inFirewall, inFirewallSize, wall);
 
         fw->targetPort = target.port;
-        fw->step = target.isName ? (firewall.isName ? socks_LookingUpBoth : socks_LookingUpTarget)
-                                 : (firewall.isName ? socks_LookingUpFirewall : socks_Connecting);
+        fw->step = target.isName ? (wall.isName ? socks_LookingUpBoth : socks_LookingUpTarget)
+                                 : (wall.isName ? socks_LookingUpFirewall : socks_Connecting);
         if (target.isName) {
             fw->lookup = StartLookup(target.name, kFirewallTargetLookupMsg, fw->lookupBuf);
         } else {
             std::memcpy(fw->targetHost, target.host, 4);
         }
 
-        inTpt->port = firewall.port;
-        if (firewall.isName) {
-            inTpt->lookup = StartLookup(firewall.name, kFirewallLookupMsg, inTpt->lookupBuf);
+        port = wall.port;
+        if (wall.isName) {
+            lookup = StartLookup(wall.name, kFirewallLookupMsg, lookupBuf);
             return;
         }
-        std::memcpy(fw->firewallHost, firewall.host, 4);
+        std::memcpy(fw->firewallHost, wall.host, 4);
         if (fw->step == socks_Connecting) {
-            int err = ConnectTo(inTpt, fw->firewallHost, inTpt->port);
+            int err = ConnectTo(this, fw->firewallHost, port);
             if (err)
                 _FailWinError(err, __FILE__, __LINE__);
         }
     } catch (...) {
-        FreeFirewall(inTpt);
+        FreeFirewall(this);
         throw;
     }
 }
 
-Uint16 URegularTransport::GetConnectStatus(TRegularTransportObj* inTpt)
+Uint16 TRegularTransportObj::GetConnectStatus()
 {
-    CheckObject(inTpt);
-    if (inTpt->connected)
+    if (connected)
         return kConnectStatus_Connected;
-    if (inTpt->connectState == kConnectInProgress || inTpt->lookup ||
-        (inTpt->firewall && (inTpt->firewall->lookup || inTpt->firewall->step == socks_RequestSent)))
+    if (connectState == kConnectInProgress || lookup ||
+        (firewall && (firewall->lookup || firewall->step == socks_RequestSent)))
         return kConnectStatus_Connecting;
-    _FailWinError(inTpt->connectState, __FILE__, __LINE__);
+    _FailWinError(connectState, __FILE__, __LINE__);
 }
 
-void URegularTransport::Disconnect(TRegularTransportObj* inTpt)
+void TRegularTransportObj::Disconnect()
 {
-    if (!inTpt)
-        return;
-    ::shutdown(inTpt->sock, 2);
-    CancelLookup(inTpt);
-    FreeQueue(inTpt);
+    ::shutdown(sock, 2);
+    CancelLookup(this);
+    FreeQueue(this);
 }
 
-void URegularTransport::StartDisconnect(TRegularTransportObj* inTpt)
+namespace {
+
+TRegularTransportObj* Socket(TTransportObj* inTpt)
 {
-    if (!inTpt)
-        return;
-    if (inTpt->queue)
-        inTpt->closeWhenEmpty = true;
+    TRegularTransportObj* t = dynamic_cast<TRegularTransportObj*>(CheckObject(inTpt));
+    if (!t)
+        __Fail(kErrBadArgument);
+    return t;
+}
+
+}  // namespace
+
+void URegularTransport::StartDisconnect(TTransportObj* inTpt)
+{
+    TRegularTransportObj* t = Socket(inTpt);
+    if (t->queue)
+        t->closeWhenEmpty = true;
     else
-        Disconnect(inTpt);
+        t->Disconnect();
 }
 
-void URegularTransport::SendBuffer(TRegularTransportObj* inTpt, void* inBuf)
+void TRegularTransportObj::SendBuffer(void* inBuf)
 {
-    CheckObject(inTpt);
     CheckObject(inBuf);
     SSendBufferHead* b = HeadOf(inBuf);
-    if (inTpt->queue) {
-        AppendToQueue(inTpt, b);
+    if (queue) {
+        AppendToQueue(this, b);
         return;
     }
-    b->sent = SendSome(inTpt, DataOf(b), b->size);
+    b->sent = SendSome(this, DataOf(b), b->size);
     if (b->sent >= b->size) {
         UMemory::Dispose(b);
         return;
     }
     b->next = nullptr;
-    inTpt->queue = b;
+    queue = b;
 }
 
-void URegularTransport::Send(TRegularTransportObj* inTpt, const void* inData, Uint32 inSize)
+void TRegularTransportObj::Send(const void* inData, Uint32 inSize)
 {
-    CheckObject(inTpt);
     if (inSize == 0)
         return;
     const Uint8* data = static_cast<const Uint8*>(inData);
-    Uint32 sent = inTpt->queue ? 0 : SendSome(inTpt, data, inSize);
+    Uint32 sent = queue ? 0 : SendSome(this, data, inSize);
     if (sent >= inSize)
         return;
-    void* rest = NewBuffer(inSize - sent);
+    void* rest = URegularTransport::NewBuffer(inSize - sent);
     std::memcpy(rest, data + sent, inSize - sent);
-    AppendToQueue(inTpt, HeadOf(rest));
+    AppendToQueue(this, HeadOf(rest));
 }
 
-void* URegularTransport::TakeUnsentBuffers(TRegularTransportObj* inTpt)
+void* URegularTransport::TakeUnsentBuffers(TTransportObj* inTpt)
 {
-    CheckObject(inTpt);
-    SSendBufferHead** link = &inTpt->queue;
+    SSendBufferHead** link = &Socket(inTpt)->queue;
     while (*link && (*link)->sent)
         link = &(*link)->next;
     SSendBufferHead* first = *link;
@@ -855,97 +867,85 @@ void* URegularTransport::TakeUnsentBuffers(TRegularTransportObj* inTpt)
     return first ? DataOf(first) : nullptr;
 }
 
-bool URegularTransport::ReceiveBuffer(TRegularTransportObj* inTpt, void*& outBuf, Uint32& outSize)
+bool TRegularTransportObj::ReceiveBuffer(void*& outBuf, Uint32& outSize)
 {
     outBuf = nullptr;
     outSize = 0;
-    if (!inTpt)
-        return false;
-
-    Uint32 have = PendingSize(inTpt);
+    Uint32 have = PendingSize(this);
     Uint32 waiting;
-    if (!SocketWaiting(inTpt, waiting))
+    if (!SocketWaiting(this, waiting))
         waiting = 0;
     if (have + waiting == 0)
         return false;
 
-    Uint8* buf = static_cast<Uint8*>(NewBuffer(have + waiting));
+    Uint8* buf = static_cast<Uint8*>(URegularTransport::NewBuffer(have + waiting));
     if (have)
-        std::memcpy(buf, inTpt->pending + inTpt->pendingRead, have);
-    FreePending(inTpt);
-    Uint32 total = have + ReceiveSome(inTpt, buf + have, waiting);
+        std::memcpy(buf, pending + pendingRead, have);
+    FreePending(this);
+    Uint32 total = have + ReceiveSome(this, buf + have, waiting);
     if (total == 0) {
-        DisposeBuffer(buf);
+        URegularTransport::DisposeBuffer(buf);
         return false;
     }
     HeadOf(buf)->size = total;
-    inTpt->wanted = 0;
+    wanted = 0;
     outBuf = buf;
     outSize = total;
     return true;
 }
 
-Uint32 URegularTransport::Receive(TRegularTransportObj* inTpt, void* outData, Uint32 inMaxSize)
+Uint32 TRegularTransportObj::Receive(void* outData, Uint32 inMaxSize)
 {
-    if (!inTpt || !outData)
+    if (!outData)
         return 0;
     Uint8* out = static_cast<Uint8*>(outData);
     Uint32 total = 0;
-    Uint32 have = PendingSize(inTpt);
+    Uint32 have = PendingSize(this);
     if (have) {
         total = have < inMaxSize ? have : inMaxSize;
-        std::memcpy(out, inTpt->pending + inTpt->pendingRead, total);
-        inTpt->pendingRead += total;
-        if (PendingSize(inTpt) == 0)
-            FreePending(inTpt);
+        std::memcpy(out, pending + pendingRead, total);
+        pendingRead += total;
+        if (PendingSize(this) == 0)
+            FreePending(this);
     }
-    total += ReceiveSome(inTpt, out + total, inMaxSize - total);
+    total += ReceiveSome(this, out + total, inMaxSize - total);
     if (total)
-        inTpt->wanted = 0;
+        wanted = 0;
     return total;
 }
 
-Uint32 URegularTransport::GetReceiveSize(TRegularTransportObj* inTpt)
+Uint32 TRegularTransportObj::GetReceiveSize()
 {
-    if (!inTpt)
-        return 0;
     Uint32 waiting;
-    SocketWaiting(inTpt, waiting);
-    return PendingSize(inTpt) + waiting;
+    SocketWaiting(this, waiting);
+    return PendingSize(this) + waiting;
 }
 
-Uint32 URegularTransport::GetUnsentSize(TRegularTransportObj* inTpt)
+Uint32 TRegularTransportObj::GetUnsentSize()
 {
-    if (!inTpt)
-        return 0;
     Uint32 n = 0;
-    for (SSendBufferHead* b = inTpt->queue; b; b = b->next)
+    for (SSendBufferHead* b = queue; b; b = b->next)
         n += b->size - b->sent;
     return n;
 }
 
-void URegularTransport::NotifyReceivedSize(TRegularTransportObj* inTpt, Uint32 inSize)
+void TRegularTransportObj::NotifyReceivedSize(Uint32 inSize)
 {
-    CheckObject(inTpt);
-    inTpt->wanted = inSize;
-    if (inSize == 0)
-        return;
-    Uint32 waiting;
-    if (PendingSize(inTpt) >= inSize || (SocketWaiting(inTpt, waiting) && waiting))
-        ReadTowardsWanted(inTpt);
+    wanted = inSize;
+    if (inSize)
+        ReadTowardsWanted(this);
 }
 
-void URegularTransport::NotifyReadyToSend(TRegularTransportObj* inTpt)
+void TRegularTransportObj::NotifyReadyToSend()
 {
-    CheckObject(inTpt);
-    inTpt->readyWanted = true;
-    if (QueueLength(inTpt) <= 1) {
-        inTpt->readyWanted = false;
-        Post(inTpt, msg_ReadyToSend);
+    readyWanted = true;
+    if (QueueLength(this) <= 1) {
+        readyWanted = false;
+        Post(this, msg_ReadyToSend);
     }
 }
 
-bool URegularTransport::IsReadyToSend(TRegularTransportObj* inTpt)
+bool TRegularTransportObj::IsReadyToSend()
 {
-    return !inTpt || QueueLength(inTpt) <= 1;
+    return QueueLength(this) <= 1;
 }

@@ -2,6 +2,7 @@
 #include "UTransact.h"
 
 #include "UApplication.h"
+#include "UDateTime.h"
 #include "UError.h"
 #include "UMemory.h"
 #include "UTimer.h"
@@ -99,6 +100,11 @@ struct TTransactObj {
     Uint32 aheadRead;
     Uint32 aheadCap;
     TTimerObj* handshakeTimer;
+    // one timer for the replies of every session, set for the earliest time-out: a round trip
+    // then costs no system timer of its own
+    TTimerObj* replyTimer;
+    Uint32 replyTimerDue;
+    bool replyTimerSet;
     Uint32 replyTimeout;
     Uint32 protocolID;
     Uint16 version;
@@ -109,10 +115,12 @@ struct TTransactObj {
 struct TTransactSessionObj {
     TTransactObj* connection;   // null once the connection has gone
     TTransactSessionObj* nextSession;
-    TTimerObj* replyTimer;      // send sessions only
     Uint32 timeout;
+    Uint32 deadline;            // of the reply, once the request has gone out whole
     STransactRecord* outgoing;
     STransactRecord* incoming;
+    bool awaitsReply;           // a send session
+    bool timing;                // its deadline runs
     bool timedOut;
 };
 
@@ -321,6 +329,9 @@ Uint32 TakeAhead(TTransactObj* inTrn, void* outData, Uint32 inSize)
     Uint32 n = inTrn->aheadSize - inTrn->aheadRead;
     if (n > inSize)
         n = inSize;
+    // before the first read there is no block to copy from
+    if (n == 0)
+        return 0;
     std::memcpy(outData, inTrn->ahead + inTrn->aheadRead, n);
     inTrn->aheadRead += n;
     return n;
@@ -452,15 +463,43 @@ void HandshakeTimerProc(void* inContext, void*, Uint32 inMsg, const void*, Uint3
     PostThroughTransport(trn, msg_DataTimeOut);
 }
 
+// Ticks counted by the system clock, which wraps: a is before b.
+bool IsBefore(Uint32 inA, Uint32 inB)
+{
+    return Int32(inA - inB) < 0;
+}
+
+void SetReplyTimer(TTransactObj* inTrn, Uint32 inDue)
+{
+    if (inTrn->replyTimerSet && !IsBefore(inDue, inTrn->replyTimerDue))
+        return;
+    Uint32 now = UDateTime::GetMilliseconds();
+    UTimer::Start(inTrn->replyTimer, IsBefore(now, inDue) ? inDue - now : 0, 0);
+    inTrn->replyTimerDue = inDue;
+    inTrn->replyTimerSet = true;
+}
+
+// Every session whose time has come is timed out, and the timer set for the next.
 void ReplyTimerProc(void* inContext, void*, Uint32 inMsg, const void*, Uint32)
 {
     if (inMsg != msg_Timer)
         return;
-    TTransactSessionObj* session = static_cast<TTransactSessionObj*>(inContext);
-    if (!session->connection)
-        return;
-    session->timedOut = true;
-    PostThroughTransport(session->connection, msg_DataTimeOut);
+    TTransactObj* trn = static_cast<TTransactObj*>(inContext);
+    trn->replyTimerSet = false;
+    Uint32 now = UDateTime::GetMilliseconds();
+    TTransactSessionObj* next = nullptr;
+    for (TTransactSessionObj* s = trn->sessions; s; s = s->nextSession) {
+        if (!s->timing || s->timedOut)
+            continue;
+        if (!IsBefore(now, s->deadline)) {
+            s->timedOut = true;
+            PostThroughTransport(trn, msg_DataTimeOut);
+        } else if (!next || IsBefore(s->deadline, next->deadline)) {
+            next = s;
+        }
+    }
+    if (next)
+        SetReplyTimer(trn, next->deadline);
 }
 
 void AttachSession(TTransactObj* inTrn, TTransactSessionObj* inSession)
@@ -486,9 +525,11 @@ TTransactObj* UTransact::New(Uint32 inProtocol, bool inIsRegular, Uint32 inOptio
     TTransactObj* trn = static_cast<TTransactObj*>(UMemory::NewClear(sizeof(TTransactObj)));
     trn->replyTimeout = gTransactReplyTimeout;
     try {
+        trn->replyTimer = UTimer::New(ReplyTimerProc, trn);
         trn->transport = UTransport::New(inProtocol, inIsRegular, inOptions);
         UTransport::SetMessageHandler(trn->transport, RelayProc, trn);
     } catch (...) {
+        UTimer::Dispose(trn->replyTimer);
         UTransport::Dispose(trn->transport);
         UMemory::Dispose(trn);
         throw;
@@ -513,6 +554,7 @@ void UTransact::Dispose(TTransactObj* inTrn)
     UMemory::Dispose(inTrn->input);
     UMemory::Dispose(inTrn->ahead);
     DisposeHandshakeTimer(inTrn);
+    UTimer::Dispose(inTrn->replyTimer);
     UTransport::Dispose(inTrn->transport);
     UMemory::Dispose(inTrn);
 }
@@ -618,7 +660,7 @@ TTransactSessionObj* UTransact::NewSendSession(TTransactObj* inTrn, Uint16 inTyp
     TTransactSessionObj* session = static_cast<TTransactSessionObj*>(UMemory::NewClear(sizeof(TTransactSessionObj)));
     AttachSession(inTrn, session);
     try {
-        session->replyTimer = UTimer::New(ReplyTimerProc, session);
+        session->awaitsReply = true;
         Uint32 id = NextID(inTrn);
         session->outgoing = AddRecord(inTrn, kind_OutgoingRequest, id, inType);
         session->incoming = AddRecord(inTrn, kind_AwaitedReply, id, 0);
@@ -687,8 +729,11 @@ void UTransact::SendSessionData(TTransactSessionObj* inSession, TFieldDataObj* i
     WriteTransaction(inSession->connection, h, data, size);
 
     out->transferred += size;
-    if (inSession->replyTimer && out->transferred >= out->totalSize)
-        UTimer::Start(inSession->replyTimer, inSession->timeout, 0);
+    if (inSession->awaitsReply && !inSession->timing && out->transferred >= out->totalSize) {
+        inSession->timing = true;
+        inSession->deadline = UDateTime::GetMilliseconds() + inSession->timeout;
+        SetReplyTimer(inSession->connection, inSession->deadline);
+    }
 }
 
 void UTransact::SendTransaction(TTransactObj* inTrn, Uint16 inType, TFieldDataObj* inFields)
@@ -767,6 +812,5 @@ void UTransact::DisposeSession(TTransactSessionObj* inSession)
         RemoveRecord(trn, inSession->outgoing);
         RemoveRecord(trn, inSession->incoming);
     }
-    UTimer::Dispose(inSession->replyTimer);
     UMemory::Dispose(inSession);
 }

@@ -1,6 +1,7 @@
 // Portable half of UTransport.h: the facade over the socket transport, address records and texts; twin of UTransport(W).cpp.
-#include "UTransport.h"
+#include "UTransportObj.h"
 
+#include "UApplication.h"
 #include "UError.h"
 #include "UMemory.h"
 #include "UHttpTransport.h"
@@ -8,29 +9,7 @@
 
 #include <cstring>
 
-// The implementation is chosen at creation: a socket, or an HTTP tunnel when is regular is false.
-struct TTransportObj {
-    TRegularTransportObj* regular;
-    THttpTransportObj* tunnel;
-    bool isRegular;
-};
-
 namespace {
-
-TRegularTransportObj* Regular(TTransportObj* inTpt)
-{
-    if (!inTpt)
-        __Fail(kErrBadArgument);
-    return inTpt->regular;
-}
-
-// The tunnel that carries the transport, or null for a socket.
-THttpTransportObj* Tunnel(TTransportObj* inTpt)
-{
-    if (!inTpt)
-        __Fail(kErrBadArgument);
-    return inTpt->isRegular ? nullptr : inTpt->tunnel;
-}
 
 bool IsPrintable(Uint8 inChar)
 {
@@ -61,7 +40,13 @@ Uint16 ParsePort(const Uint8* inText, Uint32 inSize)
 
 }  // namespace
 
-// --- the facade
+// --- the facade: the implementation is chosen at creation, and every call goes through its interface
+
+void _PostToOwner(TTransportObj* inTpt, Uint32 inMsg, const void* inData, Uint32 inDataSize, Int16 inPriority)
+{
+    if (inTpt->proc)
+        UApplication::PostMessage(inMsg, inData, inDataSize, inPriority, inTpt->proc, inTpt->context, inTpt);
+}
 
 bool UTransport::HasTCP()
 {
@@ -78,88 +63,58 @@ TTransportObj* UTransport::New(Uint32 inProtocol, bool inIsRegular, Uint32 inOpt
 {
     if (inProtocol != kProtocolTCP && inProtocol != kProtocolUDP)
         __Fail(kErrTransportNotSupported);
-    TTransportObj* tpt = static_cast<TTransportObj*>(UMemory::NewClear(sizeof(TTransportObj)));
-    try {
-        if (inIsRegular)
-            tpt->regular = URegularTransport::New(inProtocol, inOptions);
-        else
-            tpt->tunnel = UHttpTransport::New(inProtocol, inOptions);
-    } catch (...) {
-        UMemory::Dispose(tpt);
-        throw;
-    }
-    tpt->isRegular = inIsRegular;
-    return tpt;
+    return inIsRegular ? URegularTransport::New(inProtocol, inOptions) : UHttpTransport::New(inProtocol, inOptions);
 }
 
 void UTransport::Dispose(TTransportObj* inTpt)
 {
-    if (!inTpt)
-        return;
-    URegularTransport::Dispose(inTpt->regular);
-    UHttpTransport::Dispose(inTpt->tunnel);
-    UMemory::Dispose(inTpt);
+    delete inTpt;
 }
 
 void UTransport::SetMessageHandler(TTransportObj* inTpt, TMessageProc inProc, void* inContext)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::SetMessageHandler(t, inProc, inContext, inTpt);
-    URegularTransport::SetMessageHandler(Regular(inTpt), inProc, inContext, inTpt);
+    CheckObject(inTpt);
+    inTpt->proc = inProc;
+    inTpt->context = inContext;
 }
 
 void UTransport::PostMessage(TTransportObj* inTpt, Uint32 inMsg, const void* inData, Uint32 inDataSize,
                              Int16 inPriority)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::PostMessage(t, inMsg, inData, inDataSize, inPriority);
-    URegularTransport::PostMessage(Regular(inTpt), inMsg, inData, inDataSize, inPriority);
+    _PostToOwner(CheckObject(inTpt), inMsg, inData, inDataSize, inPriority);
 }
 
 Uint32 UTransport::GetLocalAddress(TTransportObj* inTpt, void* outAddr, Uint32 inMaxSize)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::GetLocalAddress(t, outAddr, inMaxSize);
-    return URegularTransport::GetLocalAddress(Regular(inTpt), outAddr, inMaxSize);
+    return CheckObject(inTpt)->GetLocalAddress(outAddr, inMaxSize);
 }
 
 bool UTransport::IsConnected(TTransportObj* inTpt)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::IsConnected(t);
-    return URegularTransport::IsConnected(Regular(inTpt));
+    return CheckObject(inTpt)->IsConnected();
 }
 
 void UTransport::StartConnect(TTransportObj* inTpt, const void* inAddr, Uint32 inAddrSize, Uint32 inMaxSecs)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::StartConnect(t, inAddr, inAddrSize, inMaxSecs);
-    URegularTransport::StartConnect(Regular(inTpt), inAddr, inAddrSize, inMaxSecs);
+    CheckObject(inTpt)->StartConnect(inAddr, inAddrSize, inMaxSecs);
 }
 
 void UTransport::StartConnectThruFirewall(TTransportObj* inTpt, const void* inTarget, Uint32 inTargetSize,
                                          const void* inFirewall, Uint32 inFirewallSize, Uint32 inMaxSecs,
                                          Uint32 inOptions)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::StartConnectThruFirewall(t, inTarget, inTargetSize, inFirewall, inFirewallSize,
-                                                        inMaxSecs, inOptions);
-    URegularTransport::StartConnectThruFirewall(Regular(inTpt), inTarget, inTargetSize, inFirewall, inFirewallSize,
-                                                inMaxSecs, inOptions);
+    CheckObject(inTpt)->StartConnectThruFirewall(inTarget, inTargetSize, inFirewall, inFirewallSize, inMaxSecs,
+                                                 inOptions);
 }
 
 Uint16 UTransport::GetConnectStatus(TTransportObj* inTpt)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::GetConnectStatus(t);
-    return URegularTransport::GetConnectStatus(Regular(inTpt));
+    return CheckObject(inTpt)->GetConnectStatus();
 }
 
 void UTransport::Disconnect(TTransportObj* inTpt)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::Disconnect(t);
-    URegularTransport::Disconnect(Regular(inTpt));
+    CheckObject(inTpt)->Disconnect();
 }
 
 void* UTransport::NewBuffer(Uint32 inSize)
@@ -179,65 +134,47 @@ Uint32 UTransport::GetBufferSize(const void* inBuf)
 
 void UTransport::SendBuffer(TTransportObj* inTpt, void* inBuf)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::SendBuffer(t, inBuf);
-    URegularTransport::SendBuffer(Regular(inTpt), inBuf);
+    CheckObject(inTpt)->SendBuffer(CheckObject(inBuf));
 }
 
 void UTransport::Send(TTransportObj* inTpt, const void* inData, Uint32 inSize)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::Send(t, inData, inSize);
-    URegularTransport::Send(Regular(inTpt), inData, inSize);
+    CheckObject(inTpt)->Send(inData, inSize);
 }
 
 bool UTransport::ReceiveBuffer(TTransportObj* inTpt, void*& outBuf, Uint32& outSize)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::ReceiveBuffer(t, outBuf, outSize);
-    return URegularTransport::ReceiveBuffer(Regular(inTpt), outBuf, outSize);
+    return CheckObject(inTpt)->ReceiveBuffer(outBuf, outSize);
 }
 
 Uint32 UTransport::Receive(TTransportObj* inTpt, void* outData, Uint32 inMaxSize)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::Receive(t, outData, inMaxSize);
-    return URegularTransport::Receive(Regular(inTpt), outData, inMaxSize);
+    return CheckObject(inTpt)->Receive(outData, inMaxSize);
 }
 
 Uint32 UTransport::GetReceiveSize(TTransportObj* inTpt)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::GetReceiveSize(t);
-    return URegularTransport::GetReceiveSize(Regular(inTpt));
+    return CheckObject(inTpt)->GetReceiveSize();
 }
 
 Uint32 UTransport::GetUnsentSize(TTransportObj* inTpt)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::GetUnsentSize(t);
-    return URegularTransport::GetUnsentSize(Regular(inTpt));
+    return CheckObject(inTpt)->GetUnsentSize();
 }
 
 void UTransport::NotifyReceivedSize(TTransportObj* inTpt, Uint32 inSize)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::NotifyReceivedSize(t, inSize);
-    URegularTransport::NotifyReceivedSize(Regular(inTpt), inSize);
+    CheckObject(inTpt)->NotifyReceivedSize(inSize);
 }
 
 void UTransport::NotifyReadyToSend(TTransportObj* inTpt)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::NotifyReadyToSend(t);
-    URegularTransport::NotifyReadyToSend(Regular(inTpt));
+    CheckObject(inTpt)->NotifyReadyToSend();
 }
 
 bool UTransport::IsReadyToSend(TTransportObj* inTpt)
 {
-    if (THttpTransportObj* t = Tunnel(inTpt))
-        return UHttpTransport::IsReadyToSend(t);
-    return URegularTransport::IsReadyToSend(Regular(inTpt));
+    return CheckObject(inTpt)->IsReadyToSend();
 }
 
 // --- address texts and records
@@ -271,6 +208,15 @@ Uint32 UTransport::GetPortFromAddressText(Uint16, const void* inText, Uint32 inT
     return ParsePort(text + after, inTextSize - after);
 }
 
+Uint32 UTransport::SplitAddressText(const void* inText, Uint32 inTextSize, Uint16& outPort)
+{
+    const Uint8* text = static_cast<const Uint8*>(inText);
+    const Uint8* colon = static_cast<const Uint8*>(UMemory::SearchByte(':', text, inTextSize));
+    Uint32 hostLen = colon ? Uint32(colon - text) : inTextSize;
+    outPort = colon ? ParsePort(colon + 1, inTextSize - hostLen - 1) : 0;
+    return hostLen;
+}
+
 void UTransport::ReadAddressRecord(const void* inAddr, Uint32 inAddrSize, SAddressParts& outParts)
 {
     std::memset(&outParts, 0, sizeof(outParts));
@@ -299,17 +245,11 @@ void UTransport::ReadAddressRecord(const void* inAddr, Uint32 inAddrSize, SAddre
     if (len == 0 || len + 5 > inAddrSize)
         __Fail(kErrHostNotFound);
 
-    const Uint8* colon = static_cast<const Uint8*>(UMemory::SearchByte(':', name, len));
-    Uint32 hostLen = colon ? Uint32(colon - name) : len;
-    if (port == 0) {
-        // the port comes from the text: strictly digits, 1 to 65,535
-        if (!colon)
-            __Fail(kErrHostNotFound);
-        port = ParsePort(colon + 1, len - hostLen - 1);
-        if (port == 0)
-            __Fail(kErrHostNotFound);
-    }
-    if (hostLen == 0)
+    Uint16 textPort;
+    Uint32 hostLen = SplitAddressText(name, len, textPort);
+    if (port == 0)
+        port = textPort;
+    if (hostLen == 0 || port == 0)
         __Fail(kErrHostNotFound);
 
     outParts.isName = true;

@@ -129,6 +129,9 @@ public:
     // The decimal port after the last colon; 0 when there is none or it is not 1 to 65,535.
     static Uint32 GetPortFromAddressText(Uint16 inAddrType, const void* inText, Uint32 inTextSize);
 
+    // "host[:port]", the one reading of such texts: the length of the host (up to the first
+    // colon) and the port after it, 0 when none is written or it is not 1 to 65,535.
+    static Uint32 SplitAddressText(const void* inText, Uint32 inTextSize, Uint16& outPort);
     // Reads an address record of type 2 or 42 into its parts; an invalid record, or a port
     // that is not 1 to 65,535, fails (8,101).
     static void ReadAddressRecord(const void* inAddr, Uint32 inAddrSize, SAddressParts& outParts);

@@ -6,6 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
+    _FSForgetAllFiles();
     if (inSize > 0x10000)
         return 0;
     static const char kPath[] = "sent";

@@ -4,6 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
+    _FSForgetAllFiles();
     static const char kPath[] = "received";
     TFileSysRefObj* ref = UFileSys::_FSNewRefFromWinPath(kPath, sizeof(kPath) - 1);
     UFileSys::CreateFileAndOpen(ref, 0, 0, fsCreate_Truncate, fsPerm_ReadWrite);

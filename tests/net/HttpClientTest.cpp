@@ -320,7 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Responses, HttpResponse, testing::Values(
                                "\r\n0\r\n\r\n", 0, BigChunk(), false},
     // the status line is judged only once five bytes are in
     SResponseRow{"StatusInPieces", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", 2, "ok", false},
-    SResponseRow{"NotHTTP", "<html>old style</html>", 0, "<html>old style</html>", false}),
+    SResponseRow{"NotHTTP", "<html>old style</html>", 0, "<html>old style</html>", false},
+    // closed before the head ends: no body, although chunks were announced
+    SResponseRow{"ChunkedHeadCutShort", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Ty", 0, "", false}),
     [](const testing::TestParamInfo<SResponseRow>& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClient, AbandonsAResponseBeyondTheLimit)

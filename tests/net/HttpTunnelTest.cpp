@@ -485,6 +485,8 @@ TEST_F(HttpTunnel, PassesThroughARealProxy)
     mProxy.UseSystem();
     CFakeTunnelEnd& end = mEnd;
     ASSERT_TRUE(Establish(end.GetPort()));
+    // up once the requests are written: the proxy may still be passing the POST on
+    ASSERT_TRUE(RunLoopUntil([&] { return !end.Heads("POST").empty(); }));
     EXPECT_EQ(end.Heads("POST").size(), 1u);
 
     UTransport::Send(mTpt, "up the tunnel", 13);

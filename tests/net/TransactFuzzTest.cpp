@@ -337,4 +337,19 @@ TEST_F(HostileServer, GarbledHandshakeAnswersFailTheConnect)
     }
 }
 
+// The answer and everything behind it in one write, read by the connection's very first
+// read: a reply in one piece and in two, a server request with and without data.
+TEST_F(HostileServer, AWholeSessionInTheFirstReadIsReadToTheClose)
+{
+    const std::string reply = EncodeFakeFields({{162, "A server"}, {102, "guest"}});
+    const std::string notice = EncodeFakeFields({{101, "Server going down in 5 minutes"}});
+    const Uint32 half = Uint32(reply.size() / 2);
+    std::string stream = EncodeFakeHeader(1, 0, 1, 0, Uint32(reply.size()), half) + reply.substr(0, half);
+    stream += EncodeFakeHeader(1, 0, 1, 0, Uint32(reply.size()), Uint32(reply.size()) - half) + reply.substr(half);
+    stream += EncodeFakeHeader(0, 104, 77, 0, Uint32(notice.size()), Uint32(notice.size())) + notice;
+    stream += EncodeFakeHeader(0, 354, 78, 0, 0, 0);
+    Script(std::string("TRTP\0\0\0\0", 8), stream);
+    EXPECT_EQ(RunCase(true), kNothingRaised);
+}
+
 }  // namespace

@@ -1,4 +1,10 @@
 // Tests of UTransport and URegularTransport: address texts, URLs, records, and real sockets on loopback.
+#include <winsock2.h>
+#include <windows.h>
+#undef PostMessage
+#undef SendMessage
+#undef GetMessage
+
 #include "FakeServer.h"
 #include "NetTestUtil.h"
 
@@ -49,6 +55,36 @@ INSTANTIATE_TEST_SUITE_P(Texts, PortFromText, testing::Values(
     SPortRow{"host:+80", 0},
     SPortRow{"host:0000080", 80},     // leading zeros are still decimal digits
     SPortRow{"host:4294967376", 0})); // would wrap to 80 in 32 bits
+
+struct SSplitRow {
+    const char* text;
+    Uint32 hostSize;
+    Uint16 port;
+};
+
+void PrintTo(const SSplitRow& inRow, std::ostream* outStream)
+{
+    *outStream << '"' << inRow.text << '"';
+}
+
+class SplitText : public testing::TestWithParam<SSplitRow> {};
+
+TEST_P(SplitText, CutsAtTheFirstColonAndReadsTheWholePortAfterIt)
+{
+    const SSplitRow& row = GetParam();
+    Uint16 port = 1;
+    EXPECT_EQ(UTransport::SplitAddressText(row.text, Uint32(std::strlen(row.text)), port), row.hostSize);
+    EXPECT_EQ(port, row.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SplitText, testing::Values(
+    SSplitRow{"host:5500", 4, 5500},
+    SSplitRow{"host", 4, 0},
+    SSplitRow{"host:", 4, 0},
+    SSplitRow{":80", 0, 80},
+    SSplitRow{"a:b:7", 1, 0},         // what follows the first colon is not a port
+    SSplitRow{"host:70000", 4, 0},
+    SSplitRow{"", 0, 0}));
 
 TEST(AddressText, CleanUpTakesTheFirstWordAndMasksOddBytes)
 {
@@ -328,21 +364,16 @@ TEST_F(SocketTransport, AGracefulDisconnectSendsWhatIsQueuedFirst)
         if (c.WaitToProceed())
             *got = c.DrainUntilClosed();
     });
-    // the socket transport on its own, as a tunnel's leg uses it
-    TRegularTransportObj* leg = URegularTransport::New(kProtocolTCP, 0);
-    SMessageRecorder messages;
-    URegularTransport::SetMessageHandler(leg, SMessageRecorder::Proc, &messages, leg);
     std::string rec = mServer.AddressRecord();
-    URegularTransport::StartConnect(leg, rec.data(), Uint32(rec.size()), 30);
-    ASSERT_TRUE(RunLoopUntil([&] { return URegularTransport::IsConnected(leg); }));
+    UTransport::StartConnect(mTpt, rec.data(), Uint32(rec.size()), 30);
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransport::IsConnected(mTpt); }));
 
     std::string big(16 * 1024 * 1024, 'q');
-    URegularTransport::Send(leg, big.data(), Uint32(big.size()));
-    ASSERT_GT(URegularTransport::GetUnsentSize(leg), 0u);
-    URegularTransport::StartDisconnect(leg);
+    UTransport::Send(mTpt, big.data(), Uint32(big.size()));
+    ASSERT_GT(UTransport::GetUnsentSize(mTpt), 0u);
+    URegularTransport::StartDisconnect(mTpt);
     mServer.Proceed();
     EXPECT_TRUE(RunLoopUntil([&] { return *got == big.size(); }, 20000));
-    URegularTransport::Dispose(leg);
 }
 
 TEST_F(SocketTransport, ReadyToSendComesAtOnceWithAnEmptyQueue)
@@ -375,6 +406,73 @@ TEST_F(SocketTransport, HandsOutEverythingWaitingAndReportsTheClose)
     // the close is told once everything has been read
     ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_ConnectionClosed) > 0; }));
     EXPECT_FALSE(UTransport::IsConnected(mTpt));
+}
+
+// The socket of this process that is connected from that local port to that server port.
+SOCKET FindSocket(Uint16 inLocalPort, Uint16 inPeerPort)
+{
+    for (UINT_PTR h = 4; h < 0x10000; h += 4) {
+        sockaddr_in local = {}, peer = {};
+        int size = sizeof(local);
+        if (::getsockname(SOCKET(h), reinterpret_cast<sockaddr*>(&local), &size) != 0)
+            continue;
+        size = sizeof(peer);
+        if (::getpeername(SOCKET(h), reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+            ntohs(local.sin_port) == inLocalPort && ntohs(peer.sin_port) == inPeerPort)
+            return SOCKET(h);
+    }
+    return INVALID_SOCKET;
+}
+
+// The transport unit's socket window of this thread: other test programs have their own on
+// the same desktop.
+BOOL CALLBACK TakeSocketWindow(HWND inWnd, LPARAM outFound)
+{
+    char name[64];
+    if (::GetClassNameA(inWnd, name, sizeof(name)) && std::strcmp(name, "URegularTransport-sock") == 0) {
+        *reinterpret_cast<HWND*>(outFound) = inWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindSocketWindow()
+{
+    HWND found = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), TakeSocketWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Windows may report the peer's close while its last bytes still wait unread (Wine reports it
+// only once they are read): that event, as the system posts it, is given to the transport.
+TEST_F(SocketTransport, BytesWaitingAtTheCloseAreToldBeforeIt)
+{
+    mServer.SetScript([](CFakeConnection& c) {
+        c.SendRaw("abcdef");
+        c.DrainUntilClosed();
+    });
+    Connect(mServer.AddressRecord());
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_DataArrived) > 0; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return UTransport::GetReceiveSize(mTpt) == 6; }));
+    mMessages.messages.clear();
+
+    SInternetAddress local;
+    Uint8 room[16];
+    UTransport::GetLocalAddress(mTpt, room, sizeof(room));
+    std::memcpy(&local, room, sizeof(local));
+    SOCKET sock = FindSocket(local.port, mServer.GetPort());
+    ASSERT_NE(sock, INVALID_SOCKET);
+    HWND window = FindSocketWindow();
+    ASSERT_NE(window, nullptr);
+    ::PostMessageA(window, 883, WPARAM(sock), WSAMAKESELECTREPLY(FD_CLOSE, 0));
+
+    ASSERT_TRUE(RunLoopUntil([&] { return mMessages.Count(msg_ConnectionClosed) > 0; }));
+    ASSERT_EQ(mMessages.messages.size(), 2u);
+    EXPECT_EQ(mMessages.messages[0].first, Uint32(msg_DataArrived));
+    EXPECT_EQ(mMessages.messages[1].first, Uint32(msg_ConnectionClosed));
+    char buf[8];
+    EXPECT_EQ(UTransport::Receive(mTpt, buf, sizeof(buf)), 6u);
+    EXPECT_EQ(std::string(buf, 6), "abcdef");
 }
 
 TEST_F(SocketTransport, DisposingTakesItsQueuedMessagesWithIt)

@@ -422,6 +422,56 @@ TEST_F(Window, AViewFailingToDrawIsReportedOnceAndShownBrokenUntilItChanges)
     UApplication::SetMessageHandler(nullptr, nullptr);
 }
 
+TEST_F(Window, TheWindowsStatePassesDownTheViewTree)
+{
+    Open();
+    CLogView* a = Child("a", SRect(10, 10, 50, 30));
+    Show();
+    const Uint16 shown = UWindow::GetState(mWin->mWindow);
+    EXPECT_TRUE(shown == windowState_Active || shown == windowState_Inactive) << shown;
+    EXPECT_EQ(mWin->mRoot->mState, shown);
+    EXPECT_EQ(a->mState, viewState_Inactive);
+    UWindow::SetVisible(mWin->mWindow, windowShow_Hide);
+    Settle();
+    EXPECT_EQ(mWin->mRoot->mState, viewState_Hidden);
+    EXPECT_EQ(a->mState, viewState_Hidden);
+}
+
+TEST_F(Window, AViewTakingTheCaptureTellsTheViewThatHeldIt)
+{
+    Open();
+    CLogView* a = Child("a", SRect(10, 10, 50, 30));
+    CLogView* b = Child("b", SRect(60, 10, 100, 30));
+    Show();
+    a->CaptureMouse();
+    mLog.clear();
+    b->CaptureMouse();
+    EXPECT_EQ(mLog, TLog({"a capture released"}));
+    EXPECT_EQ(mWin->mRoot->mMouseCapturedView, b);
+    EXPECT_EQ(::GetCapture(), mWin->Handle());
+    b->ReleaseMouse();
+    EXPECT_EQ(mLog, TLog({"a capture released", "b capture released"}));
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(Window, ADragFromTheSystemArrivesInClientCoordinatesBeforeTheCallReturns)
+{
+    Open();
+    CLogView* target = Child("target", SRect(10, 10, 110, 60));
+    target->mTakesDrop = true;
+    Show();
+    mLog.clear();
+    SRect bounds;
+    UWindow::GetBounds(mWin->mWindow, bounds);
+    TDragObj* drag = UDragAndDrop::New();
+    const SPoint screen(bounds.left + 30, bounds.top + 20);
+    _WNDispatchDrag(mWin->mWindow, drag, msg_DragEnter, MK_LBUTTON | MK_CONTROL, screen);
+    _WNDispatchDrag(mWin->mWindow, drag, msg_Drop, MK_LBUTTON, screen);
+    EXPECT_EQ(mLog, TLog({"target dragenter 30,20", "target drop 30,20"}));
+    EXPECT_TRUE(UDragAndDrop::IsAccepted(drag));
+    UDragAndDrop::Dispose(drag);
+}
+
 TEST(WindowList, KnowsEveryLiveWindowAndClearsThemAll)
 {
     const Uint32 before = gWindowList.mCount;
