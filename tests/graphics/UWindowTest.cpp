@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RaisedBy.h"
+#include "RunLoop.h"
 #include "UApplication.h"
 #include "UGraphics.h"
 #include "URegion.h"
@@ -320,6 +321,17 @@ TEST_F(NativeWindow, MouseMovingBetweenWindowsLeavesOneAndEntersTheOther)
     EXPECT_EQ(As<SMouseMsgData>(gReceived[3]).mods, mod_Shift);
 }
 
+TEST_F(NativeWindow, TheMouseOverAFrameLeavesTheWindowItWasIn)
+{
+    TWindowObj* w = Open(SRect(100, 100, 300, 200));
+    Show(w);
+    ::SendMessageA(H(w), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    ::SendMessageA(H(w), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(150, 90));
+    ::SendMessageA(H(w), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(151, 90));
+    EXPECT_EQ(Messages(w), std::vector<Uint32>({msg_MouseEnter, msg_MouseLeave}));
+    EXPECT_EQ(As<SMouseMsgData>(gReceived[1]).loc, SPoint(150, 90));
+}
+
 TEST_F(NativeWindow, ButtonsBecomeMouseMessagesWithTheirCodes)
 {
     TWindowObj* w = Open(SRect(100, 100, 300, 200));
@@ -558,6 +570,21 @@ TEST_F(NativeWindow, AModalDialogBlocksTheWindowsBehindItUntilItGoes)
     UWindow::SetVisible(late, windowShow_Front);
     EXPECT_GT(StackPosition(H(late)), StackPosition(H(dialog)));
     EXPECT_EQ(UWindow::GetState(late), windowState_Blocked);
+
+    // a real click on it activates the dialog instead and is discarded
+    SRect docBounds;
+    UWindow::GetBounds(doc, docBounds);
+    ::SetCursorPos(docBounds.right - 10, docBounds.bottom - 10);
+    ASSERT_EQ(::WindowFromPoint(POINT{docBounds.right - 10, docBounds.bottom - 10}), H(doc));
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(::SendInput(2, click, sizeof(INPUT)), 2u);
+    RunLoopFor(200);
+    EXPECT_EQ(UWindow::GetState(dialog), windowState_Active);
+    for (Uint32 msg : Messages(doc))
+        EXPECT_NE(msg, Uint32(msg_MouseDown));
 
     gReceived.clear();
     UWindow::SetVisible(dialog, windowShow_Hide);
