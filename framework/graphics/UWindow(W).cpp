@@ -153,7 +153,7 @@ HWND AddToLayerAndGetInsertAfter(TWindowObj* inWindow, HWND inAsked)
 {
     Unlink(inWindow);
     TWindowObj* before = InsertInLayer(inWindow);
-    if (sAppDeactivated && before) {
+    if (sAppDeactivated) {
         // back from another program: the earlier layers return in front of the raised window
         sAppDeactivated = false;
         HWND after = inAsked;
