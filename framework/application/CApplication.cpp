@@ -2,12 +2,14 @@
 #include "CApplication.h"
 #include "CWindow.h"
 #include "UApplication.h"
+#include "UEditText.h"
 #include "UFileSys.h"
 #include "UGraphics.h"
 #include "UKeyboard.h"
 #include "UOperatingSystem.h"
 #include "URegion.h"
 #include "UTimer.h"
+#include "UTransport.h"
 #include "UWindow.h"
 
 #include <algorithm>
@@ -29,6 +31,7 @@ CApplication::CApplication()
     // the command key (0x10) is never held on this platform: the row never matches
     static const SKeyCmd kQuitCommand = {kCmdQuit, 'q', 0x10};
     UWindow::InstallKeyCommands(&kQuitCommand, 1, MessageHandler, this);
+    gLaunchURLProc = UTransport::LaunchURL;
 }
 
 CApplication::~CApplication()
@@ -37,6 +40,7 @@ CApplication::~CApplication()
         return;
     gApplication = nullptr;
     UApplication::SetMessageHandler(nullptr, nullptr);
+    gLaunchURLProc = nullptr;
     gWindowList.ClearWindowList();
 }
 
