@@ -336,4 +336,97 @@ TEST_F(DataObject, APromiseDropOntoTheProgramsOwnWindowMakesNothing)
     EXPECT_EQ(gSendCalls, 0);
 }
 
+// --- drags between the program's own windows through the system's drag loop
+
+struct SDropLog {
+    std::vector<Uint32> msgs;
+    std::string text;
+    Uint32 ownSize = 0;
+    bool own = false;
+    bool closeOnDrop = false;
+    TWindowObj* window = nullptr;
+};
+
+void RecordDrag(void* inContext, void* inObject, Uint32 inMsg, const void* inData, Uint32)
+{
+    SDropLog& log = *static_cast<SDropLog*>(inContext);
+    if (inMsg < msg_DragEnter || inMsg > msg_Drop)
+        return;
+    log.msgs.push_back(inMsg);
+    const SDragMsgData& d = *static_cast<const SDragMsgData*>(inData);
+    if (inMsg == msg_Drop) {
+        char text[32];
+        log.text = Str(text, UDragAndDrop::GetFlavorData(d.drag, 1, flavor_Text, text, sizeof(text)));
+        log.ownSize = UDragAndDrop::GetFlavorDataSize(d.drag, 1, 'QVFN');
+        log.own = UDragAndDrop::Equals(d.drag, _gDDData.running);
+        UDragAndDrop::AcceptDrop(d.drag);
+        if (log.closeOnDrop) {
+            UWindow::Dispose(static_cast<TWindowObj*>(inObject));
+            log.window = nullptr;
+        }
+    } else {
+        UDragAndDrop::SetDragAction(d.drag, dragAction_Move);
+    }
+}
+
+class OwnWindows : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ::OleInitialize(nullptr);
+        UApplication::Init();
+        UTimer::Init();
+        UWindow::Init();
+        UGraphics::Init();
+        URegion::Init();
+        UDragAndDrop::Init();
+    }
+
+    void SetUp() override
+    {
+        mLog.window = UWindow::New(SRect(700, 560, 900, 710), windowLayer_Document, 0, 0);
+        UWindow::SetMessageHandler(mLog.window, RecordDrag, &mLog);
+        UWindow::SetVisible(mLog.window, windowShow_Front);
+        UApplication::Process();
+        // the button is up: the system's loop drops at once where the pointer stands
+        ::SetCursorPos(800, 640);
+        UApplication::Process();
+        mDrag = UDragAndDrop::New();
+        UDragAndDrop::AddTextFlavor(mDrag, 1, "ab\rc", 4);
+        const Uint8 name[5] = {'n', 'a', 'm', 'e', 0};
+        UDragAndDrop::AddFlavor(mDrag, 1, 'QVFN', name, 5);
+    }
+
+    void TearDown() override
+    {
+        UWindow::Dispose(mLog.window);
+        UDragAndDrop::Dispose(mDrag);
+        UApplication::Process();
+    }
+
+    SDropLog mLog;
+    TDragObj* mDrag = nullptr;
+};
+
+TEST_F(OwnWindows, ADropReachesTheWindowUnderThePointerWithTheDragsData)
+{
+    EXPECT_TRUE(UDragAndDrop::Track(mDrag, SPoint(0, 0), nullptr));
+    ASSERT_FALSE(mLog.msgs.empty());
+    EXPECT_EQ(mLog.msgs.front(), Uint32(msg_DragEnter));
+    const std::vector<Uint32> end(mLog.msgs.end() - 2, mLog.msgs.end());
+    EXPECT_EQ(end, (std::vector<Uint32>{msg_Drop, msg_DragLeave}));
+    EXPECT_EQ(mLog.text, "ab\rc");
+    EXPECT_EQ(mLog.ownSize, 5u);
+    EXPECT_TRUE(mLog.own);
+    EXPECT_FALSE(_gDDData.running);
+}
+
+TEST_F(OwnWindows, AWindowClosedByItsDropIsNotTouchedAfterwards)
+{
+    mLog.closeOnDrop = true;
+    EXPECT_TRUE(UDragAndDrop::Track(mDrag, SPoint(0, 0), nullptr));
+    EXPECT_EQ(mLog.msgs.back(), Uint32(msg_Drop));
+    EXPECT_EQ(mLog.window, nullptr);
+}
+
 } // namespace
