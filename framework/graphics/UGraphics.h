@@ -99,7 +99,7 @@ public:
     static Uint32 GetFontHeight(TImageObj* inImage);
     static Uint32 GetFontLineHeight(TImageObj* inImage);
 
-    // --- measuring (the bytes as they are) and drawing (converted to the Windows character set)
+    // --- measuring and drawing, both of the Windows-1252 letters the Macintosh Roman bytes stand for
     static Uint32 GetCharWidth(TImageObj* inImage, Uint16 inChar, Uint16 inScript = 0);
     static Uint32 GetTextWidth(TImageObj* inImage, const void* inText, Uint32 inLength, Uint16 inScript = 0);
     static Uint32 GetTextLineBreak(TImageObj* inImage, const void* inText, Uint32 inLength, Uint32 inWidth);

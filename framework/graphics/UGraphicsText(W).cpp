@@ -1,5 +1,6 @@
-// GDI half of UGraphics.h for fonts and text: measuring on the bytes as they are, drawing after
-// conversion to the Windows character set (twins: UGraphics.cpp, UGraphics(W).cpp).
+// GDI half of UGraphics.h for fonts and text: measured and drawn as the system's Windows-1252
+// letters of the Macintosh Roman bytes, so that the caret stands where the letters are drawn
+// (twins: UGraphics.cpp, UGraphics(W).cpp).
 #include "UGraphics(W).h"
 #include "UFontDesc.h"
 #include "UMemory.h"
@@ -7,6 +8,33 @@
 #include "UError.h"
 
 #include <commdlg.h>
+
+// --- the system's character set
+
+// Text as the system reads it: converted from Macintosh Roman for the length of a scope, in a
+// block of its own only when long.
+class StPCText {
+public:
+    StPCText(const void* inText, Uint32 inLength)
+        : mText(inLength < sizeof(mLocal) ? mLocal : static_cast<char*>(UMemory::New(inLength + 1)))
+    {
+        UText::MacToWindows(inText, inLength, mText);
+        mText[inLength] = 0;
+    }
+    ~StPCText()
+    {
+        if (mText != mLocal)
+            UMemory::Dispose(mText);
+    }
+    StPCText(const StPCText&) = delete;
+    StPCText& operator=(const StPCText&) = delete;
+
+    char* Get() const { return mText; }
+
+private:
+    char mLocal[256];
+    char* mText;
+};
 
 // --- fonts
 
@@ -75,8 +103,9 @@ Uint32 UGraphics::GetFontLineHeight(TImageObj* inImage)
 
 Uint32 UGraphics::GetCharWidth(TImageObj* inImage, Uint16 inChar, Uint16)
 {
+    UINT c = inChar < 256 ? _UTCharMap_LWToPC[inChar] : inChar;
     INT width = 0;
-    if (!::GetCharWidth32A(CheckObject(inImage)->dc, inChar, inChar, &width) || width < 0)
+    if (!::GetCharWidth32A(CheckObject(inImage)->dc, c, c, &width) || width < 0)
         return 0;
     return Uint32(width);
 }
@@ -85,7 +114,7 @@ Uint32 UGraphics::GetTextWidth(TImageObj* inImage, const void* inText, Uint32 in
 {
     CheckObject(inImage);
     SIZE size = {0, 0};
-    if (!inLength || !::GetTextExtentPoint32A(inImage->dc, static_cast<const char*>(inText), int(inLength), &size))
+    if (!inLength || !::GetTextExtentPoint32A(inImage->dc, StPCText(inText, inLength).Get(), int(inLength), &size))
         return 0;
     return Uint32(size.cx);
 }
@@ -144,14 +173,12 @@ Uint32 UGraphics::WidthToChar(TImageObj* inImage, const void* inText, Uint32 inL
         offset = 0;
         left = true;
     } else {
-        INT c0 = 0;
-        if (!::GetCharWidth32A(inImage->dc, text[0], text[0], &c0))
-            return 0;
+        const Int32 c0 = Int32(GetCharWidth(inImage, text[0]));
         if (c0 < inX) {
             INT fit = 0;
             SIZE size;
-            ::GetTextExtentExPointA(inImage->dc, reinterpret_cast<const char*>(text), int(inLength), inX,
-                                    &fit, nullptr, &size);
+            ::GetTextExtentExPointA(inImage->dc, StPCText(text, inLength).Get(), int(inLength), inX, &fit, nullptr,
+                                    &size);
             Uint32 m = Uint32(fit < 0 ? 0 : fit);
             if (m >= inLength)
                 offset = inLength;
@@ -177,25 +204,6 @@ Uint32 UGraphics::WidthToChar(TImageObj* inImage, const void* inText, Uint32 inL
 }
 
 // --- drawing
-
-// The text converted for the screen in a temporary block, freed when the scope ends.
-class StPCText {
-public:
-    StPCText(const void* inText, Uint32 inLength)
-        : mText(static_cast<char*>(UMemory::New(inLength + 1)))
-    {
-        UText::MacToWindows(inText, inLength, mText);
-        mText[inLength] = 0;
-    }
-    ~StPCText() { UMemory::Dispose(mText); }
-    StPCText(const StPCText&) = delete;
-    StPCText& operator=(const StPCText&) = delete;
-
-    char* Get() const { return mText; }
-
-private:
-    char* mText;
-};
 
 static void DrawLineOfText(TImageObj* inImage, const SRect& inRect, const void* inText, Uint32 inLength,
                            Uint32 inAlign, UINT inExtraFlags)
@@ -252,7 +260,7 @@ Uint32 UGraphics::GetTextBoxHeight(TImageObj* inImage, const SRect& inBounds, co
 {
     CheckObject(inImage);
     RECT r = {inBounds.left, inBounds.top, inBounds.right, inBounds.bottom};
-    int h = ::DrawTextA(inImage->dc, static_cast<const char*>(inText), int(inLength), &r,
+    int h = ::DrawTextA(inImage->dc, StPCText(inText, inLength).Get(), int(inLength), &r,
                         BoxFlags(inAlign) | DT_CALCRECT);
     return Uint32(h > 0 ? h : 0);
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-const Uint32 kEndOffset = 0xFFFFFFFF;
 const Uint32 kFullLayoutStep = 256;   // entries added while a full layout runs out of room
 const Uint32 kFullLayoutSpare = 16;   // entries a full layout leaves beyond the last line
 const Uint32 kEmptyTableSize = 16;    // four zero entries: one empty line

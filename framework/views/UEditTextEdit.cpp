@@ -548,7 +548,6 @@ void UEditText::MouseDown(SEditText* inText, const SMouseMsgData& inMsg)
     CheckObject(inText);
     if (IsEmpty(inText) || !(inText->flags2 & editFlag2_Selectable))
         return;
-    inText->flags2 &= Uint8(~editFlag2_DragArmed);
     Uint32 o = IntPointToOffset(inText, inMsg.loc);
 
     Uint32 t = UDateTime::GetMilliseconds();

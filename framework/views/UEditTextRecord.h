@@ -18,31 +18,25 @@ enum {
 };
 
 enum {
-    editFlag2_Selectable     = 0x01,
-    editFlag2_DragArmed      = 0x02,
-    editFlag2_DragWithin     = 0x04,
-    editFlag2_DropCaretShown = 0x08
+    editFlag2_Selectable = 0x01
 };
 
 struct SEditText {
     SRect textRect;               // the bounds inset by the margin
     SRect caretRect;
-    SRect dropRect;
     TFontDescObj* font;           // null: the measuring image's default font
     Uint16 lineHeight;
     Uint8 flags;
     Uint8 flags2;
     Int16 savedCursor;
     Uint32 selStart, selEnd;
-    Uint32 dropOffset;
     Uint32 anchor;                // the fixed end while the mouse extends the selection
     Uint32 unitStart, unitEnd;    // the word or line of the last double or triple click
     Uint32 lastClickTime;
     Uint32 lastClickOffset;
     Uint32 clickCount;            // 0 single, 1 double, 2 and more triple
     TRegionObj* selRgn;
-    SPoint dragPoint;
-    TDragObj* curDrag;
+    TDragObj* curDrag;            // the drag this record runs, while it runs
     TEditTextDrawProc drawHandler;
     TEditTextScreenDeltaProc screenDeltaHandler;
     void* ref;

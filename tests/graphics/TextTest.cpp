@@ -90,7 +90,7 @@ TEST_F(TextTest, WidthToCharPassesAByteAtItsMiddle)
     EXPECT_TRUE(left);
 }
 
-TEST_F(TextTest, MacRomanIsConvertedForDrawingButMeasuredAsIs)
+TEST_F(TextTest, MacRomanIsDrawnAndMeasuredAsTheWindowsLetters)
 {
     const Uint8 mac[] = {'x', 0xD2, 0xD3, 0x8E};
     const char win[] = {'x', char(0x93), char(0x94), char(0xE9)};
@@ -110,9 +110,14 @@ TEST_F(TextTest, MacRomanIsConvertedForDrawingButMeasuredAsIs)
     ::DrawTextA(DC(), reinterpret_cast<const char*>(mac), 4, &r, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
     EXPECT_FALSE(Snapshot() == converted) << "the raw bytes look different";
 
-    SIZE raw;
-    ::GetTextExtentPoint32A(DC(), reinterpret_cast<const char*>(mac), 4, &raw);
-    EXPECT_EQ(UGraphics::GetTextWidth(mImage, mac, 4), Uint32(raw.cx));
+    SIZE letters;
+    ::GetTextExtentPoint32A(DC(), win, 4, &letters);
+    EXPECT_EQ(UGraphics::GetTextWidth(mImage, mac, 4), Uint32(letters.cx));
+    INT e = 0;
+    ::GetCharWidth32A(DC(), 0xE9, 0xE9, &e);
+    EXPECT_EQ(UGraphics::GetCharWidth(mImage, 0x8E), Uint32(e));
+    Int32 beforeLast = Int32(UGraphics::GetTextWidth(mImage, mac, 3));
+    EXPECT_EQ(UGraphics::WidthToChar(mImage, mac, 4, beforeLast + e / 2 + 1), 4u) << "past the middle of the e acute";
 }
 
 TEST_F(TextTest, PreparedLinesLandOnTheirRows)

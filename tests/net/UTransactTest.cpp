@@ -433,6 +433,22 @@ TEST_F(Transact, TheServerClosingIsRelayed)
     EXPECT_EQ(mMessages.messages.back().second, (void*)mTrn);
 }
 
+// A session's records belong to its connection: a connection disposed first would leave the
+// session to free them a second time, so the program stops at the broken rule instead.
+TEST(TransactLifetime, DisposingAConnectionBeforeItsSessionsStopsAtTheRule)
+{
+    EXPECT_DEATH(
+        {
+            UApplication::Init();
+            UTransport::Init();
+            TTransactObj* trn = UTransact::New(kProtocolTCP, true, 0);
+            TTransactSessionObj* session = UTransact::NewSendSession(trn, 300);
+            UTransact::Dispose(trn);
+            UTransact::DisposeSession(session);
+        },
+        "sessions must be disposed before their connection");
+}
+
 struct SBadHeaderRow {
     const char* what;
     std::string bytes;     // after the reply's own id has been filled in

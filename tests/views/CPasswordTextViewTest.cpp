@@ -1,6 +1,9 @@
 // The password field: stars shown, bytes kept apart, capped, wiped, and the dummy password.
+#include "Win32(W).h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "CPasswordTextView.h"
@@ -37,8 +40,9 @@ protected:
     }
     void Type(const std::string& inText)
     {
+        // letters' key codes are their upper case
         for (char c : inText)
-            mView->KeyDown(Key(Uint16(c), Uint8(c)));
+            mView->KeyDown(Key(Uint16(c >= 'a' && c <= 'z' ? c - 32 : c), Uint8(c)));
     }
 
     CLogHandler mHandler;
@@ -119,4 +123,42 @@ TEST_F(PasswordTest, TheDummyStandsForAPasswordUntilTheFirstKey)
     EXPECT_EQ(Password(), "n");
     EXPECT_FALSE(mView->mIsDummy);
     EXPECT_TRUE(mView->KeyDown(Key(key_Left)));
+}
+
+namespace {
+
+// Whether the bytes lie anywhere in the free blocks of the process heap, where handles live.
+bool InFreedMemory(const std::string& inBytes)
+{
+    HANDLE heap = ::GetProcessHeap();
+    bool found = false;
+    ::HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry = {};
+    while (!found && ::HeapWalk(heap, &entry)) {
+        if (entry.wFlags & (PROCESS_HEAP_ENTRY_BUSY | PROCESS_HEAP_REGION | PROCESS_HEAP_UNCOMMITTED_RANGE))
+            continue;
+        const char* p = static_cast<const char*>(entry.lpData);
+        found = std::search(p, p + entry.cbData, inBytes.begin(), inBytes.end()) != p + entry.cbData;
+    }
+    ::HeapUnlock(heap);
+    return found;
+}
+
+}  // namespace
+
+// Every change frees the old password's memory: the bytes must not be left in it.
+TEST_F(PasswordTest, OldPasswordBytesAreWipedBeforeTheyAreFreed)
+{
+    // built piecewise in room reserved once, so that the test itself frees no copy of it
+    std::string secret;
+    secret.reserve(64);
+    secret = "Zq7";
+    secret += "wV9kLm2Pn4Rt8Xy6Bc1Hd5Gf3J";
+    Type(secret);
+    Type("!");
+    EXPECT_EQ(UMemory::GetSize(mView->mPassword), secret.size() + 1);
+    mView->KeyDown(Key(key_Backspace));
+    delete mView;
+    mView = new CPasswordTextView(&mHandler, SRect(0, 0, 100, 20));
+    EXPECT_FALSE(InFreedMemory(secret.substr(8, 16)));
 }

@@ -329,6 +329,11 @@ TEST_F(EditTextTest, PastedAccentedTextIsStoredDrawnAndCopiedInTheRightSets)
     UGraphics::SetFont(image, UEditText::GetFont(mText));
     ::TextOutA(dc, 12, 22, windows, int(std::strlen(windows)));
     EXPECT_TRUE(snapshot() == drawn) << "drawn as the system's own letters";
+    SIZE letters;
+    ::GetTextExtentPoint32A(dc, windows, int(std::strlen(windows)), &letters);
+    SRect caret;
+    ASSERT_TRUE(UEditText::GetCaretRect(mText, caret));
+    EXPECT_EQ(caret.left, 12 + letters.cx) << "the caret stands right after the drawn letters";
     UGraphics::DisposeImage(image);
 
     UEditText::SetSelect(mText, 0, kEnd);
