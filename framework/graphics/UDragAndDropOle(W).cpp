@@ -388,17 +388,29 @@ private:
 
 class _DDDropTarget;
 
-// The targets of live windows, so that a window going away detaches its own.
-struct STargetLink {
-    _DDDropTarget* target;
-    STargetLink* next;
-};
-STargetLink* sTargets = nullptr;
+// Every live target, so that a window going away detaches its own.
+_DDDropTarget* sTargets = nullptr;
 
 class _DDDropTarget : public TCounted<IDropTarget> {
 public:
-    explicit _DDDropTarget(TWindowObj* inWindow) : mWindow(inWindow) {}
-    ~_DDDropTarget() override { FreeDrag(); }
+    explicit _DDDropTarget(TWindowObj* inWindow) : mWindow(inWindow), mNext(sTargets) { sTargets = this; }
+    ~_DDDropTarget() override
+    {
+        FreeDrag();
+        for (_DDDropTarget** t = &sTargets; *t; t = &(*t)->mNext)
+            if (*t == this) {
+                *t = mNext;
+                break;
+            }
+    }
+
+    // Every target of the window forgets it.
+    static void DetachAll(TWindowObj* inWindow)
+    {
+        for (_DDDropTarget* t = sTargets; t; t = t->mNext)
+            if (t->mWindow == inWindow)
+                t->mWindow = nullptr;
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID inID, void** outObject) override
     {
@@ -471,9 +483,6 @@ public:
         }
     }
 
-    void Detach() { mWindow = nullptr; }
-    TWindowObj* Window() const { return mWindow; }
-
 private:
     // Nothing reaches a window that has gone, and nothing unwinds into the system's code.
     void Deliver(Uint32 inMsg, DWORD inKeys, POINTL inPt)
@@ -493,6 +502,7 @@ private:
     }
 
     TWindowObj* mWindow;
+    _DDDropTarget* mNext;
     TDragObj* mDrag = nullptr;
     POINTL mPoint = {};
     DWORD mKeys = 0;
@@ -545,28 +555,15 @@ void _DDBuildFlavList(TDragObj* inDrag)
 
 void _DDRegisterWinForDrop(TWindowObj* inWindow)
 {
-    _DDDropTarget* target = new _DDDropTarget(inWindow);
-    STargetLink* link = new (std::nothrow) STargetLink{target, sTargets};
-    if (!link || FAILED(::RegisterDragDrop(_WindowToHandle(inWindow), target))) {
-        // a window without a drop target still works; it only takes no drops
-        delete link;
-        target->Release();
-        return;
-    }
-    sTargets = link;
-    // the system holds its own reference from here on
+    IDropTarget* target = _DDNewDropTarget(inWindow);
+    // a window without a drop target still works; it only takes no drops. Once registered,
+    // the system holds its own reference.
+    ::RegisterDragDrop(_WindowToHandle(inWindow), target);
     target->Release();
 }
 
 void _DDRevokeWinForDrop(TWindowObj* inWindow)
 {
-    for (STargetLink** l = &sTargets; *l; l = &(*l)->next)
-        if ((*l)->target->Window() == inWindow) {
-            STargetLink* link = *l;
-            *l = link->next;
-            link->target->Detach();
-            delete link;
-            break;
-        }
+    _DDDropTarget::DetachAll(inWindow);
     ::RevokeDragDrop(_WindowToHandle(inWindow));
 }

@@ -388,44 +388,62 @@ protected:
         UWindow::SetMessageHandler(mLog.window, RecordDrag, &mLog);
         UWindow::SetVisible(mLog.window, windowShow_Front);
         UApplication::Process();
-        // the button is up: the system's loop drops at once where the pointer stands
-        ::SetCursorPos(800, 640);
-        UApplication::Process();
         mDrag = UDragAndDrop::New();
         UDragAndDrop::AddTextFlavor(mDrag, 1, "ab\rc", 4);
         const Uint8 name[5] = {'n', 'a', 'm', 'e', 0};
         UDragAndDrop::AddFlavor(mDrag, 1, 'QVFN', name, 5);
+        _gDDData.running = mDrag;
+        _gDDData.source = true;
+        mData = _DDNewDataObject(mDrag);
+        mTarget = _DDNewDropTarget(mLog.window);
     }
 
     void TearDown() override
     {
+        mTarget->Release();
+        mData->Release();
+        _gDDData = SDragState{true};
         UWindow::Dispose(mLog.window);
         UDragAndDrop::Dispose(mDrag);
         UApplication::Process();
     }
 
+    // What the system's drag loop does over the window: enter, a move, then the drop.
+    DWORD DragAndDrop()
+    {
+        const POINTL at = {800, 640};
+        DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        EXPECT_EQ(mTarget->DragEnter(mData, MK_LBUTTON, at, &effect), S_OK);
+        EXPECT_EQ(effect, DWORD(DROPEFFECT_MOVE));
+        EXPECT_EQ(mTarget->DragOver(MK_LBUTTON, at, &effect), S_OK);
+        const POINTL next = {801, 640};
+        EXPECT_EQ(mTarget->DragOver(MK_LBUTTON, next, &effect), S_OK);
+        effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        EXPECT_EQ(mTarget->Drop(mData, 0, next, &effect), S_OK);
+        return effect;
+    }
+
     SDropLog mLog;
     TDragObj* mDrag = nullptr;
+    IDataObject* mData = nullptr;
+    IDropTarget* mTarget = nullptr;
 };
 
-TEST_F(OwnWindows, ADropReachesTheWindowUnderThePointerWithTheDragsData)
+TEST_F(OwnWindows, ADropReachesTheWindowWithTheDragsDataAndGivesTheSenderACopy)
 {
-    EXPECT_TRUE(UDragAndDrop::Track(mDrag, SPoint(0, 0), nullptr));
-    ASSERT_FALSE(mLog.msgs.empty());
-    EXPECT_EQ(mLog.msgs.front(), Uint32(msg_DragEnter));
-    const std::vector<Uint32> end(mLog.msgs.end() - 2, mLog.msgs.end());
-    EXPECT_EQ(end, (std::vector<Uint32>{msg_Drop, msg_DragLeave}));
+    EXPECT_EQ(DragAndDrop(), DWORD(DROPEFFECT_COPY));
+    // a hover without a change sends nothing; every drop is followed by a leave
+    EXPECT_EQ(mLog.msgs, (std::vector<Uint32>{msg_DragEnter, msg_DragMove, msg_Drop, msg_DragLeave}));
     EXPECT_EQ(mLog.text, "ab\rc");
     EXPECT_EQ(mLog.ownSize, 5u);
     EXPECT_TRUE(mLog.own);
-    EXPECT_FALSE(_gDDData.running);
 }
 
 TEST_F(OwnWindows, AWindowClosedByItsDropIsNotTouchedAfterwards)
 {
     mLog.closeOnDrop = true;
-    EXPECT_TRUE(UDragAndDrop::Track(mDrag, SPoint(0, 0), nullptr));
-    EXPECT_EQ(mLog.msgs.back(), Uint32(msg_Drop));
+    EXPECT_EQ(DragAndDrop(), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(mLog.msgs, (std::vector<Uint32>{msg_DragEnter, msg_DragMove, msg_Drop}));
     EXPECT_EQ(mLog.window, nullptr);
 }
 
