@@ -181,11 +181,6 @@ TFileSysRefObj* Finish(std::string& ioPath, Uint32 inOptions, Uint16* outKind, b
 
 // --- names from peers
 
-bool IsDotName(const Uint8* inName, Uint32 inLength)
-{
-    return (inLength == 1 && inName[0] == '.') || (inLength == 2 && inName[0] == '.' && inName[1] == '.');
-}
-
 // A name that would leave its folder, or name the folder itself.
 bool IsBadName(const Uint8* inName, Uint32 inLength)
 {
@@ -197,39 +192,11 @@ bool IsBadName(const Uint8* inName, Uint32 inLength)
     return false;
 }
 
-// Folder path data appended to the base, each name made valid; false when the data is
-// malformed, holds an empty, "." or ".." name, grows too long or does not name an existing folder.
+// Folder path data appended to the base as _FSAppendPathData does; false as well when it
+// does not name an existing folder.
 bool AppendPathData(std::string& ioPath, const Uint8* inData, Uint32 inSize, Uint32 inCount)
 {
-    if (inCount == 0)
-        return true;
-    if (ioPath.size() >= kFSMaxPathData)
-        return false;
-    if (!ioPath.empty() && ioPath.back() != '\\')
-        ioPath += '\\';
-    Uint32 offset = 2;
-    for (Uint32 i = 0; i < inCount; i++) {
-        if (Uint64(offset) + 3 > inSize)
-            return false;
-        const Uint32 length = inData[offset + 2];
-        const Uint8* name = inData + offset + 3;
-        if (Uint64(offset) + 3 + length > inSize)
-            return false;
-        offset += 3 + length;
-        if (length == 0 || IsDotName(name, length))
-            return false;
-        if (std::string(reinterpret_cast<const char*>(name), length).find("..") != std::string::npos)
-            continue;
-        if (ioPath.size() + length + 2 > kFSMaxPathData)
-            return false;
-        Uint8 valid[256];
-        std::memcpy(valid, name, length);
-        UFileSys::ValidateFileName(valid, length);
-        ioPath.append(reinterpret_cast<const char*>(valid), length);
-        ioPath += '\\';
-    }
-    ioPath.pop_back();
-    return IsFolder(ioPath);
+    return _FSAppendPathData(ioPath, inData, inSize, inCount) && (inCount == 0 || IsFolder(ioPath));
 }
 
 // The full form of a path as the system resolves it; empty when it cannot.
@@ -258,7 +225,7 @@ void CheckNewName(const Uint8* inName)
 {
     if (!inName || inName[0] == 0)
         __Fail(kErrBadArgument);
-    if (IsBadName(inName + 1, inName[0]) || IsDotName(inName + 1, inName[0]))
+    if (IsBadName(inName + 1, inName[0]) || _FSIsDotName(inName + 1, inName[0]))
         __Fail(kErrBadName);
 }
 

@@ -140,6 +140,44 @@ Uint32 UFileSys::ValidateFileName(void* ioName, Uint32 inSize, Uint32)
     return inSize;
 }
 
+bool _FSIsDotName(const Uint8* inName, Uint32 inLength)
+{
+    return (inLength == 1 && inName[0] == '.') || (inLength == 2 && inName[0] == '.' && inName[1] == '.');
+}
+
+bool _FSAppendPathData(std::string& ioPath, const Uint8* inData, Uint32 inSize, Uint32 inCount)
+{
+    if (inCount == 0)
+        return true;
+    if (ioPath.size() >= kFSMaxPathData)
+        return false;
+    if (!ioPath.empty() && ioPath.back() != '\\')
+        ioPath += '\\';
+    Uint32 offset = 2;
+    for (Uint32 i = 0; i < inCount; i++) {
+        if (Uint64(offset) + 3 > inSize)
+            return false;
+        const Uint32 length = inData[offset + 2];
+        const Uint8* name = inData + offset + 3;
+        if (Uint64(offset) + 3 + length > inSize)
+            return false;
+        offset += 3 + length;
+        if (length == 0 || _FSIsDotName(name, length))
+            return false;
+        if (std::string(reinterpret_cast<const char*>(name), length).find("..") != std::string::npos)
+            continue;
+        if (ioPath.size() + length + 2 > kFSMaxPathData)
+            return false;
+        Uint8 valid[256];
+        std::memcpy(valid, name, length);
+        UFileSys::ValidateFileName(valid, length);
+        ioPath.append(reinterpret_cast<const char*>(valid), length);
+        ioPath += '\\';
+    }
+    ioPath.pop_back();
+    return true;
+}
+
 void UFileSys::GetName(TFileSysRefObj* inRef, Uint8* outName, Uint32* outScript)
 {
     CheckObject(inRef);

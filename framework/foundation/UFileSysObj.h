@@ -28,6 +28,12 @@ void _FSCodesForPath(const char* inPath, Uint32 inLength, Uint32& outType, Uint3
 bool _FSIsAliasName(const char* inName, Uint32 inLength);
 // A device name the system reserves (CON, NUL, COM1, ... with or without an extension).
 bool _FSIsDeviceName(const Uint8* inName, Uint32 inLength);
+// "." or "..".
+bool _FSIsDotName(const Uint8* inName, Uint32 inLength);
+// Folder path data from a peer appended to the base, each name made valid and a name holding
+// ".." left out; false when the data is malformed, holds an empty, "." or ".." name, or grows
+// beyond kFSMaxPathData.
+bool _FSAppendPathData(std::string& ioPath, const Uint8* inData, Uint32 inSize, Uint32 inCount);
 
 // --- the stream (UFileSysStream.cpp): frees whatever stream state the reference holds
 void _FSFreeStreams(TFileSysRefObj* inRef);

@@ -1,8 +1,42 @@
-// Folder path data from a server, and the texts and names turned into path data.
+// Folder path data from a server, the folders it names inside a download folder, and the
+// texts and names turned into path data.
 #include "FuzzInput.h"
-#include "UFileSys.h"
+#include "UFileSysObj.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <string>
 #include <vector>
+
+namespace {
+
+std::string WithoutEndSlash(std::string inPath)
+{
+    while (!inPath.empty() && inPath.back() == '\\')
+        inPath.pop_back();
+    return inPath;
+}
+
+// The folders named by the data stay inside the base, one valid name per level.
+void CheckFolders(const std::string& inBase, const Uint8* inData, Uint32 inSize, Uint32 inCount)
+{
+    std::string path = inBase;
+    if (!_FSAppendPathData(path, inData, inSize, inCount))
+        return;
+    const std::string base = WithoutEndSlash(inBase), full = WithoutEndSlash(path);
+    if (full.compare(0, base.size(), base) != 0 || (full.size() > base.size() && full[base.size()] != '\\'))
+        __builtin_trap();
+    size_t at = base.size();
+    while (at < full.size()) {
+        const size_t end = std::min(full.find('\\', at + 1), full.size());
+        const std::string name = full.substr(at + 1, end - at - 1);
+        if (name.empty() || name == "." || name == ".." || name.find_first_of("/:") != std::string::npos)
+            __builtin_trap();
+        at = end;
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
@@ -23,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         if (UFileSys::GetPathSize(data, size, depth) > size)
             __builtin_trap();
     UFileSys::GetPathSize(data, size, 0xFFFFFFFF);
+
+    const Uint32 count = size >= 2 ? ReadBE16(data) : 0;
+    for (const char* base : {"C:\\Downloads\\Quorvel", "C:\\"}) {
+        CheckFolders(base, data, size, count);
+        if (count)
+            CheckFolders(base, data, size, count - 1);
+    }
 
     Uint32 validSize = 0;
     if (!Refused([&] { validSize = UFileSys::ValidateFilePath(path.data(), size); }) && validSize > size)
