@@ -59,6 +59,8 @@ double BestOf(const std::string& inTimes)
 bool RunScript(const std::string& inFolder)
 {
     const std::string script = inFolder + ".sh";
+    // a status left by an earlier run must not pass for this one's
+    ::DeleteFileA(WindowsPath(inFolder + "/status").c_str());
     std::ofstream(WindowsPath(script), std::ios::binary) << kScript;
     std::string cmd = "/bin/bash " + script + " " + inFolder;
     STARTUPINFOA si = {};

@@ -3,19 +3,22 @@
 #include "ImageTypes.h"
 #include "JpegGlue.h"
 
-#include <cstring>
+
+// Rows are decoded straight into the pixmap, this many at most per call.
+const Uint32 kRowsPerCall = 16;
 
 struct SJpegState {
     jpeg_decompress_struct info;
     SJpegErrorMgr error;
-    JSAMPARRAY row;
+    JSAMPROW rows[kRowsPerCall];
+    Uint32 rowCount;
 };
 
 namespace {
 
 // The library's calls, each made under one setjmp.
 enum ECall : Uint8 {
-    call_Create, call_ReadHeader, call_StartDecompress, call_AllocRow, call_ReadScanline, call_ConsumeInput,
+    call_Create, call_ReadHeader, call_StartDecompress, call_ReadScanlines, call_ConsumeInput,
     call_StartOutput, call_FinishOutput, call_FinishDecompress
 };
 
@@ -36,11 +39,8 @@ int CallLibrary(SJpegState& s, ECall inCall, Uint32 inArg = 0)
             return jpeg_read_header(&s.info, TRUE);
         case call_StartDecompress:
             return jpeg_start_decompress(&s.info);
-        case call_AllocRow:
-            s.row = (*s.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.info), JPOOL_IMAGE, inArg, 1);
-            return 1;
-        case call_ReadScanline:
-            return int(jpeg_read_scanlines(&s.info, s.row, 1));
+        case call_ReadScanlines:
+            return int(jpeg_read_scanlines(&s.info, s.rows, s.rowCount));
         case call_ConsumeInput:
             return jpeg_consume_input(&s.info);
         case call_StartOutput:
@@ -130,7 +130,6 @@ void CDecompressJpeg::StartPixmap()
         for (Uint32 i = 0; i < kColorTableEntries; i++)
             mPixmap.colorTab[i] = i | (i << 8) | (i << 16);
     }
-    Call(*mState, call_AllocRow, mPixmap.rowBytes);
 }
 
 void CDecompressJpeg::ReadMore()
@@ -196,13 +195,17 @@ bool CDecompressJpeg::ReadRows()
 {
     Uint8* rows = static_cast<Uint8*>(mPixmap.data);
     while (mReadRows < mPixmap.height) {
-        if (Call(*mState, call_ReadScanline) == 0) {
+        const Uint32 left = mPixmap.height - mReadRows;
+        mState->rowCount = left < kRowsPerCall ? left : kRowsPerCall;
+        for (Uint32 i = 0; i < mState->rowCount; i++)
+            mState->rows[i] = rows + (mReadRows + i) * mPixmap.rowBytes;
+        const int read = Call(*mState, call_ReadScanlines);
+        if (read == 0) {
             if (MustWait())
                 return false;
             continue;
         }
-        std::memcpy(rows + mReadRows * mPixmap.rowBytes, mState->row[0], mPixmap.rowBytes);
-        mReadRows++;
+        mReadRows += Uint32(read);
         mNewRows = true;
     }
     if (!mBuffered)

@@ -25,7 +25,7 @@ private:
     // Machine (mStage), each step waiting while the library is suspended:
     //   1 header   once enough has arrived: reads the header; several scans: buffered mode -> 2
     //   2 start    starts decompressing (arithmetic coding: once all has arrived); the pixmap -> 3
-    //   3 rows     one scanline at a time; in buffered mode the output steps below    -> 4
+    //   3 rows     straight into the pixmap; in buffered mode the output steps below  -> 4
     //   4 finish   finishes, takes the offset reached, frees the library object        -> 5
     //   5 done     (the library object is gone)
     // Output steps of buffered mode (mOutputStage):

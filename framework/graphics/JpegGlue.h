@@ -32,7 +32,7 @@ struct SJpegMemorySource {
     Uint32 total;           // the expected total size
     Uint32 end;             // position in the data just after the bytes put into the chunk
     Uint32 available;       // bytes that have arrived
-    Uint32 chunkSize;       // new bytes taken at a time
+    Uint32 chunkSize;       // new bytes that must have arrived before the library goes on
     Uint8* chunk;
     Uint32 capacity;        // of the chunk; grows when a unit of the data is larger
     bool startOfFile;       // nothing delivered yet

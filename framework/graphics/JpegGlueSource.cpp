@@ -8,6 +8,9 @@ namespace {
 
 // A unit of the data (a marker segment, a block row) larger than this is no picture.
 const Uint32 kMaxCapacity = 1u << 20;
+// What has arrived goes to the library in pieces of up to this much: its fast decoding path
+// needs several kilobytes ahead.
+const Uint32 kStartCapacity = 64u * 1024;
 
 SJpegMemorySource* Source(j_decompress_ptr inInfo)
 {
@@ -69,7 +72,7 @@ boolean FillInput(j_decompress_ptr inInfo)
         // nothing to go back to, or no suspension can follow: a fresh chunk
         if (!complete && arrived < src->chunkSize)
             return FALSE;
-        const Uint32 n = arrived < src->chunkSize ? arrived : src->chunkSize;
+        const Uint32 n = arrived < src->capacity ? arrived : src->capacity;
         std::memcpy(src->chunk, src->data + src->end, n);
         src->pub.next_input_byte = src->chunk;
         src->pub.bytes_in_buffer = n;
@@ -124,7 +127,7 @@ void jpeg_lw_memory_src(j_decompress_ptr inInfo, Uint16 inChunkSize, Uint32 inTo
             (*inInfo->mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(SJpegMemorySource)));
         std::memset(created, 0, sizeof(*created));
         created->chunkSize = inChunkSize;
-        created->capacity = 2u * inChunkSize;
+        created->capacity = kStartCapacity > 2u * inChunkSize ? kStartCapacity : 2u * inChunkSize;
         created->chunk = static_cast<Uint8*>((*inInfo->mem->alloc_large)(common, JPOOL_PERMANENT, created->capacity));
         created->pub.init_source = InitSource;
         created->pub.fill_input_buffer = FillInput;
