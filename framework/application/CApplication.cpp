@@ -1,6 +1,7 @@
 // The application base class of CApplication.h; portable, no Windows part.
 #include "CApplication.h"
 #include "CWindow.h"
+#include "UDragAndDrop.h"
 #include "UApplication.h"
 #include "UEditText.h"
 #include "UFileSys.h"
@@ -26,6 +27,8 @@ CApplication::CApplication()
     UWindow::Init();
     UGraphics::Init();
     URegion::Init();
+    if (UDragAndDrop::IsAvailable())
+        UDragAndDrop::Init();
     UTooltip::Init();
     gApplication = this;
     UApplication::SetMessageHandler(MessageHandler, this);

@@ -11,6 +11,7 @@
 #include "CSnapWindows.h"
 #include "UApplication.h"
 #include "UDateTime.h"
+#include "UDragAndDrop(W).h"
 #include "UError.h"
 #include "UKeyboard(W).h"
 #include "UMemory.h"
@@ -705,6 +706,8 @@ TWindowObj* UWindow::New(const SRect& inBounds, Uint16 inLayer, Uint16 inOptions
 
     TWindowObj* before = InsertInLayer(w);
     ::SetWindowPos(w->hwnd, before ? before->hwnd : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (layer != windowLayer_Popup)
+        _DDRegisterWinForDrop(w);
     return w;
 }
 
@@ -715,7 +718,7 @@ void UWindow::Dispose(TWindowObj* inWindow)
     inWindow->state = 0;
     CloseDrawing(inWindow);
     // first: a drop target still registered would outlive the window
-    ::RevokeDragDrop(inWindow->hwnd);
+    _DDRevokeWinForDrop(inWindow);
     if (inWindow->backBrush)
         ::DeleteObject(inWindow->backBrush);
     ::DestroyWindow(inWindow->hwnd);
