@@ -1,5 +1,7 @@
 // The application base class of CApplication.h; portable, no Windows part.
 #include "CApplication.h"
+#include "CDecompressImage.h"
+#include "CMsgWin.h"
 #include "CWindow.h"
 #include "UApplication.h"
 #include "UEditText.h"
@@ -32,6 +34,7 @@ CApplication::CApplication()
     static const SKeyCmd kQuitCommand = {kCmdQuit, 'q', 0x10};
     UWindow::InstallKeyCommands(&kQuitCommand, 1, MessageHandler, this);
     gLaunchURLProc = UTransport::LaunchURL;
+    CDecompressImage::SetErrorDisplayProc(CMsgWin::DisplayErrorMessage);
 }
 
 CApplication::~CApplication()
@@ -41,6 +44,7 @@ CApplication::~CApplication()
     gApplication = nullptr;
     UApplication::SetMessageHandler(nullptr, nullptr);
     gLaunchURLProc = nullptr;
+    CDecompressImage::SetErrorDisplayProc(nullptr);
     gWindowList.ClearWindowList();
 }
 
