@@ -3,6 +3,7 @@
 #include "CDecompressImage.h"
 #include "CMsgWin.h"
 #include "CWindow.h"
+#include "UDragAndDrop.h"
 #include "UApplication.h"
 #include "UEditText.h"
 #include "UFileSys.h"
@@ -27,6 +28,8 @@ CApplication::CApplication()
     UWindow::Init();
     UGraphics::Init();
     URegion::Init();
+    if (UDragAndDrop::IsAvailable())
+        UDragAndDrop::Init();
     gApplication = this;
     UApplication::SetMessageHandler(MessageHandler, this);
     CWindow::SetWindowHitHandler(WindowHitHandler);
