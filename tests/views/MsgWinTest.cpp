@@ -134,14 +134,17 @@ TEST_F(ImageErrorWindow, ItLivesOnUntilItsButtonIsPressed)
 {
     struct SPress {
         const char* name;
-        void (*press)(HWND);
+        void (*press)(CMsgWin*, HWND);
     };
     const SPress presses[] = {
-        {"click", [](HWND h) {
+        {"click", [](CMsgWin*, HWND h) {
              ::SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(135, 102));
              ::SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(135, 102));
          }},
-        {"Return", [](HWND h) {
+        {"Return", [](CMsgWin* w, HWND h) {
+             // keys need the active window, which other test programs on the shared display
+             // may take: the root is put into the state activation gives it
+             w->mView->ChangeState(viewState_Focus);
              ::SendMessageA(h, WM_KEYDOWN, VK_RETURN, 1);
              ::SendMessageA(h, WM_KEYUP, VK_RETURN, 1 | (3u << 30));
          }},
@@ -150,10 +153,11 @@ TEST_F(ImageErrorWindow, ItLivesOnUntilItsButtonIsPressed)
         SCOPED_TRACE(p.name);
         DecodeBroken(false);
         ASSERT_EQ(MsgWins().size(), 1u);
-        HWND hwnd = _WindowToHandle(MsgWins()[0]->mWindow);
+        CMsgWin* win = MsgWins()[0];
+        HWND hwnd = _WindowToHandle(win->mWindow);
         RunLoopFor(300);    // longer than a button's flash: nothing else ends it
         ASSERT_EQ(MsgWins().size(), 1u);
-        p.press(hwnd);
+        p.press(win, hwnd);
         EXPECT_TRUE(RunLoopUntil([] { return MsgWins().empty(); }));
         EXPECT_FALSE(::IsWindow(hwnd));
     }
