@@ -12,7 +12,8 @@ export WINEARCH=win32
 PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 xvfb libz-mingw-w64-dev googletest
           nasm cmake ninja-build dpkg-dev fonts-dejavu-core
           dante-server nginx tinyproxy
-          clang libclang-rt-14-dev zlib1g-dev)
+          clang libclang-rt-14-dev zlib1g-dev
+          libjpeg-turbo-progs netpbm imagemagick-6.q16 libjpeg62-turbo-dev)
 
 log() { printf '== %s\n' "$*" >&2; }
 fail() { printf '== error: %s\n' "$*" >&2; exit 1; }
@@ -79,11 +80,12 @@ build_libjpeg() {
     rm -rf "$DEPS/libjpeg-src"
 }
 
-# Each step checked by hand: called as a condition, the function runs without errexit.
-build_libjpeg_steps() {
-    local work=$DEPS/libjpeg-src apt_dir=$DEPS/apt
-    rm -rf "$work" && mkdir -p "$work" "$apt_dir/lists/partial" "$apt_dir/sources.list.d" || return
-    # deb-src entries derived from the machine's own entries, kept in a private configuration.
+# Fetches Debian's source package NAME into the folder DEST through a private apt
+# configuration whose deb-src entries are derived from the machine's own entries. Each step
+# checked by hand, as in the callers.
+fetch_source_package() {
+    local name=$1 dest=$2 apt_dir=$DEPS/apt
+    mkdir -p "$dest" "$apt_dir/lists/partial" "$apt_dir/sources.list.d" || return
     if [ -f /etc/apt/sources.list ]; then
         sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$apt_dir/sources.list.d/src.list" || return
     fi
@@ -95,7 +97,14 @@ build_libjpeg_steps() {
     local opts=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
                 -o "Dir::State::Lists=$apt_dir/lists")
     apt-get "${opts[@]}" update -q || return
-    (cd "$work" && apt-get "${opts[@]}" source -q libjpeg-turbo) || return
+    (cd "$dest" && apt-get "${opts[@]}" source -q "$name") || return
+}
+
+# Each step checked by hand: called as a condition, the function runs without errexit.
+build_libjpeg_steps() {
+    local work=$DEPS/libjpeg-src
+    rm -rf "$work" || return
+    fetch_source_package libjpeg-turbo "$work" || return
     local src
     src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libjpeg-turbo*' | head -n 1)
     [ -n "$src" ] || { echo "no libjpeg-turbo source folder in $work"; return 1; }
@@ -108,6 +117,33 @@ build_libjpeg_steps() {
     cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$work/build/jconfig.h" "$DEPS/libjpeg/include/" || return
     # the library last: its presence means the whole dependency is in place
     cp "$work/build/libjpeg.a" "$DEPS/libjpeg/lib/"
+}
+
+# The sample pictures that Debian's source packages of the JPEG and GIF libraries ship, for
+# the decoder tests: once, into DEPS/samples.
+fetch_picture_samples() {
+    [ -f "$DEPS/samples/ready" ] && return 0
+    log "fetching sample pictures"
+    mkdir -p "$DEPS"
+    local log_file=$DEPS/samples-fetch.log
+    if ! fetch_picture_samples_steps > "$log_file" 2>&1; then
+        tail -n 30 "$log_file" >&2
+        fail "the sample pictures could not be fetched; the whole log is $log_file"
+    fi
+}
+
+fetch_picture_samples_steps() {
+    local work=$DEPS/samples-src.$$
+    rm -rf "$work" || return
+    fetch_source_package libjpeg-turbo "$work" || return
+    fetch_source_package giflib "$work" || return
+    mkdir -p "$work/out/jpeg" "$work/out/gif" || return
+    cp "$work"/libjpeg-turbo*/testimages/*.jpg "$work"/libjpeg-turbo*/testimages/*.bmp "$work/out/jpeg/" || return
+    cp "$work"/giflib*/pic/*.gif "$work/out/gif/" || return
+    touch "$work/out/ready" || return
+    # whole or not at all: the folder appears with its ready mark
+    rm -rf "$DEPS/samples" && mv -T "$work/out" "$DEPS/samples" || return
+    rm -rf "$work"
 }
 
 init_wine() {
@@ -182,5 +218,6 @@ stop_display() {
 setup() {
     install_packages
     build_libjpeg
+    fetch_picture_samples
     init_wine
 }

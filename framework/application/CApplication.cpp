@@ -1,13 +1,16 @@
 // The application base class of CApplication.h; portable, no Windows part.
 #include "CApplication.h"
 #include "CWindow.h"
+#include "UDragAndDrop.h"
 #include "UApplication.h"
+#include "UEditText.h"
 #include "UFileSys.h"
 #include "UGraphics.h"
 #include "UKeyboard.h"
 #include "UOperatingSystem.h"
 #include "URegion.h"
 #include "UTimer.h"
+#include "UTransport.h"
 #include "UWindow.h"
 
 #include <algorithm>
@@ -23,12 +26,15 @@ CApplication::CApplication()
     UWindow::Init();
     UGraphics::Init();
     URegion::Init();
+    if (UDragAndDrop::IsAvailable())
+        UDragAndDrop::Init();
     gApplication = this;
     UApplication::SetMessageHandler(MessageHandler, this);
     CWindow::SetWindowHitHandler(WindowHitHandler);
     // the command key (0x10) is never held on this platform: the row never matches
     static const SKeyCmd kQuitCommand = {kCmdQuit, 'q', 0x10};
     UWindow::InstallKeyCommands(&kQuitCommand, 1, MessageHandler, this);
+    gLaunchURLProc = UTransport::LaunchURL;
 }
 
 CApplication::~CApplication()
@@ -37,6 +43,7 @@ CApplication::~CApplication()
         return;
     gApplication = nullptr;
     UApplication::SetMessageHandler(nullptr, nullptr);
+    gLaunchURLProc = nullptr;
     gWindowList.ClearWindowList();
 }
 

@@ -4,6 +4,7 @@
 #include "UError.h"
 
 TModalBoxProc gModalBoxProc = nullptr;
+TModalDialogProc gModalDialogProc = nullptr;
 
 void _FailLastWinError(const std::source_location& inWhere)
 {

@@ -62,6 +62,22 @@ void _WinToGenError(Int32 inWinError, Int16& outType, Int16& outID);
 typedef Int32 (*TModalBoxProc)(const char* inTitle, const char* inText, Uint32 inStyle);
 extern TModalBoxProc gModalBoxProc;
 
+// The same seam for every modal chooser and dialog: when set, it answers in place of the user.
+// The kind names the dialog; the value is what it edits (the colour chooser's SColor), taken
+// back only when the answer is modalAnswer_OK. Returns the button pressed, or a dialog's hit id.
+typedef Int32 (*TModalDialogProc)(Uint32 inKind, const Uint8* inPrompt, void* ioValue, Uint32 inValueSize);
+extern TModalDialogProc gModalDialogProc;
+
+enum {
+    modalAnswer_OK     = 1,
+    modalAnswer_Cancel = 2
+};
+
+// Kinds of modal dialogs, as the seam hears them.
+enum {
+    modalDialog_Color = 'colr'     // the system colour chooser; the value is an SColor
+};
+
 class UError {
 public:
     static void Init();

@@ -309,8 +309,15 @@ void UGraphics::DrawTextLines(TImageObj* inImage, const SRect& inBounds, const v
 
 // --- colour picker
 
-bool UGraphics::UserSelectColor(SColor& ioColor, const Uint8*, Uint32)
+bool UGraphics::UserSelectColor(SColor& ioColor, const Uint8* inPrompt, Uint32)
 {
+    if (gModalDialogProc) {
+        SColor chosen = ioColor;
+        if (gModalDialogProc(modalDialog_Color, inPrompt, &chosen, sizeof(chosen)) != modalAnswer_OK)
+            return false;
+        ioColor = chosen;
+        return true;
+    }
     static COLORREF sCustomColors[16];
     CHOOSECOLORA cc = {};
     cc.lStructSize = sizeof(cc);

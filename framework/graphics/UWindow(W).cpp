@@ -10,6 +10,7 @@
 #include "UWindow(W).h"
 #include "UApplication.h"
 #include "UDateTime.h"
+#include "UDragAndDrop(W).h"
 #include "UError.h"
 #include "UKeyboard(W).h"
 #include "UMemory.h"
@@ -635,6 +636,8 @@ TWindowObj* UWindow::New(const SRect& inBounds, Uint16 inLayer, Uint16 inOptions
 
     TWindowObj* before = InsertInLayer(w);
     ::SetWindowPos(w->hwnd, before ? before->hwnd : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (layer != windowLayer_Popup)
+        _DDRegisterWinForDrop(w);
     return w;
 }
 
@@ -645,7 +648,7 @@ void UWindow::Dispose(TWindowObj* inWindow)
     inWindow->state = 0;
     CloseDrawing(inWindow);
     // first: a drop target still registered would outlive the window
-    ::RevokeDragDrop(inWindow->hwnd);
+    _DDRevokeWinForDrop(inWindow);
     if (inWindow->backBrush)
         ::DeleteObject(inWindow->backBrush);
     ::DestroyWindow(inWindow->hwnd);

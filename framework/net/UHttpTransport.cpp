@@ -808,7 +808,7 @@ Uint32 THttpTransportObj::Receive(void* outData, Uint32 inMaxSize)
 
 Uint32 THttpTransportObj::GetReceiveSize()
 {
-    if (InputSize(this) == 0 && recvStep >= leg_Ready && !IsClosed(this)) {
+    if (InputSize(this) == 0 && recvStep >= leg_Ready && !IsClosed(this) && recvLeg->GetReceiveSize()) {
         // an owner that asks, finds data and then waits for 100 must get it
         ReadRecords(this);
         TellOwnerOfInput(this, 0);

@@ -26,6 +26,8 @@ const Uint16 kConnectInProgress = 0xFFFF;
 const int kSendBufSize = 65536;
 const int kReceiveBufSize = 4 << 20;        // a large transaction waits whole and one read takes it
 const Uint32 kSendPieceSize = 32768;         // for stacks that refuse large sends (WSAEFAULT)
+// Read at least this much towards a wanted size: a small reply then comes in one receive.
+const Uint32 kPendingReadSize = 16384;
 
 }  // namespace
 
@@ -227,20 +229,22 @@ Uint32 SendSome(TRegularTransportObj* inTpt, const Uint8* inData, Uint32 inSize)
 
 // Reads into the pending input until it holds the wanted size, then tells the owner once. One
 // receive does it: a short one has emptied the socket, and the next bytes bring a read event.
+// It may take more than the wanted size, which the owner's next receive gets first.
 void ReadTowardsWanted(TRegularTransportObj* inTpt)
 {
     Uint32 have = PendingSize(inTpt);
     if (have < inTpt->wanted && !inTpt->drained) {
-        // keep the unread bytes at the front, and the block exactly as large as it must be
+        // keep the unread bytes at the front
         if (inTpt->pendingRead && have)
             std::memmove(inTpt->pending, inTpt->pending + inTpt->pendingRead, have);
         inTpt->pendingRead = 0;
         inTpt->pendingEnd = have;
-        if (inTpt->wanted > inTpt->pendingCap) {
-            inTpt->pending = static_cast<Uint8*>(UMemory::Reallocate(inTpt->pending, inTpt->wanted));
-            inTpt->pendingCap = inTpt->wanted;
+        Uint32 want = inTpt->wanted - have < kPendingReadSize ? kPendingReadSize : inTpt->wanted - have;
+        if (have + want > inTpt->pendingCap) {
+            inTpt->pending = static_cast<Uint8*>(UMemory::Reallocate(inTpt->pending, have + want));
+            inTpt->pendingCap = have + want;
         }
-        inTpt->pendingEnd += ReceiveSome(inTpt, inTpt->pending + have, inTpt->wanted - have);
+        inTpt->pendingEnd += ReceiveSome(inTpt, inTpt->pending + have, want);
     }
     if (inTpt->wanted && PendingSize(inTpt) >= inTpt->wanted) {
         inTpt->wanted = 0;
@@ -908,7 +912,9 @@ Uint32 TRegularTransportObj::Receive(void* outData, Uint32 inMaxSize)
         if (PendingSize(this) == 0)
             FreePending(this);
     }
-    total += ReceiveSome(this, out + total, inMaxSize - total);
+    // an emptied socket brings a read event with its next bytes; until then there is nothing
+    if (!drained)
+        total += ReceiveSome(this, out + total, inMaxSize - total);
     if (total)
         wanted = 0;
     return total;
@@ -918,6 +924,8 @@ Uint32 TRegularTransportObj::GetReceiveSize()
 {
     Uint32 waiting;
     SocketWaiting(this, waiting);
+    if (waiting)
+        drained = false;        // the bytes came before their read event
     return PendingSize(this) + waiting;
 }
 

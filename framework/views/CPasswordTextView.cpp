@@ -2,12 +2,12 @@
 // unwiped: every change builds the new password in a fresh handle and wipes the old one.
 #include "CPasswordTextView.h"
 
-#include "CScrollerView.h"
 #include "UClipboard.h"
 #include "UError.h"
 #include "UGraphics.h"
 #include "UMemory.h"
 #include "UText.h"
+#include "UTextField.h"
 #include "UTimer.h"
 
 namespace {
@@ -303,19 +303,7 @@ void CPasswordTextView::TextDrawHandler(SEditText* inText, const SRect& inRect)
 CScrollerView* MakePasswordBoxView(CViewHandler* inHandler, const SRect& inBounds, Uint16 inOptions,
                                    CPasswordTextView** outView)
 {
-    CScrollerView* scroller = new CScrollerView(inHandler, inBounds, inOptions, 2);
-    CPasswordTextView* view = nullptr;
-    try {
-        scroller->SetCanFocus(true);
-        view = new CPasswordTextView(scroller, SRect(0, 0, scroller->GetVisibleContentWidth(),
-                                                     scroller->GetVisibleContentHeight()));
-        view->SetCanFocus(true);
-        view->SetVisible(true);
-    } catch (...) {
-        delete scroller;
-        throw;
-    }
-    if (outView)
-        *outView = view;
-    return scroller;
+    return MakeFieldBox(inHandler, inBounds, inOptions, outView, [](CScrollerView* inScroller, const SRect& inContent) {
+        return new CPasswordTextView(inScroller, inContent);
+    });
 }

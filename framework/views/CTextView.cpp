@@ -1,9 +1,9 @@
 // The text field over the text engine, and the scrolled text box (twin: CTextView.h).
 #include "CTextView.h"
 
-#include "CScrollerView.h"
 #include "UError.h"
 #include "UText.h"
+#include "UTextField.h"
 #include "UTimer.h"
 
 CTextView::CTextView(CViewHandler* inHandler, const SRect& inBounds, Uint16 inMargin)
@@ -251,20 +251,9 @@ void CTextView::TextScreenDeltaHandler(SEditText* inText, Int32& outH, Int32& ou
 CScrollerView* MakeTextBoxView(CViewHandler* inHandler, const SRect& inBounds, Uint16 inOptions,
                                CTextView** outView)
 {
-    CScrollerView* scroller = new CScrollerView(inHandler, inBounds, inOptions, 2);
-    CTextView* view = nullptr;
-    try {
-        scroller->SetCanFocus(true);
-        view = new CTextView(scroller, SRect(0, 0, scroller->GetVisibleContentWidth(),
-                                             scroller->GetVisibleContentHeight()), 0);
-        view->SetCanFocus(true);
+    return MakeFieldBox(inHandler, inBounds, inOptions, outView, [](CScrollerView* inScroller, const SRect& inContent) {
+        CTextView* view = new CTextView(inScroller, inContent, 0);
         view->mSizing = sizing_MoveRight | sizing_FullHeight;
-        view->SetVisible(true);
-    } catch (...) {
-        delete scroller;
-        throw;
-    }
-    if (outView)
-        *outView = view;
-    return scroller;
+        return view;
+    });
 }

@@ -19,6 +19,12 @@ typedef void (*TEditTextDrawProc)(SEditText* inText, const SRect& inRect);
 // The offset that turns text coordinates into screen coordinates.
 typedef void (*TEditTextScreenDeltaProc)(SEditText* inText, Int32& outH, Int32& outV);
 
+// Opens the web address around the start offset of a text in the user's browser; true, with the
+// address's range, when it did. A Control-click in a text goes through it; while none is set, a
+// Control-click is a plain click. The application sets the system's own.
+typedef bool (*TLaunchURLProc)(const void* inText, Uint32 inTextSize, Uint32* ioStart, Uint32* outEnd);
+extern TLaunchURLProc gLaunchURLProc;
+
 class UEditText {
 public:
     // --- the record (a null record fails (1,2) unless said otherwise)

@@ -164,6 +164,22 @@ void UnitAround(SEditText* inText, Uint32 inOffset, bool inLine, Uint32& outStar
     outEnd = outStart + length;
 }
 
+// The range handed on is the selection when the click lies inside it, else the clicked offset;
+// an opened address becomes the selection.
+void LaunchURLAt(SEditText* inText, Uint32 inOffset)
+{
+    const bool inSelection = inText->selStart <= inOffset && inOffset < inText->selEnd;
+    Uint32 start = inSelection ? inText->selStart : inOffset;
+    Uint32 end = inSelection ? inText->selEnd : inOffset;
+    bool opened;
+    {
+        StHdlLock text(inText->text);
+        opened = gLaunchURLProc(text.Data(), inText->textSize, &start, &end);
+    }
+    if (opened)
+        SelectAndRedraw(inText, start, end);
+}
+
 void DrawCaret(TImageObj* inImage, const SRect& inRect)
 {
     UGraphics::SetInkColor(inImage, color_Black);
@@ -171,6 +187,8 @@ void DrawCaret(TImageObj* inImage, const SRect& inRect)
 }
 
 }  // namespace
+
+TLaunchURLProc gLaunchURLProc = nullptr;
 
 // --- selection and caret
 
@@ -549,6 +567,10 @@ void UEditText::MouseDown(SEditText* inText, const SMouseMsgData& inMsg)
     if (IsEmpty(inText) || !(inText->flags2 & editFlag2_Selectable))
         return;
     Uint32 o = IntPointToOffset(inText, inMsg.loc);
+    if ((inMsg.mods & mod_Control) && gLaunchURLProc) {
+        LaunchURLAt(inText, o);
+        return;
+    }
 
     Uint32 t = UDateTime::GetMilliseconds();
     bool repeat = t < inText->lastClickTime + UMouse::GetDoubleClickTime() && o == inText->lastClickOffset;

@@ -1,85 +1,16 @@
 // Malformed input through the file unit's parsers: truncated, bit-flipped and length-inflated streams, resume
 // records, path data and listings, each read from memory that ends at a page the process may not touch.
+#include "GuardedBytes.h"
 #include "UFileSysScratch.h"
 
-#include "Win32(W).h"
-
-#include <cstdio>
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace {
 
-// Bytes placed so that they end where an inaccessible page begins: reading or writing one
-// byte beyond them ends the test program.
-class GuardedBytes {
-public:
-    GuardedBytes()
-    {
-        SYSTEM_INFO info;
-        ::GetSystemInfo(&info);
-        mPage = info.dwPageSize;
-        mBase = static_cast<Uint8*>(::VirtualAlloc(nullptr, 2 * mPage, MEM_COMMIT, PAGE_READWRITE));
-        DWORD old;
-        ::VirtualProtect(mBase + mPage, mPage, PAGE_NOACCESS, &old);
-    }
-    ~GuardedBytes() { ::VirtualFree(mBase, 0, MEM_RELEASE); }
-    GuardedBytes(const GuardedBytes&) = delete;
-    GuardedBytes& operator=(const GuardedBytes&) = delete;
-
-    Uint8* Place(const std::string& inBytes)
-    {
-        const size_t n = inBytes.size() < mPage ? inBytes.size() : mPage;
-        Uint8* at = mBase + mPage - n;
-        std::memcpy(at, inBytes.data(), n);
-        return at;
-    }
-    Uint8* Room(Uint32 inSize) { return mBase + mPage - inSize; }
-
-private:
-    Uint32 mPage;
-    Uint8* mBase;
-};
-
-class Mutator {
-public:
-    explicit Mutator(Uint32 inSeed) : mRandom(inSeed) {}
-
-    Uint32 Below(Uint32 inLimit) { return inLimit ? mRandom() % inLimit : 0; }
-
-    // Truncated, bit-flipped or with a 16- or 32-bit field blown up, or several of these.
-    std::string Mutate(std::string inBytes)
-    {
-        const Uint32 rounds = 1 + Below(3);
-        for (Uint32 r = 0; r < rounds && !inBytes.empty(); r++) {
-            switch (Below(4)) {
-                case 0:
-                    inBytes.resize(Below(Uint32(inBytes.size())));
-                    break;
-                case 1:
-                    for (Uint32 i = 1 + Below(4); i > 0; i--)
-                        inBytes[Below(Uint32(inBytes.size()))] ^= char(1 << Below(8));
-                    break;
-                case 2:
-                    if (inBytes.size() >= 4) {
-                        static const Uint32 kSizes[] = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x10000, 600, 1};
-                        Uint8* p = (Uint8*)&inBytes[Below(Uint32(inBytes.size()) - 3)];
-                        WriteBE32(p, kSizes[Below(6)]);
-                    }
-                    break;
-                default:
-                    if (inBytes.size() >= 2)
-                        WriteBE16(&inBytes[Below(Uint32(inBytes.size()) - 1)], Uint16(0xFFFF - Below(3)));
-                    break;
-            }
-        }
-        return inBytes;
-    }
-
-private:
-    std::mt19937 mRandom;
-};
+// Lengths near the sent file's own and at the limits.
+const std::vector<Uint32> kSizes32 = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x10000, 600, 1};
+const std::vector<Uint16> kSizes16 = {0xFFFF, 0xFFFE, 0xFFFD};
 
 std::string BE32(Uint32 inValue)
 {
@@ -99,35 +30,9 @@ bool IsStreamError(SErrorCode inFailure)
            || inFailure == kErrBadSize || inFailure == kNothingRaised;
 }
 
-// A touch of the guard page ends the program at once with a sentence, rather than
-// waiting for the system's crash handling.
-LONG WINAPI ReportOutOfBounds(EXCEPTION_POINTERS* inInfo)
-{
-    std::fprintf(stderr, "exception %08lx: memory outside the data was touched\n",
-                 inInfo->ExceptionRecord->ExceptionCode);
-    std::fflush(stderr);
-    ::TerminateProcess(::GetCurrentProcess(), 3);
-    return EXCEPTION_EXECUTE_HANDLER;
-}
-
 } // namespace
 
-class MalformedInput : public ScratchFolder {
-protected:
-    void SetUp() override
-    {
-        ScratchFolder::SetUp();
-        mPrevious = ::SetUnhandledExceptionFilter(ReportOutOfBounds);
-    }
-    void TearDown() override
-    {
-        ::SetUnhandledExceptionFilter(mPrevious);
-        ScratchFolder::TearDown();
-    }
-
-private:
-    LPTOP_LEVEL_EXCEPTION_FILTER mPrevious = nullptr;
-};
+class MalformedInput : public ScratchFolder {};
 
 TEST_F(MalformedInput, StreamsEndInTheirErrorsAndWriteOnlyWhatArrived)
 {
@@ -135,7 +40,7 @@ TEST_F(MalformedInput, StreamsEndInTheirErrorsAndWriteOnlyWhatArrived)
                              + "a.txt" + std::string(2, '\0');
     const std::string valid = "FILP" + std::string("\0\x01", 2) + std::string(16, '\0') + std::string("\0\x02", 2)
                               + Fork("INFO", info) + Fork("MACR", "resource") + Fork("DATA", std::string(40, 'd'));
-    Mutator mutator(20240611);
+    Mutator mutator(20240611, kSizes32, kSizes16);
     GuardedBytes guarded;
     MakeFile("out");
     StFileSysRef ref(Ref("out"));
@@ -164,7 +69,7 @@ TEST_F(MalformedInput, ResumeRecordsEndInTheirErrorsOrABoundedStream)
     MakeFile("sent.txt", std::string(600, 's'));
     const std::string valid = "RFLT" + std::string("\0\x01", 2) + std::string(34, '\0') + std::string("\0\x02", 2)
                               + "DATA" + BE32(100) + std::string(8, '\0');
-    Mutator mutator(7);
+    Mutator mutator(7, kSizes32, kSizes16);
     GuardedBytes guarded;
     StFileSysRef ref(Ref("sent.txt"));
     std::vector<Uint8> buffer(4096);
@@ -195,7 +100,7 @@ TEST_F(MalformedInput, PathDataIsReadAndWrittenWithinItsBounds)
     MakeFolder("a");
     MakeFolder("a\\b");
     MakeFolder("-ON");
-    Mutator mutator(99);
+    Mutator mutator(99, kSizes32, kSizes16);
     GuardedBytes guarded;
     char name[256];
     StFileSysRef folder(Ref(""));
@@ -223,7 +128,7 @@ TEST_F(MalformedInput, PathDataIsReadAndWrittenWithinItsBounds)
 
         // Appending an element never writes past the room.
         const Uint32 room = size + mutator.Below(8);
-        Uint8* grown = guarded.Room(room);
+        Uint8* grown = guarded.Tail(room);
         std::memcpy(grown, data.data(), size);
         const auto appended = RaisedBy([&] { UFileSys::AppendToPath(grown, size, room, "name", 4, 0); });
         ASSERT_TRUE(appended.type == 0 || appended.type == 1) << i;
@@ -249,7 +154,7 @@ TEST_F(MalformedInput, PathDataIsReadAndWrittenWithinItsBounds)
         for (char& c : text)
             c = "/./a"[mutator.Below(4)];
         const Uint32 room = mutator.Below(30);
-        Uint8* out = guarded.Room(room);
+        Uint8* out = guarded.Tail(room);
         const Uint32 size = UFileSys::ConvertUrlToPathData(guarded.Place(text), Uint32(text.size()), out, room);
         ASSERT_LE(size, room);
     }

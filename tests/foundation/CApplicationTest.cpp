@@ -5,9 +5,11 @@
 #include "CWindow.h"
 #include "UApplication.h"
 #include "UApplication(W).h"
+#include "UEditText.h"
 #include "UError.h"
 #include "UFileSys.h"
 #include "UTimer.h"
+#include "UTransport.h"
 
 #include <cstring>
 #include <string>
@@ -205,6 +207,15 @@ TEST(AppObjectLifetime, DestroyingTheApplicationLeavesNoReceiver)
     EXPECT_EQ(gApplication, nullptr);
     UApplication::PostMessage(msg_UserQuit, nullptr, 0, 0);
     UApplication::Process();   // no receiver any more: dropped
+}
+
+TEST(AppObjectLifetime, ControlClicksInTextOpenAddressesThroughTheTransportWhileItLives)
+{
+    {
+        CApplication app;
+        EXPECT_EQ(gLaunchURLProc, &UTransport::LaunchURL);
+    }
+    EXPECT_EQ(gLaunchURLProc, nullptr);
 }
 
 } // namespace

@@ -475,6 +475,9 @@ TEST_F(NativeWindow, DisposingRevokesTheDropTarget)
     } target;
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
     TWindowObj* w = UWindow::New(SRect(100, 100, 300, 200), windowLayer_Document, 0, 0);
+    // the window comes with the framework's own target: this one replaces it
+    ASSERT_EQ(::RegisterDragDrop(H(w), &target), DRAGDROP_E_ALREADYREGISTERED);
+    ASSERT_EQ(::RevokeDragDrop(H(w)), S_OK);
     ASSERT_EQ(::RegisterDragDrop(H(w), &target), S_OK);
     EXPECT_GT(target.mRefs, 1u);
     UWindow::Dispose(w);

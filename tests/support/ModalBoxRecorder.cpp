@@ -1,6 +1,8 @@
 // The test programs' modal-box hook: records each box instead of showing it; see ModalBoxRecorder.h.
 #include "ModalBoxRecorder.h"
 
+#include <algorithm>
+
 namespace ModalBoxRecorder {
 
 SRecordedBox& Last()
@@ -9,9 +11,16 @@ SRecordedBox& Last()
     return sLast;
 }
 
+SRecordedDialog& LastDialog()
+{
+    static SRecordedDialog sLast;
+    return sLast;
+}
+
 void Reset()
 {
     Last() = SRecordedBox();
+    LastDialog() = SRecordedDialog();
 }
 
 Int32 Answer(const char* inTitle, const char* inText, Uint32 inStyle)
@@ -22,6 +31,18 @@ Int32 Answer(const char* inTitle, const char* inText, Uint32 inStyle)
     box.text = inText ? inText : "";
     box.style = inStyle;
     return 1;
+}
+
+Int32 AnswerDialog(Uint32 inKind, const Uint8*, void* ioValue, Uint32 inValueSize)
+{
+    SRecordedDialog& dialog = LastDialog();
+    ++dialog.count;
+    dialog.kind = inKind;
+    const Uint8* value = static_cast<const Uint8*>(ioValue);
+    dialog.given.assign(value, value + inValueSize);
+    if (dialog.answer == 1 && dialog.reply.size() == inValueSize)
+        std::copy(dialog.reply.begin(), dialog.reply.end(), static_cast<Uint8*>(ioValue));
+    return dialog.answer;
 }
 
 } // namespace ModalBoxRecorder

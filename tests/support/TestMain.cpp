@@ -1,4 +1,4 @@
-// Entry point of every test program: GoogleTest over the framework, with modal boxes answered by a recorder.
+// Entry point of every test program: GoogleTest over the framework, with modal boxes and dialogs answered by a recorder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,6 +74,7 @@ private:
 int main(int argc, char** argv)
 {
     gModalBoxProc = ModalBoxRecorder::Answer;
+    gModalDialogProc = ModalBoxRecorder::AnswerDialog;
     testing::InitGoogleTest(&argc, argv);
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
     if (testing::TestEventListener* printer = listeners.default_result_printer())

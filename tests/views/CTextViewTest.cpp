@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "CScrollerView.h"
 #include "CTextView.h"
@@ -101,6 +102,125 @@ TEST_F(TextViewTest, PastedTextIsStoredInMacintoshRoman)
     mView->ChangeState(viewState_Focus);
     EXPECT_TRUE(mView->KeyDown(Key('V', 'v', mod_Control)));
     EXPECT_EQ(Text(), "Z\x8E" "ro");
+}
+
+namespace {
+
+// What a Control-click handed to the launcher, and what the launcher answers.
+struct SLaunch {
+    int calls = 0;
+    std::string text;
+    Uint32 start = 0, end = 0;
+    bool opens = true;
+    Uint32 openStart = 0, openEnd = 0;
+};
+SLaunch gLaunch;
+
+bool RecordLaunch(const void* inText, Uint32 inTextSize, Uint32* ioStart, Uint32* outEnd)
+{
+    gLaunch.calls++;
+    gLaunch.text.assign(static_cast<const char*>(inText), inTextSize);
+    gLaunch.start = *ioStart;
+    gLaunch.end = *outEnd;
+    if (gLaunch.opens) {
+        *ioStart = gLaunch.openStart;
+        *outEnd = gLaunch.openEnd;
+    }
+    return gLaunch.opens;
+}
+
+// "at http://h.test/p ok": the address runs from 3 to 18.
+class ControlClick : public TextViewTest {
+protected:
+    void SetUp() override
+    {
+        TextViewTest::SetUp();
+        gLaunch = SLaunch();
+        gLaunch.openStart = 3;
+        gLaunch.openEnd = 18;
+        mView->SetText(kText, sizeof(kText) - 1);
+    }
+    void TearDown() override
+    {
+        gLaunchURLProc = nullptr;
+        TextViewTest::TearDown();
+    }
+
+    // A point inside the character at the offset, and the offset the engine reads there.
+    SPoint At(Uint32 inOffset, Uint32& outOffset)
+    {
+        const SPoint p = UEditText::IntOffsetToPoint(mView->mText, inOffset);
+        const SPoint at(p.h + 1, p.v + 3);
+        outOffset = UEditText::IntPointToOffset(mView->mText, at);
+        return at;
+    }
+    void Click(const SPoint& inAt, Uint16 inMods)
+    {
+        mView->MouseDown(Mouse(inAt.h, inAt.v, mouseButton_Left, inMods));
+        mView->MouseMove(Mouse(kMoveTo.h, kMoveTo.v));   // would extend a selection being tracked
+        mView->MouseUp(Mouse(kMoveTo.h, kMoveTo.v));
+    }
+    std::pair<Uint32, Uint32> Selection()
+    {
+        Uint32 s, e;
+        UEditText::GetSelect(mView->mText, s, e);
+        return {s, e};
+    }
+
+    static constexpr char kText[] = "at http://h.test/p ok";
+    const SPoint kMoveTo = SPoint(1, 3);
+};
+
+}  // namespace
+
+TEST_F(ControlClick, HandsTheTextAndTheClickedOffsetOnAndSelectsTheOpenedAddress)
+{
+    gLaunchURLProc = RecordLaunch;
+    Uint32 o;
+    const SPoint at = At(10, o);
+    ASSERT_GT(o, 3u);
+    ASSERT_LT(o, 18u);
+    Click(at, mod_Control);
+    ASSERT_EQ(gLaunch.calls, 1);
+    EXPECT_EQ(gLaunch.text, kText);
+    EXPECT_EQ(gLaunch.start, o);
+    EXPECT_EQ(gLaunch.end, o);
+    EXPECT_EQ(Selection(), std::make_pair(3u, 18u)) << "no tracking follows the click";
+}
+
+TEST_F(ControlClick, InsideTheSelectionHandsTheSelectionOn)
+{
+    gLaunchURLProc = RecordLaunch;
+    UEditText::SetSelect(mView->mText, 5, 14);
+    Uint32 o;
+    const SPoint at = At(9, o);
+    ASSERT_GE(o, 5u);
+    ASSERT_LT(o, 14u);
+    Click(at, mod_Control);
+    ASSERT_EQ(gLaunch.calls, 1);
+    EXPECT_EQ(gLaunch.start, 5u);
+    EXPECT_EQ(gLaunch.end, 14u);
+}
+
+TEST_F(ControlClick, NothingOpenedLeavesTheSelection)
+{
+    gLaunchURLProc = RecordLaunch;
+    gLaunch.opens = false;
+    UEditText::SetSelect(mView->mText, 19, 21);
+    Uint32 o;
+    Click(At(1, o), mod_Control);
+    EXPECT_EQ(gLaunch.calls, 1);
+    EXPECT_EQ(Selection(), std::make_pair(19u, 21u));
+}
+
+TEST_F(ControlClick, WithoutALauncherIsAPlainClick)
+{
+    Uint32 o;
+    const SPoint at = At(10, o);
+    const Uint32 moved = UEditText::IntPointToOffset(mView->mText, kMoveTo);
+    ASSERT_LT(moved, o);
+    Click(at, mod_Control);
+    EXPECT_EQ(Selection(), std::make_pair(moved, o)) << "the press set the anchor and the move extended it";
 }
 
 TEST(TextBox, TheTextGrowsALineAtATimeAndTheScrollerFollowsTheCaret)

@@ -1,0 +1,122 @@
+// Decoding speed: one large JPEG and one large GIF through the decoders, and the same files
+// through the independent decoders djpeg and giftopnm (started as Unix programs), best of runs.
+#include "Win32(W).h"
+
+#include "CDecompressGif.h"
+#include "CDecompressJpeg.h"
+#include "UGraphics.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const int kRuns = 7;
+
+// Makes the pictures and times the independent decoders, each run writing its wall time.
+const char* const kScript = R"(set -u
+out=$1
+exec </dev/null >/dev/null 2>&1
+mkdir -p "$out" && cd "$out" || exit 1
+rm -f status djpeg.times giftopnm.times
+convert-im6.q16 rose: -resize '2400x1600!' -attenuate 0.3 +noise Gaussian big.ppm
+cjpeg -quality 90 big.ppm > big.jpg
+convert-im6.q16 big.ppm -colors 256 big.gif
+TIMEFORMAT=%R
+for i in $(seq 7); do { time djpeg -pnm big.jpg > /dev/null; } 2>> djpeg.times; done
+for i in $(seq 7); do { time giftopnm big.gif > /dev/null; } 2>> giftopnm.times; done
+echo ready > status
+)";
+
+std::string WindowsPath(const std::string& inUnixPath)
+{
+    std::string out = "Z:";
+    for (char c : inUnixPath)
+        out += c == '/' ? '\\' : c;
+    return out;
+}
+
+std::string ReadFile(const std::string& inUnixPath)
+{
+    std::ifstream in(WindowsPath(inUnixPath), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+double BestOf(const std::string& inTimes)
+{
+    std::istringstream in(inTimes);
+    double best = 1e9;
+    for (double t; in >> t; )
+        best = t < best ? t : best;
+    return best * 1000.0;
+}
+
+bool RunScript(const std::string& inFolder)
+{
+    const std::string script = inFolder + ".sh";
+    // a status left by an earlier run must not pass for this one's
+    ::DeleteFileA(WindowsPath(inFolder + "/status").c_str());
+    std::ofstream(WindowsPath(script), std::ios::binary) << kScript;
+    std::string cmd = "/bin/bash " + script + " " + inFolder;
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessA("/bin/bash", &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    // a Unix process gives Wine no handle: the script reports through its status file
+    for (int i = 0; i < 6000 && ReadFile(inFolder + "/status").empty(); i++)
+        ::Sleep(100);
+    return !ReadFile(inFolder + "/status").empty();
+}
+
+template <class TDecoder>
+double DecodeMs(const std::string& inBytes)
+{
+    LARGE_INTEGER freq, start, end;
+    ::QueryPerformanceFrequency(&freq);
+    double best = 1e9;
+    for (int run = 0; run < kRuns; run++) {
+        ::QueryPerformanceCounter(&start);
+        {
+            TDecoder decoder(Uint32(inBytes.size()), true);
+            while (!decoder.IsComplete())
+                decoder.Decompress(inBytes.data(), Uint32(inBytes.size()));
+        }
+        ::QueryPerformanceCounter(&end);
+        double ms = double(end.QuadPart - start.QuadPart) * 1000.0 / double(freq.QuadPart);
+        best = ms < best ? ms : best;
+    }
+    return best;
+}
+
+} // namespace
+
+int main()
+{
+    UGraphics::Init();
+    char cwd[MAX_PATH];
+    ::GetCurrentDirectoryA(sizeof(cwd), cwd);
+    std::string folder;
+    for (char c : std::string(cwd).substr(2))
+        folder += c == '\\' ? '/' : c;
+    folder += "/bench-decode";
+    if (!RunScript(folder)) {
+        std::printf("the pictures could not be made in %s\n", folder.c_str());
+        return 1;
+    }
+    const std::string jpeg = ReadFile(folder + "/big.jpg"), gif = ReadFile(folder + "/big.gif");
+    const double ourJpeg = DecodeMs<CDecompressJpeg>(jpeg), ourGif = DecodeMs<CDecompressGif>(gif);
+    const double djpeg = BestOf(ReadFile(folder + "/djpeg.times"));
+    const double giftopnm = BestOf(ReadFile(folder + "/giftopnm.times"));
+    std::printf("2400 x 1600 pictures, best of %d runs\n", kRuns);
+    std::printf("JPEG (%u bytes): decoder %.1f ms, djpeg %.1f ms: %.2f x (target at most 1.1)\n",
+                unsigned(jpeg.size()), ourJpeg, djpeg, ourJpeg / djpeg);
+    std::printf("GIF  (%u bytes): decoder %.1f ms, giftopnm %.1f ms: %.2f x (target at most 1.0)\n",
+                unsigned(gif.size()), ourGif, giftopnm, ourGif / giftopnm);
+    return 0;
+}
