@@ -1,11 +1,15 @@
-// Native half of the pixel copies of UGraphics.h for the fuzz build: every image is one
-// 64 by 64 surface in memory, and a copy reads each source row the system would be handed;
-// twin of UGraphicsImage(W).cpp.
+// Native half of the offscreen images and pixel copies of UGraphics.h for the fuzz build: an
+// offscreen image is its size alone, drawing without one goes to a 64 by 64 surface in memory,
+// and a copy reads each source row the system would be handed; twin of UGraphicsImage(W).cpp.
 #include "UGraphics.h"
 #include "UPixmap.h"
 #include "UError.h"
 
 #include <cstring>
+
+struct TImageObj {
+    Uint32 width, height;
+};
 
 namespace {
 
@@ -14,6 +18,12 @@ Uint8 sSurface[kSurfaceSize * kSurfaceSize * 4];
 volatile Uint8 sRead;
 
 const SRect kSurfaceBounds(0, 0, kSurfaceSize, kSurfaceSize);
+
+// An image's own rectangle; a null image stands for the surface.
+SRect ImageBounds(TImageObj* inImage)
+{
+    return inImage ? SRect(0, 0, Int32(inImage->width), Int32(inImage->height)) : kSurfaceBounds;
+}
 
 SRect PixmapBounds(const SPixmap& inPixmap)
 {
@@ -32,6 +42,49 @@ void UGraphics::DrawMissingPicture(TImageObj*, const SRect&)
 {
 }
 
+// --- offscreen images
+
+TImageObj* UGraphics::NewCompatibleImage(Uint32 inWidth, Uint32 inHeight)
+{
+    return new TImageObj{inWidth, inHeight};
+}
+
+void UGraphics::DisposeImage(TImageObj* inImage)
+{
+    delete inImage;
+}
+
+// Reading the size lets the sanitizer see an image used after it was disposed of.
+void UGraphics::LockImage(TImageObj* inImage)
+{
+    sRead = Uint8(ImageBounds(inImage).right);
+}
+
+void UGraphics::UnlockImage(TImageObj* inImage)
+{
+    sRead = Uint8(ImageBounds(inImage).right);
+}
+
+void UGraphics::SetInkColor(TImageObj* inImage, const SColor&)
+{
+    sRead = Uint8(ImageBounds(inImage).right);
+}
+
+void UGraphics::FillRect(TImageObj* inImage, const SRect&)
+{
+    sRead = Uint8(ImageBounds(inImage).right);
+}
+
+// --- pixel copies
+
+void UGraphics::CopyPixels(TImageObj* inDest, const SPoint& inDestPt, TImageObj* inSource, const SPoint& inSourcePt,
+                           Uint32 inWidth, Uint32 inHeight, Uint32)
+{
+    SPoint dst = inDestPt, src = inSourcePt;
+    Uint32 w = inWidth, h = inHeight;
+    ValidateCopyRects(ImageBounds(inDest), ImageBounds(inSource), dst, src, w, h);
+}
+
 void UGraphics::CopyPixels(TImageObj* inDest, const SPoint& inDestPt, const SPixmap& inPixmap,
                            const SPoint& inSourcePt, Uint32 inWidth, Uint32 inHeight, Uint32)
 {
@@ -41,7 +94,7 @@ void UGraphics::CopyPixels(TImageObj* inDest, const SPoint& inDestPt, const SPix
     }
     SPoint dst = inDestPt, src = inSourcePt;
     Uint32 w = inWidth, h = inHeight;
-    if (!ValidateCopyRects(kSurfaceBounds, PixmapBounds(inPixmap), dst, src, w, h))
+    if (!ValidateCopyRects(ImageBounds(inDest), PixmapBounds(inPixmap), dst, src, w, h))
         return;
     const Uint8* rows = static_cast<const Uint8*>(inPixmap.data) + Uint64(src.v) * inPixmap.rowBytes;
     Uint8 sum = 0;
