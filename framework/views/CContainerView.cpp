@@ -139,21 +139,8 @@ bool CContainerView::SetBounds(const SRect& inBounds)
     const Int32 dw = mBounds.GetWidth() - oldWidth, dh = mBounds.GetHeight() - oldHeight;
     if (dw == 0 && dh == 0)
         return true;
-    for (Uint32 i = 1; i <= mViewList.mCount; i++) {
-        CView* child = mViewList.GetItem(i);
-        if (!child->mSizing)
-            continue;
-        SRect r = child->mBounds;
-        if (child->mSizing & sizing_MoveLeft)
-            r.left += dw;
-        if (child->mSizing & sizing_MoveRight)
-            r.right += dw;
-        if (child->mSizing & sizing_MoveTop)
-            r.top += dh;
-        if (child->mSizing & sizing_MoveBottom)
-            r.bottom += dh;
-        child->SetBounds(r);
-    }
+    for (Uint32 i = 1; i <= mViewList.mCount; i++)
+        FollowHolderSize(mViewList.GetItem(i), dw, dh);
     return true;
 }
 

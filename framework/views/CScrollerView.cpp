@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "StDrawState.h"
 #include "UControls.h"
 #include "UDragAndDrop.h"
 #include "UGraphics.h"
@@ -23,29 +24,6 @@ const Uint32 kPageRepeatMillisecs = 100;
 const Uint32 kScrollToEnd = 0xFFFFFFFF;
 const Uint16 kAlignInside = align_InsideHoriz | align_InsideVert;
 const Uint16 kAlignOnlyWhenHidden = 0x200;
-
-// Keeps the clip and the drawing origin of an image and puts both back.
-class StDrawState {
-public:
-    explicit StDrawState(TImageObj* inImage) : mImage(inImage), mClip(URegion::New())
-    {
-        UGraphics::GetClip(mImage, mClip);
-        UGraphics::GetOrigin(mImage, mOrigin);
-    }
-    ~StDrawState()
-    {
-        UGraphics::SetOrigin(mImage, mOrigin);
-        UGraphics::SetClip(mImage, mClip);
-        URegion::Dispose(mClip);
-    }
-    StDrawState(const StDrawState&) = delete;
-    StDrawState& operator=(const StDrawState&) = delete;
-
-private:
-    TImageObj* mImage;
-    TRegionObj* mClip;
-    SPoint mOrigin;
-};
 
 bool AnyButtonDown(const CView& inView)
 {

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "StDrawState.h"
 #include "UError.h"
 #include "UGraphics.h"
 #include "URegion.h"
@@ -30,29 +31,6 @@ void Line(TImageObj* inImage, const SColor& inColor, Int32 x1, Int32 y1, Int32 x
     UGraphics::SetInkColor(inImage, inColor);
     UGraphics::DrawLine(inImage, SLine(x1, y1, x2, y2));
 }
-
-// Keeps the clip and the drawing origin of an image and puts both back.
-class StDrawState {
-public:
-    explicit StDrawState(TImageObj* inImage) : mImage(inImage), mClip(URegion::New())
-    {
-        UGraphics::GetClip(mImage, mClip);
-        UGraphics::GetOrigin(mImage, mOrigin);
-    }
-    ~StDrawState()
-    {
-        UGraphics::SetOrigin(mImage, mOrigin);
-        UGraphics::SetClip(mImage, mClip);
-        URegion::Dispose(mClip);
-    }
-    StDrawState(const StDrawState&) = delete;
-    StDrawState& operator=(const StDrawState&) = delete;
-
-private:
-    TImageObj* mImage;
-    TRegionObj* mClip;
-    SPoint mOrigin;
-};
 
 } // namespace
 
@@ -628,21 +606,8 @@ bool CTabbedView::SetBounds(const SRect& inBounds)
     const Int32 dw = mBounds.GetWidth() - oldWidth, dh = mBounds.GetHeight() - oldHeight;
     if (dw == 0 && dh == 0)
         return true;
-    for (Uint16 tab = 1; tab <= mTabCount; tab++) {
-        CView* view = GetRecord(tab).view;
-        if (!view || !view->mSizing)
-            continue;
-        SRect r = view->mBounds;
-        if (view->mSizing & sizing_MoveLeft)
-            r.left += dw;
-        if (view->mSizing & sizing_MoveRight)
-            r.right += dw;
-        if (view->mSizing & sizing_MoveTop)
-            r.top += dh;
-        if (view->mSizing & sizing_MoveBottom)
-            r.bottom += dh;
-        view->SetBounds(r);
-    }
+    for (Uint16 tab = 1; tab <= mTabCount; tab++)
+        FollowHolderSize(GetRecord(tab).view, dw, dh);
     return true;
 }
 

@@ -82,6 +82,22 @@ void CView::SetHandler(CViewHandler* inHandler)
 
 // --- bounds, visibility and state
 
+void FollowHolderSize(CView* inView, Int32 inDeltaWidth, Int32 inDeltaHeight)
+{
+    if (!inView || !inView->mSizing)
+        return;
+    SRect r = inView->mBounds;
+    if (inView->mSizing & sizing_MoveLeft)
+        r.left += inDeltaWidth;
+    if (inView->mSizing & sizing_MoveRight)
+        r.right += inDeltaWidth;
+    if (inView->mSizing & sizing_MoveTop)
+        r.top += inDeltaHeight;
+    if (inView->mSizing & sizing_MoveBottom)
+        r.bottom += inDeltaHeight;
+    inView->SetBounds(r);
+}
+
 bool CView::SetBounds(const SRect& inBounds)
 {
     if (inBounds == mBounds)

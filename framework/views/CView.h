@@ -171,3 +171,6 @@ protected:
 private:
     void ReleaseTooltipCapture();
 };
+
+// Moves the edges of a view that its sizing bits name by its holder's change in size.
+void FollowHolderSize(CView* inView, Int32 inDeltaWidth, Int32 inDeltaHeight);
