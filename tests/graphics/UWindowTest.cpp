@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "RaisedBy.h"
 #include "OwnDesktop.h"
+#include "RaisedBy.h"
 #include "RunLoop.h"
 #include "UApplication.h"
 #include "UGraphics.h"

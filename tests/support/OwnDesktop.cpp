@@ -1,7 +1,7 @@
-// Running a test on a desktop of its own (OwnDesktop.h).
-#include "OwnDesktop.h"
-
+// Runs a test again in a child process on a desktop of its own; twin of OwnDesktop.h.
 #include "Win32(W).h"
+
+#include "OwnDesktop.h"
 
 #include <string>
 

@@ -1,17 +1,16 @@
-// Tests that depend on the foreground window, which belongs to a desktop: such a test runs
-// again in a child process on a desktop of its own, where the windows of tests running beside
-// it cannot take the foreground.
+// A desktop of its own for a test that depends on the foreground, the pointer or what lies
+// under it: test programs running side by side share the default desktop and take them.
 #pragma once
 
 #include <gtest/gtest.h>
 
-// True in the child process.
+// True in the child process that runs the test on its own desktop.
 bool InOwnDesktop();
-// Runs the current test in a child process on a new desktop; its exit code.
+// Runs the current test again in a child process on a new desktop; its exit code.
 unsigned long RunInOwnDesktop();
 
-#define RUN_IN_OWN_DESKTOP()                                                  \
-    if (!InOwnDesktop()) {                                                    \
+#define RUN_IN_OWN_DESKTOP()                                                     \
+    if (!InOwnDesktop()) {                                                       \
         EXPECT_EQ(RunInOwnDesktop(), 0u) << "the run on its own desktop failed"; \
-        return;                                                               \
+        return;                                                                  \
     }
