@@ -2,11 +2,13 @@
 // from Data/quorvel.dat and from items made here (placeholders, short items, a format that
 // would write through an argument), answered through the modal seam.
 #include "UGraphics(W).h"
+#include "UWindow(W).h"
 
 #include "ViewKit.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../foundation/RezFixture.h"
 #include "CButtonView.h"
@@ -14,6 +16,7 @@
 #include "CWindow.h"
 #include "MsgBox.h"
 #include "MsgBoxFormat.h"
+#include "OwnDesktop.h"
 #include "RaisedBy.h"
 #include "UMemory.h"
 #include "URez.h"
@@ -169,6 +172,76 @@ TEST(MsgBoxText, NeitherMessageNorPictureFails)
     EXPECT_EQ(RaisedBy([&] { MakeMsgBoxWin(box); }), kErrBadArgument);
     EXPECT_EQ(RaisedBy([] { TrackMsgBoxWin(nullptr); }), kErrBadArgument);
 }
+
+// --- keys
+
+// A key as a message to the window, down then up; keypad Enter is Return marked extended.
+struct SPress {
+    UINT msg;
+    WPARAM key;
+    LPARAM flags;
+};
+const SPress kReturn = {WM_KEYDOWN, VK_RETURN, 0};
+const SPress kEnter = {WM_KEYDOWN, VK_RETURN, 1 << 24};
+const SPress kEscape = {WM_KEYDOWN, VK_ESCAPE, 0};
+const SPress kCloseBox = {WM_CLOSE, 0, 0};
+
+struct SKeysCase {
+    const char* name;
+    const char* buttons[3];
+    std::vector<SPress> presses;
+    Uint16 answer;
+};
+
+CWindow* sPressedBox = nullptr;
+const std::vector<SPress>* sPresses = nullptr;
+
+// Runs inside the box's modal loop, once the box is up. The keys go to the window as a
+// user's would: only while it is the foreground window, which the test's own desktop gives it.
+void CALLBACK PressKeys(HWND, UINT, UINT_PTR inTimer, DWORD)
+{
+    ::KillTimer(nullptr, inTimer);
+    HWND box = _WindowToHandle(sPressedBox->mWindow);
+    EXPECT_EQ(::GetForegroundWindow(), box) << "keys reach only the foreground window";
+    for (const SPress& p : *sPresses) {
+        if (p.msg == WM_CLOSE) {
+            ::SendMessageA(box, WM_CLOSE, 0, 0);
+            continue;
+        }
+        ::SendMessageA(box, WM_KEYDOWN, p.key, 1 | p.flags);
+        ::SendMessageA(box, WM_KEYUP, p.key, 1 | p.flags | (3u << 30));
+    }
+}
+
+class MsgBoxKeys : public testing::TestWithParam<SKeysCase> {};
+
+TEST_P(MsgBoxKeys, ReturnAndEnterChooseTheDefaultAndEscapeTheCancelButton)
+{
+    RUN_IN_OWN_DESKTOP();
+    const SKeysCase& c = GetParam();
+    const std::string b1 = T(c.buttons[0]), b2 = T(c.buttons[1]), b3 = T(c.buttons[2]), message = T("Go on?");
+    SMsgBox box = {};
+    box.icon = 1001;
+    box.message = P(message);
+    box.button1 = P(b1);
+    box.button2 = P(b2);
+    box.button3 = P(b3);
+    sPressedBox = MakeMsgBoxWin(box);
+    sPresses = &c.presses;
+    ::SetTimer(nullptr, 0, 100, PressKeys);
+    EXPECT_EQ(TrackMsgBoxWin(sPressedBox), c.answer);
+    delete sPressedBox;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, MsgBoxKeys, testing::Values(
+    SKeysCase{"ReturnInTwoButtons", {"OK", "Cancel", ""}, {kReturn}, 1},
+    SKeysCase{"EnterInThreeButtons", {"Send", "Discard", "Keep"}, {kEnter}, 1},
+    SKeysCase{"EscapeInTwoButtons", {"OK", "Cancel", ""}, {kEscape}, 2},
+    SKeysCase{"EscapeInThreeButtons", {"Send", "Discard", "Keep"}, {kEscape}, 3},
+    // neither ends the box: a later Return does
+    SKeysCase{"EscapeWithOnlyOK", {"", "", ""}, {kEscape, kReturn}, 1},
+    SKeysCase{"CloseBox", {"OK", "Cancel", ""}, {kCloseBox, kReturn}, 1}),
+    [](const testing::TestParamInfo<SKeysCase>& i) { return std::string(i.param.name); });
 
 // --- boxes from resource files
 
