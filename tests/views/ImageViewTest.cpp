@@ -272,6 +272,7 @@ protected:
         mView->SetVisible(true);
         while (mDecoder->Decompress(inBytes.data(), Uint32(inBytes.size())))
             mView->SetImage(0, 0);
+        mView->SetImage(0, 0);      // the window's report when the last bytes arrive
         ASSERT_TRUE(mView->FinishImage());
         mDecoder.reset();
     }
@@ -287,6 +288,15 @@ protected:
         ASSERT_NE(mView->mImageTimer, nullptr);
         UTimer::Simulate(mView->mImageTimer);
         UApplication::Process();
+    }
+
+    // Lets the real timer run until the frame is shown; false when it does not come within 2 s.
+    bool WaitForFrame(Uint16 inFrame)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (mView->mImageCount != inFrame && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+            UApplication::ProcessAndSleep();
+        return mView->mImageCount == inFrame;
     }
 
     CLogHandler mHandler;
@@ -328,7 +338,7 @@ TEST_F(AnimatedGif, AFrameWaitingForInputStopsUntilALeftClickAndSpaceToggles)
     EXPECT_FALSE(mView->mStartTimer);
     mView->MouseUp(Mouse(3, 3));
     EXPECT_TRUE(mView->mStartTimer);
-    UApplication::Process();        // the 0 ms tick: the next frame at once
+    ASSERT_TRUE(WaitForFrame(3)) << "the 0 ms tick shows the next frame at once";
     EXPECT_EQ(Shown(), "WW");
 
     mView->KeyUp(Key(key_Space));
@@ -337,7 +347,7 @@ TEST_F(AnimatedGif, AFrameWaitingForInputStopsUntilALeftClickAndSpaceToggles)
     EXPECT_EQ(Shown(), "WW");
     mView->KeyUp(Key(key_Space));
     EXPECT_TRUE(mView->mStartTimer);
-    UApplication::Process();
+    ASSERT_TRUE(WaitForFrame(1));
     EXPECT_EQ(Shown(), "RR");
 }
 
