@@ -208,6 +208,38 @@ bool CTextView::IsSelfDrag(TDragObj* inDrag)
     return UEditText::IsSelfDrag(mText, inDrag);
 }
 
+// The view's handler refuses the drag and keeps the drag-within flag; the engine then sets the
+// action it accepts.
+void CTextView::DragEnter(const SDragMsgData& inMsg)
+{
+    CView::DragEnter(inMsg);
+    UEditText::DragEnter(mText, inMsg);
+}
+
+void CTextView::DragMove(const SDragMsgData& inMsg)
+{
+    CView::DragMove(inMsg);
+    UEditText::DragMove(mText, inMsg);
+}
+
+void CTextView::DragLeave(const SDragMsgData& inMsg)
+{
+    CView::DragLeave(inMsg);
+    UEditText::DragLeave(mText, inMsg);
+}
+
+bool CTextView::Drop(const SDragMsgData& inMsg)
+{
+    if (!UEditText::Drop(mText, inMsg))
+        return false;
+    FitHeight();
+    if (!mHasChanged) {
+        mHasChanged = true;
+        Hit(hitType_Change, 1);
+    }
+    return true;
+}
+
 void CTextView::Timer(TTimerObj*)
 {
     UEditText::BlinkCaret(mText);

@@ -46,6 +46,10 @@ public:
     void KeyUp(const SKeyMsgData& inMsg) override;
     bool KeyRepeat(const SKeyMsgData& inMsg) override;
     bool IsSelfDrag(TDragObj* inDrag) override;
+    void DragEnter(const SDragMsgData& inMsg) override;
+    void DragMove(const SDragMsgData& inMsg) override;
+    void DragLeave(const SDragMsgData& inMsg) override;
+    bool Drop(const SDragMsgData& inMsg) override;
     void Timer(TTimerObj* inTimer) override;
     Uint32 GetFullHeight() override;
     bool ChangeState(Uint16 inState) override;

@@ -101,6 +101,11 @@ public:
     static void MouseEnter(SEditText* inText, const SMouseMsgData& inMsg);
     static void MouseMove(SEditText* inText, const SMouseMsgData& inMsg);
     static void MouseLeave(SEditText* inText, const SMouseMsgData& inMsg);
+    // Text dragged over the field and dropped; the drop is true when it was used.
+    static void DragEnter(SEditText* inText, const SDragMsgData& inMsg);
+    static void DragMove(SEditText* inText, const SDragMsgData& inMsg);
+    static void DragLeave(SEditText* inText, const SDragMsgData& inMsg);
+    static bool Drop(SEditText* inText, const SDragMsgData& inMsg);
     // False for null.
     static bool IsSelfDrag(SEditText* inText, TDragObj* inDrag);
 
@@ -121,6 +126,9 @@ public:
     // The area to redraw goes to the optional out rectangle; false when nothing changed.
     static bool IntSetSelect(SEditText* inText, Uint32 inStart, Uint32 inEnd, SRect* outArea);
     static void IntShowCaret(SEditText* inText, bool inShow);
+    static void IntSetDropCaret(SEditText* inText, Uint32 inOffset);
+    // Drags the selection out, from a point in text coordinates.
+    static void IntDragText(SEditText* inText, const SPoint& inStart);
     static void IntCheckCaretRect(SEditText* inText);
     static void IntCalcSelectRgn(SEditText* inText);
     static SRect IntCalcRangeRect(SEditText* inText, Uint32 inStart, Uint32 inEnd);

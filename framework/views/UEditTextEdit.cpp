@@ -4,6 +4,7 @@
 
 #include "UClipboard.h"
 #include "UDateTime.h"
+#include "UDragAndDrop.h"
 #include "UFontDesc.h"
 #include "UGraphics.h"
 #include "UMemory.h"
@@ -566,6 +567,7 @@ void UEditText::MouseDown(SEditText* inText, const SMouseMsgData& inMsg)
     CheckObject(inText);
     if (IsEmpty(inText) || !(inText->flags2 & editFlag2_Selectable))
         return;
+    inText->flags2 &= Uint8(~editFlag2_DragArmed);
     Uint32 o = IntPointToOffset(inText, inMsg.loc);
     if ((inMsg.mods & mod_Control) && gLaunchURLProc) {
         LaunchURLAt(inText, o);
@@ -582,6 +584,12 @@ void UEditText::MouseDown(SEditText* inText, const SMouseMsgData& inMsg)
     else if (repeat) {
         inText->clickCount++;
         UnitAround(inText, o, inText->clickCount > 1, inText->unitStart, inText->unitEnd);
+    } else if (UDragAndDrop::IsAvailable() && inText->selStart <= o && o < inText->selEnd) {
+        // a press inside the selection waits for the mouse to move before it drags
+        inText->dragPoint = inMsg.loc;
+        inText->flags |= editFlag_Tracking;
+        inText->flags2 |= editFlag2_DragArmed;
+        return;
     } else {
         inText->clickCount = 0;
         inText->anchor = o;
@@ -602,6 +610,12 @@ void UEditText::MouseMove(SEditText* inText, const SMouseMsgData& inMsg)
     }
     if (!tracking)
         return;
+    if (inText->flags2 & editFlag2_DragArmed) {
+        inText->flags &= Uint8(~editFlag_Tracking);
+        inText->flags2 &= Uint8(~editFlag2_DragArmed);
+        IntDragText(inText, inText->dragPoint);
+        return;
+    }
 
     Uint32 o = IntPointToOffset(inText, inMsg.loc);
     if (inText->clickCount) {
@@ -618,12 +632,17 @@ void UEditText::MouseMove(SEditText* inText, const SMouseMsgData& inMsg)
     SelectAndRedraw(inText, inText->anchor, o);
 }
 
-void UEditText::MouseUp(SEditText* inText, const SMouseMsgData&)
+void UEditText::MouseUp(SEditText* inText, const SMouseMsgData& inMsg)
 {
     CheckObject(inText);
     inText->flags &= Uint8(~editFlag_Tracking);
     if (!(inText->flags & editFlag_Editable))
         IntShowCaret(inText, false);
+    if (inText->flags2 & editFlag2_DragArmed) {
+        inText->flags2 &= Uint8(~editFlag2_DragArmed);
+        const Uint32 o = IntPointToOffset(inText, inMsg.loc);
+        SelectAndRedraw(inText, o, o);
+    }
 }
 
 void UEditText::MouseEnter(SEditText* inText, const SMouseMsgData& inMsg)
@@ -649,7 +668,138 @@ void UEditText::MouseLeave(SEditText* inText, const SMouseMsgData&)
 
 bool UEditText::IsSelfDrag(SEditText* inText, TDragObj* inDrag)
 {
-    return inText && inText->curDrag && inText->curDrag == inDrag;
+    return inText && inText->curDrag && UDragAndDrop::Equals(inText->curDrag, inDrag);
+}
+
+// --- drag and drop
+
+void UEditText::IntDragText(SEditText* inText, const SPoint& inStart)
+{
+    CheckObject(inText);
+    if (IsCaret(inText) || !inText->screenDeltaHandler)
+        return;
+    IntCheckLines(inText);
+    IntCalcSelectRgn(inText);
+    Int32 dh = 0, dv = 0;
+    inText->screenDeltaHandler(inText, dh, dv);
+
+    TDragObj* drag = UDragAndDrop::New();
+    TRegionObj* outline = nullptr;
+    try {
+        {
+            // Macintosh Roman: the drag converts text leaving the program itself
+            StHdlLock text(inText->text);
+            UDragAndDrop::AddTextFlavor(drag, 1, text.Data() + inText->selStart,
+                                        Clip(inText, inText->selEnd) - inText->selStart);
+        }
+        UMouse::SetImage(mouseImage_Standard);
+        outline = URegion::New(inText->selRgn);
+        URegion::Move(outline, dh, dv);
+        URegion::SetOutline(outline, 2, 2);
+        inText->curDrag = drag;
+        UDragAndDrop::Track(drag, SPoint(inStart.h + dh, inStart.v + dv), outline);
+        inText->curDrag = nullptr;
+        if ((inText->flags & editFlag_Editable) && UDragAndDrop::DropLocationIsTrash(drag))
+            DeleteSelection(inText);
+    } catch (...) {
+        inText->curDrag = nullptr;
+        URegion::Dispose(outline);
+        UDragAndDrop::Dispose(drag);
+        throw;
+    }
+    URegion::Dispose(outline);
+    UDragAndDrop::Dispose(drag);
+}
+
+void UEditText::IntSetDropCaret(SEditText* inText, Uint32 inOffset)
+{
+    IntCheckLines(inText);
+    const Uint32 o = Clip(inText, inOffset);
+    const bool shown = inText->flags2 & editFlag2_DropCaretShown;
+    if (shown && inText->dropOffset == o)
+        return;
+    const SRect old = inText->dropRect;
+    const SPoint p = IntOffsetToPoint(inText, o);
+    inText->dropRect = SRect(p.h, p.v, p.h + 2, p.v + inText->lineHeight);
+    inText->dropOffset = o;
+    if (shown)
+        RedrawRect(inText, old);
+    inText->flags2 |= editFlag2_DropCaretShown;
+    RedrawRect(inText, inText->dropRect);
+}
+
+void UEditText::DragEnter(SEditText* inText, const SDragMsgData& inMsg)
+{
+    CheckObject(inText);
+    inText->flags2 |= editFlag2_DragWithin;
+    IntShowCaret(inText, false);
+    DragMove(inText, inMsg);
+}
+
+void UEditText::DragMove(SEditText* inText, const SDragMsgData& inMsg)
+{
+    CheckObject(inText);
+    if (!(inText->flags & editFlag_Editable) || !UDragAndDrop::HasFlavor(inMsg.drag, flavor_Text)) {
+        UDragAndDrop::SetDragAction(inMsg.drag, dragAction_None);
+        return;
+    }
+    const Uint32 o = IntPointToOffset(inText, inMsg.loc);
+    const bool move = IsSelfDrag(inText, inMsg.drag) && !(inMsg.mods & mod_Alt);
+    UDragAndDrop::SetDragAction(inMsg.drag, move ? dragAction_Move : dragAction_Copy);
+    IntSetDropCaret(inText, o);
+}
+
+void UEditText::DragLeave(SEditText* inText, const SDragMsgData&)
+{
+    CheckObject(inText);
+    inText->flags2 &= Uint8(~editFlag2_DragWithin);
+    if (inText->flags2 & editFlag2_DropCaretShown) {
+        inText->flags2 &= Uint8(~editFlag2_DropCaretShown);
+        RedrawRect(inText, inText->dropRect);
+    }
+}
+
+bool UEditText::Drop(SEditText* inText, const SDragMsgData& inMsg)
+{
+    CheckObject(inText);
+    if (!(inText->flags2 & editFlag2_DropCaretShown))
+        return false;
+    const Uint32 dest = Clip(inText, inText->dropOffset);
+    if (IsSelfDrag(inText, inMsg.drag) && !(inMsg.mods & mod_Alt)) {
+        const Uint32 size = Clip(inText, inText->selEnd) - inText->selStart;
+        const Uint32 at = MoveText(inText, inText->selStart, size, dest, false);
+        SelectAndRedraw(inText, at, at + size);
+        return true;
+    }
+
+    THdlObj* block = UMemory::NewHandle(0);
+    try {
+        Uint32 total = 0;
+        const Uint32 count = UDragAndDrop::GetItemCount(inMsg.drag);
+        for (Uint32 i = 1; i <= count; i++) {
+            const Uint32 item = UDragAndDrop::GetItem(inMsg.drag, i);
+            const Uint32 size = UDragAndDrop::GetFlavorDataSize(inMsg.drag, item, flavor_Text);
+            if (!size)
+                continue;
+            UMemory::SetSize(block, total + size);
+            StHdlLock data(block);
+            total += UDragAndDrop::GetFlavorData(inMsg.drag, item, flavor_Text, data.Data() + total, size);
+        }
+        if (!total) {
+            UMemory::Dispose(block);
+            return false;
+        }
+        StHdlLock data(block);
+        // dropped text comes in the system's character set; the text is Macintosh Roman
+        UText::WindowsToMac(data.Data(), total, data.Data());
+        InsertText(inText, dest, data.Data(), total, false);
+        SelectAndRedraw(inText, dest, dest + total);
+    } catch (...) {
+        UMemory::Dispose(block);
+        throw;
+    }
+    UMemory::Dispose(block);
+    return true;
 }
 
 // --- drawing
@@ -665,9 +815,12 @@ void UEditText::Draw(SEditText* inText, TImageObj* inImage, const SRect& inUpdat
     const bool active = inText->flags & editFlag_Active;
     const bool caretShown = active && IsCaret(inText) && (inText->flags & editFlag_CaretShown);
 
+    const bool dropShown = inText->flags2 & editFlag2_DropCaretShown;
     if (!inText->text) {
         if (caretShown)
             DrawCaret(inImage, inText->caretRect);
+        if (dropShown)
+            DrawCaret(inImage, inText->dropRect);
         UGraphics::SetInkMode(inImage, inkMode_Copy);
         return;
     }
@@ -744,5 +897,7 @@ void UEditText::Draw(SEditText* inText, TImageObj* inImage, const SRect& inUpdat
         if (caretShown)
             DrawCaret(inImage, inText->caretRect);
     }
+    if (dropShown)
+        DrawCaret(inImage, inText->dropRect);
     UGraphics::SetInkMode(inImage, inkMode_Copy);
 }

@@ -18,12 +18,18 @@ enum {
 };
 
 enum {
-    editFlag2_Selectable = 0x01
+    editFlag2_Selectable     = 0x01,
+    editFlag2_DragArmed      = 0x02,   // a press inside the selection that may become a drag
+    editFlag2_DragWithin     = 0x04,
+    editFlag2_DropCaretShown = 0x08
 };
 
 struct SEditText {
     SRect textRect;               // the bounds inset by the margin
     SRect caretRect;
+    SRect dropRect;               // the drop caret while a drag offers text
+    Uint32 dropOffset;
+    SPoint dragPoint;             // the press that armed a drag
     TFontDescObj* font;           // null: the measuring image's default font
     Uint16 lineHeight;
     Uint8 flags;

@@ -288,6 +288,30 @@ TEST_F(EditTextTest, ClicksSelectWordsAndLines)
     EXPECT_EQ(Sel(), std::make_pair(0u, 0u)) << "an empty text ignores clicks";
 }
 
+TEST_F(EditTextTest, APressInsideTheSelectionWaitsToDrag)
+{
+    Set("alpha beta gamma", 0, 0);
+    SPoint inAlpha = CaretAt(2), inBeta = CaretAt(8), inGamma = CaretAt(13);
+    inAlpha.v += 2;
+    inBeta.v += 2;
+    inGamma.v += 2;
+
+    UEditText::SetSelect(mText, 0, 10);
+    UEditText::MouseDown(mText, Mouse(inBeta));
+    EXPECT_EQ(Sel(), std::make_pair(0u, 10u)) << "the press alone keeps the selection";
+    UEditText::MouseUp(mText, Mouse(inBeta));
+    EXPECT_EQ(Sel(), std::make_pair(8u, 8u)) << "a release without moving puts the caret there";
+
+    // moving turns the press into a drag, which a field without a screen offset cannot start;
+    // either way the press no longer selects
+    UEditText::SetSelect(mText, 0, 10);
+    UEditText::MouseDown(mText, Mouse(inAlpha));
+    UEditText::MouseMove(mText, Mouse(inGamma));
+    UEditText::MouseMove(mText, Mouse(inGamma));
+    UEditText::MouseUp(mText, Mouse(inGamma));
+    EXPECT_EQ(Sel(), std::make_pair(0u, 10u));
+}
+
 // Text from the system arrives in Windows-1252, is kept in Macintosh Roman, is drawn as the
 // system's letters and leaves in Windows-1252 again.
 TEST_F(EditTextTest, PastedAccentedTextIsStoredDrawnAndCopiedInTheRightSets)

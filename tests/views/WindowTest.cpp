@@ -1,10 +1,13 @@
 // CWindow on real Wine windows: a view tree drawn through the back buffer, mouse and keys from
 // the system reaching views, hits reaching the application's receiver or a modal loop.
+#include "UDragAndDropOle(W).h"
 #include "UGraphics(W).h"
 
 #include "ViewKit.h"
 
+#include "CTextView.h"
 #include "CWindow.h"
+#include "UEditTextRecord.h"
 #include "RaisedBy.h"
 #include "RunLoop.h"
 #include "UApplication.h"
@@ -485,6 +488,149 @@ TEST(WindowList, KnowsEveryLiveWindowAndClearsThemAll)
     gWindowList.ClearWindowList();
     EXPECT_EQ(gWindowList.mCount, 0u);
     EXPECT_EQ(CWindow::GetFront(windowLayer_Floating), nullptr);
+}
+
+// --- text dragged into a field through the window's real drop target, called directly
+
+class TextDrop : public Window {
+protected:
+    void SetUp() override
+    {
+        Window::SetUp();
+        Open();
+        mField = new CTextView(mWin->mRoot, SRect(10, 10, 310, 60), 2);
+        mField->SetVisible(true);
+        Show();
+        mDrag = UDragAndDrop::New();
+        mTarget = _DDNewDropTarget(mWin->mWindow);
+    }
+    void TearDown() override
+    {
+        if (mData)
+            mData->Release();
+        mTarget->Release();
+        _gDDData = SDragState{true};
+        mField->mText->curDrag = nullptr;
+        UDragAndDrop::Dispose(mDrag);
+        Window::TearDown();
+    }
+
+    std::string Text() const
+    {
+        std::string s(UEditText::GetTextSize(mField->mText), '\0');
+        UEditText::GetText(mField->mText, s.data(), Uint32(s.size()));
+        return s;
+    }
+    std::pair<Uint32, Uint32> Sel() const
+    {
+        Uint32 s, e;
+        UEditText::GetSelect(mField->mText, s, e);
+        return {s, e};
+    }
+
+    // The drag offers these Macintosh Roman bytes; a running drag is the field's own.
+    void Offer(const std::string& inText, bool inOwn)
+    {
+        UDragAndDrop::AddTextFlavor(mDrag, 1, inText.data(), Uint32(inText.size()));
+        mData = _DDNewDataObject(mDrag);
+        if (inOwn) {
+            _gDDData.running = mDrag;
+            _gDDData.source = true;
+            mField->mText->curDrag = mDrag;
+        }
+    }
+
+    // Enter over the field, move to the screen point of an offset, drop there: the effects
+    // shown while moving and given on the drop.
+    std::pair<DWORD, DWORD> DragTo(Uint32 inOffset, DWORD inKeys = MK_LBUTTON)
+    {
+        POINT p = {20, 50};
+        ::ClientToScreen(mWin->Handle(), &p);
+        DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        mTarget->DragEnter(mData, inKeys, POINTL{p.x, p.y}, &effect);
+        const SPoint at = UEditText::IntOffsetToPoint(mField->mText, inOffset);
+        p = {at.h, at.v + 2};
+        ::ClientToScreen(mWin->Handle(), &p);
+        effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        mTarget->DragOver(inKeys, POINTL{p.x, p.y}, &effect);
+        const DWORD over = effect;
+        EXPECT_TRUE(mField->mText->flags2 & editFlag2_DropCaretShown) << "a drop caret while text is over";
+        effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        mTarget->Drop(mData, inKeys & ~MK_LBUTTON, POINTL{p.x, p.y}, &effect);
+        EXPECT_FALSE(mField->mText->flags2 & editFlag2_DropCaretShown) << "the leave after a drop hides it";
+        return {over, effect};
+    }
+
+    CTextView* mField = nullptr;
+    TDragObj* mDrag = nullptr;
+    IDataObject* mData = nullptr;
+    IDropTarget* mTarget = nullptr;
+};
+
+TEST_F(TextDrop, AccentedTextFromElsewhereIsStoredInTheMacintoshSetAtTheDropCaret)
+{
+    mField->SetText("ab", 2);
+    // Macintosh Roman "é", "Å", "ü", curly double quotes, "Â" and "‡"
+    const std::string mac = "x\x8E\x81\x9F\xD2\xD3\xE5\xE0";
+    Offer(mac, false);
+
+    // the drag carries them out in the Windows set, converted once
+    FORMATETC fmt = _DDFormatEtc(CF_TEXT);
+    STGMEDIUM medium = {};
+    ASSERT_EQ(mData->GetData(&fmt, &medium), S_OK);
+    EXPECT_EQ(std::string(static_cast<const char*>(::GlobalLock(medium.hGlobal))), "x\xE9\xC5\xFC\x93\x94\xC2\x87");
+    ::GlobalUnlock(medium.hGlobal);
+    ::ReleaseStgMedium(&medium);
+
+    EXPECT_EQ(DragTo(1), std::make_pair(DWORD(DROPEFFECT_COPY), DWORD(DROPEFFECT_COPY)));
+    EXPECT_EQ(Text(), "a" + mac + "b");
+    EXPECT_EQ(Sel(), std::make_pair(1u, 1u + Uint32(mac.size()))) << "the dropped text is selected";
+    EXPECT_TRUE(mField->mHasChanged);
+}
+
+struct SOwnDropCase {
+    const char* name;
+    DWORD keys;
+    Uint32 to;
+    DWORD shown;
+    const char* text;
+    Uint32 selStart;
+};
+
+class OwnTextDrop : public TextDrop, public testing::WithParamInterface<SOwnDropCase> {};
+
+TEST_P(OwnTextDrop, MovesTheSelectionWithinItsFieldOrCopiesIt)
+{
+    const SOwnDropCase& c = GetParam();
+    mField->SetText("one two three", 13);
+    UEditText::SetSelect(mField->mText, 4, 8);
+    Offer("two ", true);
+    EXPECT_EQ(DragTo(c.to, c.keys), std::make_pair(c.shown, DWORD(DROPEFFECT_COPY)));
+    EXPECT_EQ(Text(), c.text);
+    EXPECT_EQ(Sel(), std::make_pair(c.selStart, c.selStart + 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, OwnTextDrop, testing::Values(
+    SOwnDropCase{"ForwardMoves", MK_LBUTTON, 13, DROPEFFECT_MOVE, "one threetwo ", 9},
+    SOwnDropCase{"BackwardMoves", MK_LBUTTON, 0, DROPEFFECT_MOVE, "two one three", 0},
+    SOwnDropCase{"OntoItselfChangesNothing", MK_LBUTTON, 6, DROPEFFECT_MOVE, "one two three", 4},
+    SOwnDropCase{"WithAltCopies", MK_LBUTTON | MK_ALT, 13, DROPEFFECT_COPY, "one two threetwo ", 13}),
+    [](const testing::TestParamInfo<SOwnDropCase>& i) { return std::string(i.param.name); });
+
+TEST_F(TextDrop, AReadOnlyFieldRefusesText)
+{
+    mField->SetText("ab", 2);
+    UEditText::SetEditable(mField->mText, false);
+    Offer("x", false);
+    POINT p = {20, 20};
+    ::ClientToScreen(mWin->Handle(), &p);
+    DWORD effect = DROPEFFECT_COPY;
+    mTarget->DragEnter(mData, MK_LBUTTON, POINTL{p.x, p.y}, &effect);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+    effect = DROPEFFECT_COPY;
+    mTarget->Drop(mData, 0, POINTL{p.x, p.y}, &effect);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(Text(), "ab");
 }
 
 } // namespace
