@@ -10,6 +10,7 @@
 #include "UOperatingSystem.h"
 #include "URegion.h"
 #include "UTimer.h"
+#include "UTooltip.h"
 #include "UTransport.h"
 #include "UWindow.h"
 
@@ -28,6 +29,7 @@ CApplication::CApplication()
     URegion::Init();
     if (UDragAndDrop::IsAvailable())
         UDragAndDrop::Init();
+    UTooltip::Init();
     gApplication = this;
     UApplication::SetMessageHandler(MessageHandler, this);
     CWindow::SetWindowHitHandler(WindowHitHandler);

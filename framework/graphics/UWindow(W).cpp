@@ -8,6 +8,7 @@
 
 #include "UWindow.h"
 #include "UWindow(W).h"
+#include "CSnapWindows.h"
 #include "UApplication.h"
 #include "UDateTime.h"
 #include "UDragAndDrop(W).h"
@@ -373,9 +374,40 @@ LRESULT OnMouseActivate(TWindowObj* inWindow, UINT inMsg, WPARAM inWParam, LPARA
     return MA_NOACTIVATEANDEAT;
 }
 
+// The proposed frame pulled onto its neighbours and kept on the screen.
+void SnapProposal(TWindowObj* inWindow, WINDOWPOS* ioPos)
+{
+    SRect frame;
+    if (ioPos->flags & SWP_NOSIZE) {
+        RECT current;
+        ::GetWindowRect(inWindow->hwnd, &current);
+        frame = SRect(ioPos->x, ioPos->y, ioPos->x + current.right - current.left,
+                      ioPos->y + current.bottom - current.top);
+    } else {
+        frame = SRect(ioPos->x, ioPos->y, ioPos->x + ioPos->cx, ioPos->y + ioPos->cy);
+    }
+    const SRect proposed = frame;
+    if (gSnapWindows.IsEnableSnapWindows())
+        gSnapWindows.WinSnapTogether(inWindow, frame, true);
+    gSnapWindows.WinKeepOnScreen(inWindow, frame);
+    if (frame == proposed)
+        return;
+    ioPos->x = frame.left;
+    ioPos->y = frame.top;
+    if (frame.GetWidth() != proposed.GetWidth() || frame.GetHeight() != proposed.GetHeight()) {
+        ioPos->cx = frame.GetWidth();
+        ioPos->cy = frame.GetHeight();
+        ioPos->flags &= ~SWP_NOSIZE;
+    }
+}
+
 void OnPositionChanging(TWindowObj* inWindow, WINDOWPOS* ioPos)
 {
-    if (!inWindow->proc || (ioPos->flags & (SWP_NOACTIVATE | SWP_NOZORDER)))
+    if (!inWindow->proc)
+        return;
+    if (!(ioPos->flags & SWP_NOMOVE))
+        SnapProposal(inWindow, ioPos);
+    if (ioPos->flags & (SWP_NOACTIVATE | SWP_NOZORDER))
         return;
     if (HWND after = AddToLayerAndGetInsertAfter(inWindow, ioPos->hwndInsertAfter))
         ioPos->hwndInsertAfter = after;
@@ -426,6 +458,8 @@ LRESULT CALLBACK WindowProc(HWND inWnd, UINT inMsg, WPARAM inWParam, LPARAM inLP
             }
             return 0;
         case WM_NCMOUSEMOVE: {
+            if (gSnapWindows.IsEnableSnapWindows())
+                gSnapWindows.DestroySnapWinListSound(true);
             LRESULT result = ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
             OnFrameMouseMove(w, inLParam);
             return result;
@@ -468,7 +502,43 @@ LRESULT CALLBACK WindowProc(HWND inWnd, UINT inMsg, WPARAM inWParam, LPARAM inLP
             Send(w, msg_UserClose, &data, sizeof(data), 0);
             return 0;
         }
+        case WM_NCLBUTTONDOWN:
+            if (gSnapWindows.IsEnableSnapWindows() && w->proc) {
+                if (inWParam == HTCAPTION && !UKeyboard::IsOptionKeyDown())
+                    gSnapWindows.CreateSnapWinList(w);
+                else
+                    gSnapWindows.CreateSnapSound(w);
+            }
+            break;
+        case WM_NCLBUTTONUP:
+            if (gSnapWindows.IsEnableSnapWindows())
+                gSnapWindows.DestroySnapWinListSound(true);
+            break;
+        case WM_SIZING:
+            if (gSnapWindows.IsEnableSnapWindows() && w->proc) {
+                RECT* proposal = reinterpret_cast<RECT*>(inLParam);
+                SRect frame = ToSRect(*proposal);
+                gSnapWindows.WinSnapTogether(w, frame, false);
+                *proposal = {frame.left, frame.top, frame.right, frame.bottom};
+            }
+            [[fallthrough]];
+        case WM_MOVING:
+            if (gSnapWindows.IsEnableSnapWindows()) {
+                const RECT* proposal = reinterpret_cast<const RECT*>(inLParam);
+                ::MoveWindow(inWnd, proposal->left, proposal->top, proposal->right - proposal->left,
+                             proposal->bottom - proposal->top, TRUE);
+                return 1;
+            }
+            break;
         case WM_MOVE:
+            if (gSnapWindows.IsEnableSnapWindows() && w->proc) {
+                if (UKeyboard::IsOptionKeyDown())
+                    gSnapWindows.DestroySnapWinListSound(false);
+                else
+                    gSnapWindows.WinMoveTogether(w);
+            }
+            OnBoundsChanged(w);
+            return 0;
         case WM_SIZE:
             OnBoundsChanged(w);
             return 0;
@@ -1035,6 +1105,31 @@ void UWindow::AbortDraw(TWindowObj* inWindow)
 {
     if (inWindow && inWindow->drawImage)
         CloseDrawing(inWindow);
+}
+
+// --- what snapping asks of the native windows
+
+SRect _GetRealWinBounds(TWindowObj* inWindow)
+{
+    return RestoredFrame(CheckObject(inWindow));
+}
+
+SRect _GetScreenBounds()
+{
+    return UsableScreen();
+}
+
+TWindowObj* _GetNextWindow(TWindowObj* inWindow)
+{
+    return inWindow ? inWindow->next : sLayerList;
+}
+
+void _PlaceWindowBehind(TWindowObj* inWindow, const SPoint& inFrameTopLeft, TWindowObj* inBehind)
+{
+    CheckObject(inWindow);
+    const UINT flags = SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOSENDCHANGING | (inBehind ? 0 : SWP_NOZORDER);
+    ::SetWindowPos(inWindow->hwnd, inBehind ? inBehind->hwnd : nullptr, inFrameTopLeft.x, inFrameTopLeft.y, 0, 0,
+                   flags);
 }
 
 // --- window states

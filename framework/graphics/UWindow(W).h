@@ -24,6 +24,15 @@ void _WNDispatchDrag(TWindowObj* inWindow, TDragObj* inDrag, Uint32 inMsg, Uint3
 void _WNPostMouseUp();
 // The native window of the tooltip, shown without activation.
 extern TWindowObj* _TTWin;
+// The restored frame (screen coordinates), as the system reports it.
+SRect _GetRealWinBounds(TWindowObj* inWindow);
+// The desktop less the taskbar.
+SRect _GetScreenBounds();
+// Walks every native window, front to back: null gives the first; null after the last.
+TWindowObj* _GetNextWindow(TWindowObj* inWindow);
+// Moves the frame's top-left to the point without sizing, activating or telling the window
+// beforehand; directly behind inBehind, or keeping its stacking place when that is null.
+void _PlaceWindowBehind(TWindowObj* inWindow, const SPoint& inFrameTopLeft, TWindowObj* inBehind);
 
 // --- the portable half (UWindow.cpp)
 

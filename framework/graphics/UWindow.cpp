@@ -1,6 +1,7 @@
 // Portable half of UWindow.h: automatic placement and size limits; twin of UWindow(W).cpp.
 #include "UWindow.h"
 #include "UWindow(W).h"
+#include "CSnapWindows.h"
 
 #include <algorithm>
 
@@ -147,4 +148,9 @@ void _ClampLimits(Int32& ioMinWidth, Int32& ioMinHeight, Int32& ioMaxWidth, Int3
     ioMinHeight = std::max<Int32>(ioMinHeight, 16);
     ioMaxWidth = std::max(std::min<Int32>(ioMaxWidth, 30000), ioMinWidth);
     ioMaxHeight = std::max(std::min<Int32>(ioMaxHeight, 30000), ioMinHeight);
+}
+
+void UWindow::EnableSnapWindows(bool inOn, Uint32 inSnapSound, Uint32 inUnsnapSound)
+{
+    gSnapWindows.EnableSnapWindows(inOn, inSnapSound, inUnsnapSound);
 }

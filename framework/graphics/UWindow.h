@@ -117,6 +117,8 @@ struct SDragMsgData {
 class UWindow {
 public:
     static void Init();
+    // Window snapping (CSnapWindows) on or off, with the sound ids of a snap and of a release.
+    static void EnableSnapWindows(bool inOn, Uint32 inSnapSound, Uint32 inUnsnapSound);
 
     // The window starts hidden in state 1, with 100 x 100 to 30000 x 30000 content limits.
     static TWindowObj* New(const SRect& inBounds, Uint16 inLayer, Uint16 inOptions, Int16 inStyle);

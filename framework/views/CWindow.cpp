@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "CSnapWindows.h"
 #include "UApplication.h"
 #include "UDragAndDrop.h"
 #include "UGraphics.h"
@@ -71,6 +72,7 @@ CWindow::~CWindow()
     if (sWindowHitProc)
         UApplication::FlushMessages(sWindowHitProc, this);
     gWindowList.RemoveWindow(this);
+    gSnapWindows.RemoveWindow(mWindow);
     FreeHits();
     UWindow::Dispose(mWindow);
     mWindow = nullptr;
@@ -364,6 +366,11 @@ void CWindow::SetLocation(const SPoint& inTopLeft)
     UWindow::GetBounds(mWindow, bounds);
     bounds.MoveTo(inTopLeft.x, inTopLeft.y);
     SetBounds(bounds);
+}
+
+void CWindow::MakeKeepOnScreenWin()
+{
+    gSnapWindows.AddKeepOnScreenWin(mWindow);
 }
 
 CWindow* CWindow::GetFront(Uint16 inLayer)

@@ -66,6 +66,8 @@ public:
     // Moves only when the placement changes the bounds.
     void SetAutoBounds(Uint16 inPosition, Uint16 inScreen);
     void SetLocation(const SPoint& inTopLeft);
+    // Never moved outside the usable screen, with snapping on or off, for its whole life.
+    void MakeKeepOnScreenWin();
     static CWindow* GetFront(Uint16 inLayer);
 
     CLinkedList mHitQueue;

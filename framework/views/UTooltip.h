@@ -1,4 +1,5 @@
-// The program's one tooltip: its states and the requests views make of it (twin: UTooltip.cpp).
+// The program's one tooltip: a small yellow tip under a view, shown after the mouse has rested
+// on it for a second (twin: UTooltip.cpp).
 #pragma once
 
 #include "Types.h"
@@ -15,9 +16,12 @@ enum {
 
 class UTooltip {
 public:
+    // Makes the tip window and its timers; nothing while they exist. Until then tips are ignored.
+    static void Init();
     static bool IsEnabled();
     static Uint16 GetState();
     // Shows the length-prefixed text under the view; an empty text or disabled tips: nothing.
     static void Activate(CView* inView, const Uint8* inText);
     static void Hide();
+    static void SetEnable(bool inEnable);
 };

@@ -191,9 +191,11 @@ TEST(AppObjectLifetime, DestroyingTheApplicationDeletesTheWindowsLeft)
 {
     {
         CApplication app;
+        // the application's own: the tooltip's window
+        const Uint32 own = gWindowList.mCount;
         new CWindow(SRect(0, 0, 100, 100), windowLayer_Document, 0, 0);
         new CWindow(SRect(0, 0, 100, 100), windowLayer_Floating, 0, 0);
-        EXPECT_EQ(gWindowList.mCount, 2u);
+        EXPECT_EQ(gWindowList.mCount, own + 2);
     }
     EXPECT_EQ(gWindowList.mCount, 0u);
 }

@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "CMyArchiveFormat.h"
+#include "MsgBoxFormat.h"
 #include "Types.h"
 
 namespace {
@@ -245,14 +246,17 @@ Bytes MakeTones(Uint32 inID, const std::string& inPath, const std::string& inWhe
 // "shape NAME" and "pixmap ID NAME" start a picture, whose rows follow, all of one length.
 // A pixmap may start from a picture drawn before ("from NAME"; its rows then draw over it,
 // "-" keeping what is under), change colours ("swap AB ..." draws A as B) and give the scales
-// of its layers ("sizes 1 2", the default). Each layer is 8 bits deep with a table of the
-// colours it uses; rows are padded to 4 bytes.
+// of its layers ("sizes 1 2", the default). A layer is its rows scaled up, unless the picture
+// draws it at its own size: "layer" after the rows starts one, whose rows follow (a picture
+// started from another keeps that one's drawn layers unless it draws over its rows). Each layer is 8 bits deep with a table
+// of the colours it uses; rows are padded to 4 bytes.
 //
 // The item: 14 header bytes ("LWPX", version 1, 8 reserved), the layer count, one 48-byte
 // record per layer and then the data area (big-endian; see UPixmap.h for the record).
 struct Picture {
     std::string name;
     std::vector<std::string> rows;
+    std::vector<std::vector<std::string>> layers;     // drawn at their own size
     bool isOver = false;        // started from another picture: rows draw over it
     size_t nextRow = 0;
 };
@@ -264,6 +268,7 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
     std::map<char, Uint32> colors;
     std::vector<Picture> pictures;
     Picture* current = nullptr;
+    std::vector<std::string>* layer = nullptr;      // the drawn layer whose rows come now
     Int32 foundIndex = -1;
     std::string foundWhere;
     std::vector<std::string> swaps;
@@ -300,6 +305,7 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
                     Fail(line.where, "\"" + name + "\" is drawn twice");
             pictures.push_back({name, {}});
             current = &pictures.back();
+            layer = nullptr;
             bool isWanted = isPixmap && ParseNumber(first, line.where, 1, 0x7FFFFFFF) == inID;
             if (isWanted && foundIndex >= 0)
                 Fail(line.where, "pixmap " + first + " is given at " + foundWhere + " already");
@@ -318,6 +324,7 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
                     if (p == pictures.end() - 1)
                         Fail(line.where, "no picture \"" + base + "\" above");
                     current->rows = p->rows;
+                    current->layers = p->layers;
                     current->isOver = true;
                     list.clear();
                 } else if (option == "swap" || option == "sizes")
@@ -334,9 +341,18 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
             }
         } else if (!current)
             Fail(line.where, "a row outside a picture");
+        else if (word == "layer") {
+            if (current->rows.empty())
+                Fail(line.where, "a layer before the picture's rows");
+            current->layers.push_back({});
+            layer = &current->layers.back();
+        } else if (layer)
+            layer->push_back(line.text);
         else if (!current->isOver)
             current->rows.push_back(line.text);
         else {
+            // drawn over: the other picture's drawn layers no longer show it
+            current->layers.clear();
             size_t y = current->nextRow++;
             if (y >= current->rows.size() || current->rows[y].size() != line.text.size())
                 Fail(line.where, "a row drawn over a picture of another size");
@@ -356,30 +372,49 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
             Fail(foundWhere, "rows of different lengths");
     if (sizes.empty())
         sizes = {1, 2};
-
-    // the colour of every pixel, swaps applied
     Uint32 w = Uint32(rows[0].size()), h = Uint32(rows.size());
-    std::vector<Uint32> pixels;
-    for (const std::string& row : rows)
-        for (char c : row) {
-            for (const std::string& pair : swaps)
-                if (c == pair[0]) {
-                    c = pair[1];
-                    break;
-                }
-            if (c == '.') {
-                pixels.push_back(kTransparent);
-                continue;
+    for (const std::vector<std::string>& drawn : found->layers) {
+        if (drawn.empty())
+            Fail(foundWhere, "a drawn layer has no rows");
+        for (const std::string& row : drawn)
+            if (row.size() * h != drawn.size() * w)
+                Fail(foundWhere, "a drawn layer of another shape than the picture");
+    }
+
+    // the colour of every pixel of every layer, swaps applied
+    auto colorOf = [&](char c) {
+        for (const std::string& pair : swaps)
+            if (c == pair[0]) {
+                c = pair[1];
+                break;
             }
-            auto color = colors.find(c);
-            if (color == colors.end())
-                Fail(foundWhere, std::string("no colour for '") + c + "'");
-            pixels.push_back(color->second);
-        }
+        if (c == '.')
+            return kTransparent;
+        auto color = colors.find(c);
+        if (color == colors.end())
+            Fail(foundWhere, std::string("no colour for '") + c + "'");
+        return color->second;
+    };
+    std::vector<std::vector<Uint32>> layerPixels;
+    for (Uint32 scale : sizes) {
+        const std::vector<std::string>* source = &rows;
+        Uint32 factor = scale;
+        for (const std::vector<std::string>& drawn : found->layers)
+            if (drawn.size() == h * scale) {
+                source = &drawn;
+                factor = 1;
+            }
+        std::vector<Uint32> pixels;
+        for (Uint32 y = 0; y < h * scale; y++)
+            for (Uint32 x = 0; x < w * scale; x++)
+                pixels.push_back(colorOf((*source)[y / factor][x / factor]));
+        layerPixels.push_back(std::move(pixels));
+    }
     std::vector<Uint32> table;
-    for (Uint32 p : pixels)
-        if (std::find(table.begin(), table.end(), p) == table.end())
-            table.push_back(p);
+    for (const std::vector<Uint32>& pixels : layerPixels)
+        for (Uint32 p : pixels)
+            if (std::find(table.begin(), table.end(), p) == table.end())
+                table.push_back(p);
     if (table.size() > 256)
         Fail(foundWhere, "more than 256 colours");
     bool hasTrans = std::find(table.begin(), table.end(), kTransparent) != table.end();
@@ -390,8 +425,8 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
     out.resize(14, 0);
     PutBE16(out, Uint16(sizes.size()));
     Bytes data;
-    for (Uint32 scale : sizes) {
-        Uint32 lw = w * scale, lh = h * scale, rowBytes = (lw + 3) & ~3u;
+    for (size_t i = 0; i < sizes.size(); i++) {
+        Uint32 lw = w * sizes[i], lh = h * sizes[i], rowBytes = (lw + 3) & ~3u;
         Bytes rec(48, 0);
         WriteBE32(&rec[0], lw);
         WriteBE32(&rec[4], lh);
@@ -403,7 +438,7 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
         WriteBE32(&rec[20], Uint32(data.size()));
         for (Uint32 y = 0; y < lh; y++) {
             for (Uint32 x = 0; x < lw; x++) {
-                Uint32 p = pixels[(y / scale) * w + x / scale];
+                Uint32 p = layerPixels[i][y * lw + x];
                 data.push_back(Uint8(std::find(table.begin(), table.end(), p) - table.begin()));
             }
             data.resize(data.size() + rowBytes - lw, 0);
@@ -554,6 +589,87 @@ Bytes MakeArchive(Uint32 /*inID*/, const std::string& inPath, const std::string&
     return out;
 }
 
+// One message box as an 'MSGB' item (MsgBoxFormat.h): icon, picture, sound, two text styles
+// and script (big-endian 16-bit), then title, message and three buttons as length-prefixed
+// texts. The source's box ID is the lines from "msgbox ID" to the next "msgbox": "icon N",
+// "picture N", "sound N" and "title", "message", "button1" to "button3" followed by the text.
+// Texts are ASCII with curly quotes, an apostrophe and an ellipsis written as themselves
+// (UTF-8) and "\r" for a line break; they are stored in the program's character set.
+std::string MacRomanText(const std::string& inText, const std::string& inWhere)
+{
+    static const struct {
+        const char* utf8;
+        char macRoman;
+    } kSpecials[] = {
+        {"\xE2\x80\x9C", char(0xD2)}, {"\xE2\x80\x9D", char(0xD3)}, {"\xE2\x80\x98", char(0xD4)},
+        {"\xE2\x80\x99", char(0xD5)}, {"\xE2\x80\xA6", char(0xC9)}, {"\\r", '\r'},
+    };
+    std::string out;
+    for (size_t i = 0; i < inText.size();) {
+        auto special = std::find_if(std::begin(kSpecials), std::end(kSpecials), [&](const auto& row) {
+            return inText.compare(i, std::strlen(row.utf8), row.utf8) == 0;
+        });
+        if (special != std::end(kSpecials)) {
+            out += special->macRoman;
+            i += std::strlen(special->utf8);
+            continue;
+        }
+        unsigned char c = inText[i++];
+        if (c < 32 || c > 126)
+            Fail(inWhere, "only ASCII, curly quotes, apostrophes and ellipses are known");
+        out += char(c);
+    }
+    if (out.size() > 255)
+        Fail(inWhere, "a text of more than 255 characters");
+    return out;
+}
+
+Bytes MakeMsgBox(Uint32 inID, const std::string& inPath, const std::string& inWhere)
+{
+    static const char* const kNumbers[] = {"icon", "picture", "sound"};
+    static const char* const kTexts[kMsgBoxTextCount] = {"title", "message", "button1", "button2", "button3"};
+    Int32 numbers[3] = {};
+    std::string texts[kMsgBoxTextCount];
+    bool inBox = false, found = false;
+    for (const SourceLine& line : ReadLines(inPath, inWhere)) {
+        std::istringstream in(line.text);
+        std::string word, rest;
+        in >> word;
+        std::getline(in >> std::ws, rest);
+        if (word == "msgbox") {
+            inBox = ParseNumber(rest, line.where, 1, 0x7FFFFFFF) == inID;
+            if (inBox && found)
+                Fail(line.where, "msgbox " + rest + " is given twice");
+            found = found || inBox;
+            continue;
+        }
+        if (!inBox)
+            continue;
+        auto number = std::find(std::begin(kNumbers), std::end(kNumbers), word);
+        auto text = std::find(std::begin(kTexts), std::end(kTexts), word);
+        if (number != std::end(kNumbers))
+            numbers[number - std::begin(kNumbers)] = Int32(ParseNumber(rest, line.where, 0, 0x7FFF));
+        else if (text != std::end(kTexts))
+            texts[text - std::begin(kTexts)] = MacRomanText(rest, line.where);
+        else
+            Fail(line.where, "unknown line \"" + word + "\"");
+    }
+    if (!found)
+        Fail(inWhere, "no msgbox " + std::to_string(inID) + " in " + inPath);
+    if (texts[1].empty())
+        Fail(inWhere, "msgbox " + std::to_string(inID) + " has no message");
+
+    Bytes out;
+    for (Int32 n : numbers)
+        PutBE16(out, Uint16(n));
+    out.resize(kMsgBoxHeaderSize, 0);
+    for (const std::string& text : texts) {
+        out.push_back(Uint8(text.size()));
+        out.insert(out.end(), text.begin(), text.end());
+    }
+    return out;
+}
+
 typedef Bytes (*TMaker)(Uint32 inID, const std::string& inPath, const std::string& inWhere);
 
 const struct {
@@ -565,6 +681,7 @@ const struct {
     {"tones", MakeTones},
     {"pixmap", MakePixmap},
     {"archive", MakeArchive},
+    {"msgbox", MakeMsgBox},
 };
 
 // --- the manifest and the resource file

@@ -1,0 +1,155 @@
+// The tooltip on a real Wine popup: the show delay, the grace period in which the next tip
+// shows at once, switching tips off, and the tip's size and place under its view.
+#include "UGraphics(W).h"
+
+#include "ViewKit.h"
+
+#include "RunLoop.h"
+#include "UFontDesc.h"
+#include "UTooltip.h"
+#include "UWindow(W).h"
+
+namespace {
+
+// Puts its views' space at a fixed place of the screen.
+class CScreenHandler : public CViewHandler {
+public:
+    CScreenHandler(Int32 inH, Int32 inV) : mH(inH), mV(inV) {}
+    void HandleGetScreenDelta(CView*, Int32& outH, Int32& outV) override
+    {
+        outH = mH;
+        outV = mV;
+    }
+    Int32 mH, mV;
+};
+
+const Uint8 kTextA[] = "\x06" "Search";
+const Uint8 kTextB[] = "\x0D" "Open the file";
+
+class Tooltip : public testing::Test {
+protected:
+    static void SetUpTestSuite() { UTooltip::Init(); }
+
+    void SetUp() override { UTooltip::SetEnable(true); }
+
+    void TearDown() override
+    {
+        UTooltip::SetEnable(false);
+        UTooltip::SetEnable(true);
+        RunLoopFor(50);
+    }
+
+    static bool TipShown() { return UWindow::IsVisible(_TTWin); }
+
+    static SRect TipBounds()
+    {
+        SRect bounds;
+        UWindow::GetBounds(_TTWin, bounds);
+        return bounds;
+    }
+
+    CScreenHandler mHandler{100, 200};
+    CView mViewA{&mHandler, SRect(0, 0, 80, 20)};
+    CView mViewB{&mHandler, SRect(200, 0, 300, 20)};
+};
+
+TEST_F(Tooltip, ShowsAfterTheDelayAndTheNextTipAtOnceWithinTheGracePeriod)
+{
+    UTooltip::Activate(&mViewA, reinterpret_cast<const Uint8*>("\x00"));
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_Idle) << "an empty text changes nothing";
+
+    UTooltip::Activate(&mViewA, kTextA);
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_Waiting);
+    RunLoopFor(600);
+    EXPECT_FALSE(TipShown()) << "not before the second is over";
+    ASSERT_TRUE(RunLoopUntil([] { return UTooltip::GetState() == tooltipState_Shown; }, 2000));
+    EXPECT_TRUE(TipShown());
+
+    UTooltip::Hide();
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_JustHidden);
+    EXPECT_FALSE(TipShown());
+    UTooltip::Activate(&mViewB, kTextB);
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_Shown);
+    EXPECT_TRUE(TipShown());
+    EXPECT_EQ(TipBounds().top, 223);
+
+    UTooltip::Hide();
+    ASSERT_TRUE(RunLoopUntil([] { return UTooltip::GetState() == tooltipState_Idle; }, 2000));
+    UTooltip::Activate(&mViewA, kTextA);
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_Waiting) << "after the grace period the delay is back";
+}
+
+TEST_F(Tooltip, HiddenBeforeTheDelayEndsNoTipShows)
+{
+    UTooltip::Activate(&mViewA, kTextA);
+    RunLoopFor(500);
+    UTooltip::Hide();
+    RunLoopFor(900);
+    EXPECT_FALSE(TipShown());
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_Waiting);
+}
+
+TEST_F(Tooltip, SwitchedOffItHidesAndStaysOff)
+{
+    UTooltip::Activate(&mViewA, kTextA);
+    ASSERT_TRUE(RunLoopUntil([] { return UTooltip::GetState() == tooltipState_Shown; }, 2000));
+    UTooltip::SetEnable(false);
+    EXPECT_FALSE(TipShown());
+    EXPECT_FALSE(UTooltip::IsEnabled());
+    RunLoopFor(1200);
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_Disabled);
+
+    UTooltip::Activate(&mViewA, kTextA);
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_Disabled);
+
+    UTooltip::SetEnable(true);
+    UTooltip::Activate(&mViewA, kTextA);
+    UTooltip::SetEnable(false);
+    RunLoopFor(1300);
+    EXPECT_FALSE(TipShown()) << "a delay running when tips went off shows nothing";
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_Disabled);
+}
+
+TEST_F(Tooltip, FitsTheTextCentredThreePixelsUnderTheView)
+{
+    UTooltip::Activate(&mViewA, kTextA);
+
+    TImageObj* measure = UGraphics::GetDummyImage();
+    TFontDescObj* font = UFontDesc::New(fontName_Default, nullptr, 9, 0);
+    UGraphics::SetFont(measure, font);
+    const Int32 width = Int32(UGraphics::GetTextWidth(measure, kTextA + 1, kTextA[0])) + 7;
+    const Int32 height = Int32(UGraphics::GetFontHeight(measure)) + 3;
+    UFontDesc::Dispose(font);
+
+    // the view stands at (100, 200, 180, 220) on the screen
+    const SRect tip = TipBounds();
+    EXPECT_EQ(tip.GetWidth(), width);
+    EXPECT_EQ(tip.GetHeight(), height);
+    EXPECT_EQ(tip.top, 223);
+    EXPECT_EQ(tip.left, 100 + (80 - width) / 2);
+}
+
+TEST_F(Tooltip, IsDrawnAsBlackTextOnYellow)
+{
+    UTooltip::Activate(&mViewA, kTextA);
+    ASSERT_TRUE(RunLoopUntil([] { return UTooltip::GetState() == tooltipState_Shown; }, 2000));
+    RunLoopFor(200);
+
+    HWND tip = _WindowToHandle(_TTWin);
+    RECT client;
+    ::GetClientRect(tip, &client);
+    HDC dc = ::GetDC(tip);
+    const COLORREF lemon = ::GetNearestColor(dc, PALETTERGB(color_cadmium_lemon.red >> 8,
+                                                            color_cadmium_lemon.green >> 8,
+                                                            color_cadmium_lemon.blue >> 8)) & 0xFFFFFF;
+    EXPECT_EQ(::GetPixel(dc, 0, 0) & 0xFFFFFF, lemon);
+    int dark = 0;
+    for (int x = 0; x < client.right; x++)
+        for (int y = 0; y < client.bottom; y++)
+            if ((::GetPixel(dc, x, y) & 0xFFFFFF) == 0)
+                dark++;
+    ::ReleaseDC(tip, dc);
+    EXPECT_GT(dark, 10) << "the text is drawn";
+}
+
+} // namespace
