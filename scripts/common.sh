@@ -67,9 +67,10 @@ restore_service_policy() {
 }
 
 # libjpeg (6b interface) has no MinGW package: build libjpeg-turbo's static library from
-# Debian's own source package with our toolchain, once, into DEPS.
+# Debian's own source package with our toolchain, once, into DEPS; with it djpeg.exe, the
+# same library's own decoder, which the decoding benchmark times beside ours.
 build_libjpeg() {
-    [ -f "$DEPS/libjpeg/lib/libjpeg.a" ] && return 0
+    [ -f "$DEPS/libjpeg/lib/libjpeg.a" ] && [ -f "$DEPS/libjpeg/bin/djpeg.exe" ] && return 0
     log "building libjpeg for i686-w64-mingw32"
     mkdir -p "$DEPS"
     local build_log=$DEPS/libjpeg-build.log
@@ -112,11 +113,24 @@ build_libjpeg_steps() {
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=1 \
         -DCMAKE_INSTALL_PREFIX="$DEPS/libjpeg" || return
-    cmake --build "$work/build" --target jpeg-static || return
-    mkdir -p "$DEPS/libjpeg/lib" "$DEPS/libjpeg/include" || return
-    cp "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$work/build/jconfig.h" "$DEPS/libjpeg/include/" || return
+    cmake --build "$work/build" --target jpeg-static djpeg-static || return
+    mkdir -p "$DEPS/libjpeg/lib" "$DEPS/libjpeg/include" "$DEPS/libjpeg/bin" || return
+    local f
+    for f in "$src/jpeglib.h" "$src/jmorecfg.h" "$src/jerror.h" "$work/build/jconfig.h"; do
+        install_whole "$f" "$DEPS/libjpeg/include/" || return
+    done
+    install_whole "$work/build/djpeg-static.exe" "$DEPS/libjpeg/bin/djpeg.exe" || return
     # the library last: its presence means the whole dependency is in place
-    cp "$work/build/libjpeg.a" "$DEPS/libjpeg/lib/"
+    install_whole "$work/build/libjpeg.a" "$DEPS/libjpeg/lib/"
+}
+
+# Copies a file into place under a temporary name first, and leaves an equal one alone:
+# builds that already use the dependency never read it half-written nor relink for nothing.
+install_whole() {
+    local dest=$2
+    [ -d "$dest" ] && dest=$dest/$(basename "$1")
+    cmp -s "$1" "$dest" && return 0
+    cp "$1" "$dest.tmp.$$" && mv -f "$dest.tmp.$$" "$dest"
 }
 
 # The sample pictures that Debian's source packages of the JPEG and GIF libraries ship, for

@@ -1,5 +1,7 @@
 // The application base class of CApplication.h; portable, no Windows part.
 #include "CApplication.h"
+#include "CDecompressImage.h"
+#include "CMsgWin.h"
 #include "CWindow.h"
 #include "UDragAndDrop.h"
 #include "UApplication.h"
@@ -37,6 +39,7 @@ CApplication::CApplication()
     static const SKeyCmd kQuitCommand = {kCmdQuit, 'q', 0x10};
     UWindow::InstallKeyCommands(&kQuitCommand, 1, MessageHandler, this);
     gLaunchURLProc = UTransport::LaunchURL;
+    CDecompressImage::SetErrorDisplayProc(CMsgWin::DisplayErrorMessage);
 }
 
 CApplication::~CApplication()
@@ -46,6 +49,7 @@ CApplication::~CApplication()
     gApplication = nullptr;
     UApplication::SetMessageHandler(nullptr, nullptr);
     gLaunchURLProc = nullptr;
+    CDecompressImage::SetErrorDisplayProc(nullptr);
     gWindowList.ClearWindowList();
 }
 
