@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "OwnDesktop.h"
 #include "RaisedBy.h"
 #include "RunLoop.h"
 #include "UApplication.h"
@@ -485,47 +486,6 @@ TEST_F(NativeWindow, DisposingRevokesTheDropTarget)
 }
 
 // --- states and stacking
-
-// The foreground window belongs to a desktop: a test that depends on it runs again in a child
-// process on a desktop of its own, where the windows of tests running beside it cannot take it.
-bool InOwnDesktop()
-{
-    return ::GetEnvironmentVariableA("QUORVEL_OWN_DESKTOP", nullptr, 0) != 0;
-}
-
-DWORD RunInOwnDesktop()
-{
-    char exe[MAX_PATH];
-    ::GetModuleFileNameA(nullptr, exe, sizeof(exe));
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string command = std::string("\"") + exe + "\" --gtest_filter=" + test->test_suite_name() + "."
-                          + test->name();
-    std::string desktop = "quorvel-" + std::to_string(::GetCurrentProcessId());
-    ::SetEnvironmentVariableA("QUORVEL_OWN_DESKTOP", "1");
-    STARTUPINFOA startup = {sizeof(startup)};
-    startup.lpDesktop = desktop.data();
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION child;
-    BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
-    ::SetEnvironmentVariableA("QUORVEL_OWN_DESKTOP", nullptr);
-    if (!started)
-        return ::GetLastError();
-    DWORD code = 1;
-    if (::WaitForSingleObject(child.hProcess, 90000) == WAIT_OBJECT_0)
-        ::GetExitCodeProcess(child.hProcess, &code);
-    ::CloseHandle(child.hThread);
-    ::CloseHandle(child.hProcess);
-    return code;
-}
-
-#define RUN_IN_OWN_DESKTOP()                                                  \
-    if (!InOwnDesktop()) {                                                    \
-        EXPECT_EQ(RunInOwnDesktop(), 0u) << "the run on its own desktop failed"; \
-        return;                                                               \
-    }
 
 // The z-order position of a window among the top-level windows, 0 at the top.
 int StackPosition(HWND inWnd)

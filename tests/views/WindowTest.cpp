@@ -7,6 +7,7 @@
 
 #include "CTextView.h"
 #include "CWindow.h"
+#include "OwnDesktop.h"
 #include "UEditTextRecord.h"
 #include "RaisedBy.h"
 #include "RunLoop.h"
@@ -211,7 +212,8 @@ TEST_F(Window, ClickReachesTheViewAndItsHitReachesTheApplication)
 
 TEST_F(Window, RealClickFromTheSystemReachesTheView)
 {
-    // a place of its own on the display: the other tests' windows run in parallel processes
+    // the pointer, the window under it and the capture belong to the desktop
+    RUN_IN_OWN_DESKTOP();
     Open(SRect(700, 600, 900, 700));
     CLogView* button = Child("button", SRect(20, 20, 120, 50));
     button->mID = 7;

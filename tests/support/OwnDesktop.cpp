@@ -1,0 +1,39 @@
+// Runs a test again in a child process on a desktop of its own; twin of OwnDesktop.h.
+#include "Win32(W).h"
+
+#include "OwnDesktop.h"
+
+#include <string>
+
+bool InOwnDesktop()
+{
+    return ::GetEnvironmentVariableA("QUORVEL_OWN_DESKTOP", nullptr, 0) != 0;
+}
+
+unsigned long RunInOwnDesktop()
+{
+    char exe[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, exe, sizeof(exe));
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string command = std::string("\"") + exe + "\" --gtest_filter=" + test->test_suite_name() + "."
+                          + test->name();
+    std::string desktop = "quorvel-" + std::to_string(::GetCurrentProcessId());
+    ::SetEnvironmentVariableA("QUORVEL_OWN_DESKTOP", "1");
+    STARTUPINFOA startup = {sizeof(startup)};
+    startup.lpDesktop = desktop.data();
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child;
+    BOOL started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+    ::SetEnvironmentVariableA("QUORVEL_OWN_DESKTOP", nullptr);
+    if (!started)
+        return ::GetLastError();
+    DWORD code = 1;
+    if (::WaitForSingleObject(child.hProcess, 90000) == WAIT_OBJECT_0)
+        ::GetExitCodeProcess(child.hProcess, &code);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    return code;
+}

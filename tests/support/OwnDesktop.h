@@ -1,0 +1,16 @@
+// A desktop of its own for a test that depends on the foreground, the pointer or what lies
+// under it: test programs running side by side share the default desktop and take them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+// True in the child process that runs the test on its own desktop.
+bool InOwnDesktop();
+// Runs the current test again in a child process on a new desktop; its exit code.
+unsigned long RunInOwnDesktop();
+
+#define RUN_IN_OWN_DESKTOP()                                                     \
+    if (!InOwnDesktop()) {                                                       \
+        EXPECT_EQ(RunInOwnDesktop(), 0u) << "the run on its own desktop failed"; \
+        return;                                                                  \
+    }
