@@ -164,7 +164,10 @@ int main()
     const char* deps = std::getenv("QUORVEL_DEPS_DIR");
     const std::string exe = WindowsPath(std::string(deps ? deps : "") + "/libjpeg/bin/djpeg.exe");
     const double exeStart = ProgramMs(exe, "-version");
-    const double exeJpeg = ProgramMs(exe, "-pnm " + WindowsPath(folder + "/big.jpg"));
+    // into a file: the same program writing to its standard output is many times slower under Wine
+    const double exeJpeg = ProgramMs(exe, "-pnm -outfile " + WindowsPath(folder + "/djpeg-exe.ppm") + " "
+                                              + WindowsPath(folder + "/big.jpg"));
+    ::DeleteFileA(WindowsPath(folder + "/djpeg-exe.ppm").c_str());
     if (!deps || exeStart < 0 || exeJpeg < 0) {
         std::printf("  djpeg.exe could not run from %s (QUORVEL_DEPS_DIR names the dependencies)\n", exe.c_str());
     } else {
