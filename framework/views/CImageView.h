@@ -2,9 +2,13 @@
 // (twin: CImageView.cpp).
 #pragma once
 
+#include "CPtrList.h"
 #include "CView.h"
+#include "ImageTypes.h"
 
 class CDecompressImage;
+class CDecompressGif;
+struct TTimerObj;
 struct THdlObj;
 
 // One picture drawn from its incremental decoder while it decodes, then from the finished
@@ -45,4 +49,57 @@ public:
     bool mIsComplete = false;
     THdlObj* mURL = nullptr;
     THdlObj* mComment = nullptr;
+};
+
+// One frame of an animated GIF, in file order.
+struct SImageInfo {
+    TImageObj* image;       // owned
+    TImageObj* mask;        // owned; null without transparency
+    IMAGEBLOCK imageBlock;
+    CONTROLBLOCK controlBlock;
+};
+
+// An animated GIF: every completed frame is collected and shown at once while loading; once
+// finished, two or more frames loop for ever on a timer, one frame becomes a still picture.
+class CAnimatedGifView : public CImageView {
+public:
+    CAnimatedGifView(CViewHandler* inHandler, const SRect& inBounds, CDecompressGif* inDecoder);
+    ~CAnimatedGifView() override;
+
+    void PlayImage() override;
+    void StopImage() override;
+    bool SetImage(Uint32 inWidth, Uint32 inHeight) override;
+    bool FinishImage() override;
+    // The frames collected so far stay; the frame still being decoded is left out.
+    void DetachDecoder() override;
+
+    void Draw(TImageObj* inImage, const SRect& inUpdate, Uint32 inDepth) override;
+    void MouseUp(const SMouseMsgData& inMsg) override;
+    void KeyUp(const SKeyMsgData& inMsg) override;
+
+    GifInfo mGifInfo = {};
+    CPtrList<SImageInfo> mImageInfoList;
+    Uint16 mImageCount = 0;
+    bool mAnimatedGif = false;
+    TImageObj* mCurrentBackImage = nullptr;
+    TImageObj* mNewBackImage = nullptr;
+    TImageObj* mPrevBackImage = nullptr;
+    bool mBackImage = false;
+    bool mBackColor = false;
+    TTimerObj* mImageTimer = nullptr;
+    bool mStartTimer = false;
+
+protected:
+    // Frame 1 to the count; null outside.
+    SImageInfo* GetFrame(Uint32 inIndex) const { return mImageInfoList.GetItem(inIndex); }
+    void PutImageInList();
+    void SaveBackground();
+    void RestoreBackground();
+    bool DrawImage(TImageObj* inDest, const SRect& inUpdate, const SRect& inDestRect, Uint32 inIndex,
+                   TImageObj* inBack);
+    void InitAnimatedGif();
+    void CheckTimer();
+    TImageObj* InitCompatibleImage(TImageObj*& ioCanvas);
+    void ComposeInto(TImageObj*& ioCanvas, Uint32 inIndex);
+    static void ImageTimer(void* inContext, void* inObject, Uint32 inMsg, const void* inData, Uint32 inDataSize);
 };

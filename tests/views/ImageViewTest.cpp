@@ -1,12 +1,18 @@
 // The picture views fed by real decoders on real pictures, as the viewer window feeds them:
-// sizing, drawing while decoding and after, the hand-over of the decoder, the link.
+// sizing, drawing while decoding and after, the hand-over of the decoder, the link, and the
+// animated GIF's composition, timing and controls.
 #include "CImageView.h"
 #include "CDecompressGif.h"
+#include "PictureBuilders.h"
 #include "PictureFiles.h"
+#include "UApplication.h"
 #include "UEditText.h"
+#include "UKeyboard.h"
 #include "UMouse.h"
+#include "UTimer.h"
 #include "ViewKit.h"
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -215,6 +221,176 @@ TEST(ImageLink, LeftReleaseOpensTheAddressAndTheCursorShowsTheLink)
     view.MouseLeave(Mouse(20, 20));
     EXPECT_EQ(UMouse::GetImage(), Uint32(mouseImage_Standard));
     gLaunchURLProc = saved;
+}
+
+// --- the animated GIF
+
+// A graphic control extension: flags, delay in hundredths of a second.
+std::string Control(Uint8 inFlags, Uint16 inDelay)
+{
+    std::string out("\x21\xF9\x04", 3);
+    out += char(inFlags);
+    PutLittle16(out, inDelay);
+    return out + std::string("\0\0", 2);
+}
+
+std::string Image(Uint16 inLeft, Uint16 inTop, Uint16 inWidth, Uint16 inHeight, Uint8 inIndex)
+{
+    std::string out(1, '\x2C');
+    PutLittle16(out, inLeft);
+    PutLittle16(out, inTop);
+    PutLittle16(out, inWidth);
+    PutLittle16(out, inHeight);
+    out += '\0';
+    return out + GifImageData(std::vector<Uint8>(Uint32(inWidth) * inHeight, inIndex), 2);
+}
+
+// Black (the background index), white, red, green.
+const std::string kTable("\0\0\0\xFF\xFF\xFF\xFF\0\0\0\xFF\0", 12);
+
+// The pixels as letters: K black, W white, R red, G green, ? other; rows split by '/'.
+std::string Letters(const SFrame& inFrame)
+{
+    std::string out;
+    for (Uint32 i = 0; i < inFrame.width * inFrame.height; i++) {
+        if (i && i % inFrame.width == 0)
+            out += '/';
+        const Uint8 r = Uint8(inFrame.rgb[3 * i]), g = Uint8(inFrame.rgb[3 * i + 1]), b = Uint8(inFrame.rgb[3 * i + 2]);
+        out += r == 0 && g == 0 && b == 0 ? 'K' : r == 255 && g == 255 && b == 255 ? 'W'
+             : r == 255 && g == 0 && b == 0 ? 'R' : r == 0 && g == 255 && b == 0 ? 'G' : '?';
+    }
+    return out;
+}
+
+class AnimatedGif : public testing::Test {
+protected:
+    // Loads the whole file through a visible view, as the viewer window does, and finishes it.
+    void Load(const std::string& inBytes)
+    {
+        mDecoder = std::make_unique<CDecompressGif>(Uint32(inBytes.size()), true);
+        mView = std::make_unique<CAnimatedGifView>(&mHandler, SRect(2, 3, 2, 3), mDecoder.get());
+        mView->SetVisible(true);
+        while (mDecoder->Decompress(inBytes.data(), Uint32(inBytes.size())))
+            mView->SetImage(0, 0);
+        mView->SetImage(0, 0);      // the window's report when the last bytes arrive
+        ASSERT_TRUE(mView->FinishImage());
+        mDecoder.reset();
+    }
+
+    std::string Shown()
+    {
+        const SRect& b = mView->mBounds;
+        return Letters(DrawQuarters(*mView, Uint32(b.right), Uint32(b.bottom)));
+    }
+
+    void Tick()
+    {
+        ASSERT_NE(mView->mImageTimer, nullptr);
+        UTimer::Simulate(mView->mImageTimer);
+        UApplication::Process();
+    }
+
+    // Lets the real timer run until the frame is shown; false when it does not come within 2 s.
+    bool WaitForFrame(Uint16 inFrame)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (mView->mImageCount != inFrame && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+            UApplication::ProcessAndSleep();
+        return mView->mImageCount == inFrame;
+    }
+
+    CLogHandler mHandler;
+    std::unique_ptr<CDecompressGif> mDecoder;
+    std::unique_ptr<CAnimatedGifView> mView;
+};
+
+constexpr Uint16 kLong = 1000;      // 10 s: no real tick comes during a test
+
+TEST_F(AnimatedGif, DisposalsComposeEachFrameAndTheLoopStartsAgain)
+{
+    Load(GifHeader(4, 2, kTable) + Control(0x04, kLong) + Image(0, 0, 4, 2, 2) + Control(0x0C, kLong)
+         + Image(0, 0, 2, 1, 3) + Control(0x08, kLong) + Image(3, 1, 1, 1, 1) + Control(0x04, kLong)
+         + Image(3, 0, 1, 1, 1) + ";");
+    EXPECT_EQ(RectText(mView->mBounds), "2,3,6,5");
+    EXPECT_TRUE(mView->mStartTimer);
+    const char* expected[] = {
+        "RRRR/RRRR",
+        "GGRR/RRRR",
+        "RRRR/RRRW",    // the frame before comes back (restore to previous)
+        "KKKW/KKKK",    // the background colour (restore to background)
+        "RRRR/RRRR",    // loops
+        "GGRR/RRRR",
+    };
+    for (const char* e : expected) {
+        EXPECT_EQ(Shown(), e) << "frame " << mView->mImageCount;
+        Tick();
+    }
+}
+
+TEST_F(AnimatedGif, AFrameWaitingForInputStopsUntilALeftClickAndSpaceToggles)
+{
+    Load(GifHeader(2, 1, kTable) + Control(0, kLong) + Image(0, 0, 2, 1, 2) + Control(0x02, kLong)
+         + Image(0, 0, 2, 1, 3) + Control(0, kLong) + Image(0, 0, 2, 1, 1) + ";");
+    Tick();
+    EXPECT_EQ(Shown(), "GG");
+    EXPECT_FALSE(mView->mStartTimer) << "waits for input";
+    mView->MouseUp(Mouse(3, 3, mouseButton_Right));
+    EXPECT_FALSE(mView->mStartTimer);
+    mView->MouseUp(Mouse(3, 3));
+    EXPECT_TRUE(mView->mStartTimer);
+    ASSERT_TRUE(WaitForFrame(3)) << "the 0 ms tick shows the next frame at once";
+    EXPECT_EQ(Shown(), "WW");
+
+    mView->KeyUp(Key(key_Space));
+    EXPECT_FALSE(mView->mStartTimer);
+    Tick();                         // a tick already queued is ignored
+    EXPECT_EQ(Shown(), "WW");
+    mView->KeyUp(Key(key_Space));
+    EXPECT_TRUE(mView->mStartTimer);
+    ASSERT_TRUE(WaitForFrame(1));
+    EXPECT_EQ(Shown(), "RR");
+}
+
+TEST_F(AnimatedGif, OneFrameEndsAsAStillPictureWithoutATimer)
+{
+    const std::string bytes = Picture("gif-rose.gif");
+    const SFrame reference = PictureFiles::Reference("gif-rose.gif").at(0);
+    Load(bytes);
+    EXPECT_TRUE(mView->mAnimatedGif);
+    EXPECT_EQ(mView->mImageCount, 0);
+    EXPECT_EQ(mView->mImageTimer, nullptr);
+    mView->KeyUp(Key(key_Space));
+    EXPECT_FALSE(mView->mStartTimer);
+    const SRect& b = mView->mBounds;
+    const SFrame drawn = DrawQuarters(*mView, Uint32(b.right), Uint32(b.bottom));
+    EXPECT_TRUE(drawn.rgb == reference.rgb) << "the single frame is not drawn";
+}
+
+TEST_F(AnimatedGif, DelaysOfZeroAndFiftyAlternateEightyAndFiveHundredMilliseconds)
+{
+    Load(GifHeader(1, 1, kTable) + Control(0, 0) + Image(0, 0, 1, 1, 2) + Control(0, 50) + Image(0, 0, 1, 1, 3)
+         + ";");
+    // the time each frame stays, over two rounds of the loop
+    std::vector<std::pair<Uint16, Uint32>> stays;
+    Uint16 shown = mView->mImageCount;
+    auto since = std::chrono::steady_clock::now();
+    const auto start = since;
+    while (stays.size() < 4 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        UApplication::ProcessAndSleep();
+        if (mView->mImageCount != shown) {
+            const auto now = std::chrono::steady_clock::now();
+            stays.emplace_back(shown, Uint32(std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count()));
+            shown = mView->mImageCount;
+            since = now;
+        }
+    }
+    ASSERT_EQ(stays.size(), 4u);
+    for (const auto& [frame, ms] : stays) {
+        if (frame == 1)
+            EXPECT_LT(ms, 450u) << "frame 1 stays 80 ms";
+        else
+            EXPECT_GE(ms, 480u) << "frame 2 stays 500 ms";
+    }
 }
 
 } // namespace
