@@ -7,7 +7,7 @@
 namespace {
 
 // Every kind of item and block, small enough that mutations hit each part often.
-std::string Seed()
+std::string SampleArchive()
 {
     archive::Archive a;
     a.autoLaunch = 3;
@@ -25,11 +25,11 @@ TEST_F(ArchiveMutations, EndInAnErrorOrAResultAndStayInTheFolder)
 {
     GuardedBytes guard(16);
     Mutator mutator(20261217);
-    const std::string seed = Seed();
-    ASSERT_LT(seed.size(), guard.Room());
+    const std::string sample = SampleArchive();
+    ASSERT_LT(sample.size(), guard.Room());
     Uint32 failed = 0, done = 0, more = 0;
     for (int round = 0; round < 6000; round++) {
-        const std::string bytes = mutator.Mutate(seed);
+        const std::string bytes = mutator.Mutate(sample);
         // Whole, or in pieces of one size that cut the heads in different places.
         const Uint32 piece = mutator.Below(2) ? Uint32(bytes.size()) : 1 + mutator.Below(40);
         try {

@@ -128,15 +128,15 @@ protected:
 };
 
 // The smallest few pictures of the kind start the mutations.
-std::vector<std::string> Seeds(const char* inKind)
+std::vector<std::string> Samples(const char* inKind)
 {
-    std::vector<std::string> seeds;
+    std::vector<std::string> samples;
     for (const SPicture& p : PictureFiles::ListKind(inKind)) {
         std::string bytes = PictureFiles::Read(p.name);
         if (bytes.size() <= 6000)
-            seeds.push_back(bytes);
+            samples.push_back(bytes);
     }
-    return seeds;
+    return samples;
 }
 
 TEST_P(MalformedPictures, EndInAnErrorOrAPictureNeverBeyondTheirBytes)
@@ -144,15 +144,15 @@ TEST_P(MalformedPictures, EndInAnErrorOrAPictureNeverBeyondTheirBytes)
     std::string error;
     PictureFiles::List(error);
     ASSERT_EQ(error, "");
-    const std::vector<std::string> seeds = Seeds(GetParam());
-    ASSERT_GE(seeds.size(), 2u);
+    const std::vector<std::string> samples = Samples(GetParam());
+    ASSERT_GE(samples.size(), 2u);
     Mutator random(20261217);
     GuardedBytes room(64 * 1024);
     SOutcomes outcomes;
     const Uint32 kPictures = 20000;
     for (Uint32 i = 0; i < kPictures; i++) {
-        const std::string& seed = seeds[i % seeds.size()];
-        Feed(GetParam(), random.Mutate(seed.substr(0, 64 * 1024)), random, room, outcomes);
+        const std::string& sample = samples[i % samples.size()];
+        Feed(GetParam(), random.Mutate(sample.substr(0, 64 * 1024)), random, room, outcomes);
     }
     EXPECT_GT(outcomes.complete, kPictures / 50) << "too few mutations decoded: the test shows little";
     EXPECT_GT(outcomes.failed, kPictures / 50) << "too few mutations refused: the test shows little";
