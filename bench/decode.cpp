@@ -6,6 +6,7 @@
 #include "CDecompressGif.h"
 #include "CDecompressJpeg.h"
 #include "UGraphics.h"
+#include "UnixScript.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,20 +34,12 @@ for i in $(seq 7); do { time giftopnm big.gif > /dev/null; } 2>> giftopnm.times;
 echo ready > status
 )";
 
-std::string WindowsPath(const std::string& inUnixPath)
-{
-    std::string out = "Z:";
-    for (char c : inUnixPath)
-        out += c == '/' ? '\\' : c;
-    return out;
-}
-
+// The whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& inUnixPath)
 {
-    std::ifstream in(WindowsPath(inUnixPath), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    ReadUnixFile(inUnixPath, text);
+    return text;
 }
 
 double BestOf(const std::string& inTimes)
@@ -64,16 +57,11 @@ bool RunScript(const std::string& inFolder)
     // a status left by an earlier run must not pass for this one's
     ::DeleteFileA(WindowsPath(inFolder + "/status").c_str());
     std::ofstream(WindowsPath(script), std::ios::binary) << kScript;
-    std::string cmd = "/bin/bash " + script + " " + inFolder;
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessA("/bin/bash", &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    std::string error;
+    if (!StartUnixScript(script, inFolder, error))
         return false;
-    // a Unix process gives Wine no handle: the script reports through its status file
-    for (int i = 0; i < 6000 && ReadFile(inFolder + "/status").empty(); i++)
-        ::Sleep(100);
-    return !ReadFile(inFolder + "/status").empty();
+    return !WaitForStatus(inFolder + "/status", 600000, [](const std::string& inStatus) { return !inStatus.empty(); })
+                .empty();
 }
 
 double Milliseconds(const LARGE_INTEGER& inStart, const LARGE_INTEGER& inEnd)

@@ -294,15 +294,7 @@ bool CScrollerView::SetBounds(const SRect& inBounds)
     if (mView && mView->mSizing && (dw || dh)) {
         CView* content = mView;
         const Uint8 sizing = content->mSizing;
-        SRect r = content->mBounds;
-        if (sizing & sizing_MoveLeft)
-            r.left += dw;
-        if (sizing & sizing_MoveRight)
-            r.right += dw;
-        if (sizing & sizing_MoveTop)
-            r.top += dh;
-        if (sizing & sizing_MoveBottom)
-            r.bottom += dh;
+        SRect r = BoundsFollowingHolder(content, dw, dh);
         // twice: a text re-wraps at its new width first, and then knows its new height
         for (int pass = 0; pass < 2 && content == mView; pass++) {
             if ((sizing & sizing_FullHeight) && (sizing & sizing_FullWidth)) {

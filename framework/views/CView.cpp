@@ -82,10 +82,8 @@ void CView::SetHandler(CViewHandler* inHandler)
 
 // --- bounds, visibility and state
 
-void FollowHolderSize(CView* inView, Int32 inDeltaWidth, Int32 inDeltaHeight)
+SRect BoundsFollowingHolder(const CView* inView, Int32 inDeltaWidth, Int32 inDeltaHeight)
 {
-    if (!inView || !inView->mSizing)
-        return;
     SRect r = inView->mBounds;
     if (inView->mSizing & sizing_MoveLeft)
         r.left += inDeltaWidth;
@@ -95,7 +93,13 @@ void FollowHolderSize(CView* inView, Int32 inDeltaWidth, Int32 inDeltaHeight)
         r.top += inDeltaHeight;
     if (inView->mSizing & sizing_MoveBottom)
         r.bottom += inDeltaHeight;
-    inView->SetBounds(r);
+    return r;
+}
+
+void FollowHolderSize(CView* inView, Int32 inDeltaWidth, Int32 inDeltaHeight)
+{
+    if (inView && inView->mSizing)
+        inView->SetBounds(BoundsFollowingHolder(inView, inDeltaWidth, inDeltaHeight));
 }
 
 bool CView::SetBounds(const SRect& inBounds)

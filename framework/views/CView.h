@@ -172,5 +172,7 @@ private:
     void ReleaseTooltipCapture();
 };
 
-// Moves the edges of a view that its sizing bits name by its holder's change in size.
+// The view's bounds with the edges that its sizing bits name moved by its holder's change in
+// size; FollowHolderSize sets them.
+SRect BoundsFollowingHolder(const CView* inView, Int32 inDeltaWidth, Int32 inDeltaHeight);
 void FollowHolderSize(CView* inView, Int32 inDeltaWidth, Int32 inDeltaHeight);

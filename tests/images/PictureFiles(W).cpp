@@ -6,6 +6,7 @@
 #include "CDecompressJpeg.h"
 #include "CDecompressPict.h"
 #include "UGraphics(W).h"
+#include "UnixScript.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,39 +19,12 @@ namespace {
 
 const DWORD kMakeWait = 300000;
 
-// Wine shows the Unix root as drive Z:.
-std::string WindowsPath(const std::string& inUnixPath)
-{
-    std::string out = "Z:";
-    for (char c : inUnixPath)
-        out += c == '/' ? '\\' : c;
-    return out;
-}
-
 std::string UnixPath(const std::string& inWindowsPath)
 {
     std::string out;
     for (char c : inWindowsPath.substr(2))
         out += c == '\\' ? '/' : c;
     return out;
-}
-
-bool ReadUnixFile(const std::string& inUnixPath, std::string& outText)
-{
-    std::ifstream in(WindowsPath(inUnixPath), std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    outText = s.str();
-    return true;
-}
-
-std::string Trimmed(std::string inText)
-{
-    while (!inText.empty() && (inText.back() == '\n' || inText.back() == '\r'))
-        inText.pop_back();
-    return inText;
 }
 
 // The build folder is the parent of the tests' working folder; the pictures go beside it,
@@ -95,27 +69,14 @@ std::vector<SPicture> MakePictures(std::string& outError)
     std::string samples, script;
     if (!PictureFolder(gFolder, samples, script, outError))
         return {};
-    std::string status;
-    if (!ReadUnixFile(gFolder + "/status", status) || Trimmed(status) != "ready") {
-        std::string cmd = "/bin/bash " + script + " " + gFolder + " " + samples;
-        STARTUPINFOA si = {};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi = {};
-        if (!::CreateProcessA("/bin/bash", &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            outError = "the picture script could not be started";
+    auto made = [](const std::string& inStatus) { return inStatus == "ready"; };
+    std::string status = WaitForStatus(gFolder + "/status", 0, made);
+    if (!made(status)) {
+        if (!StartUnixScript(script, gFolder + " " + samples, outError))
             return {};
-        }
-        if (pi.hProcess)
-            ::CloseHandle(pi.hProcess);
-        if (pi.hThread)
-            ::CloseHandle(pi.hThread);
-        // Wine gives no handle of a Unix process: the script reports through its status file
-        DWORD start = ::GetTickCount();
-        status.clear();
-        while ((!ReadUnixFile(gFolder + "/status", status) || Trimmed(status) != "ready") &&
-               status.rfind("failed", 0) != 0 && ::GetTickCount() - start < kMakeWait)
-            ::Sleep(100);
-        if (Trimmed(status) != "ready") {
+        status = WaitForStatus(gFolder + "/status", kMakeWait,
+                               [&](const std::string& inStatus) { return made(inStatus) || inStatus.rfind("failed", 0) == 0; });
+        if (!made(status)) {
             outError = "the test pictures were not made: " + (status.empty() ? std::string("no answer") : status);
             return {};
         }

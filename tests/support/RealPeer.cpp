@@ -3,12 +3,11 @@
 #include "Win32(W).h"
 
 #include "RealPeer.h"
+#include "UnixScript.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -16,28 +15,6 @@ const DWORD kStartWait = 40000;     // the script itself gives up after 30 s
 const DWORD kStopWait = 8000;
 
 std::atomic<Uint32> gPeerCount{0};
-
-// Wine shows the Unix root as drive Z:.
-std::string WindowsPath(const std::string& inUnixPath)
-{
-    std::string out = "Z:";
-    for (char c : inUnixPath)
-        out += c == '/' ? '\\' : c;
-    return out;
-}
-
-bool ReadFile(const std::string& inUnixPath, std::string& outText)
-{
-    std::ifstream in(WindowsPath(inUnixPath), std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    outText = s.str();
-    while (!outText.empty() && (outText.back() == '\n' || outText.back() == '\r'))
-        outText.pop_back();
-    return true;
-}
 
 }  // namespace
 
@@ -74,10 +51,7 @@ CRealPeer::CRealPeer(const char* inKind) : mKind(inKind)
         return;
     mLaunched = true;
 
-    std::string status;
-    DWORD start = ::GetTickCount();
-    while (!ReadFile(mDir + "/status", status) && ::GetTickCount() - start < kStartWait)
-        ::Sleep(50);
+    std::string status = WaitForStatus(mDir + "/status", kStartWait, [](const std::string&) { return true; });
     if (status == "ready")
         mRunning = true;
     else
@@ -102,8 +76,6 @@ std::string CRealPeer::GetAddress() const
     return "127.0.0.1:" + std::to_string(mPort);
 }
 
-// Wine starts a Unix program given by its Unix path; it hands back no process handle, so
-// the script reports through files.
 bool CRealPeer::RunScript(const std::string& inArgs)
 {
     const char* source = std::getenv("QUORVEL_SOURCE_DIR");
@@ -111,17 +83,5 @@ bool CRealPeer::RunScript(const std::string& inArgs)
         mError = "peers.sh could not be found: QUORVEL_SOURCE_DIR is not set";
         return false;
     }
-    std::string cmd = std::string("/bin/bash ") + source + "/tests/support/peers.sh " + inArgs;
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessA("/bin/bash", &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        mError = "peers.sh could not be started (error " + std::to_string(::GetLastError()) + ")";
-        return false;
-    }
-    if (pi.hProcess)
-        ::CloseHandle(pi.hProcess);
-    if (pi.hThread)
-        ::CloseHandle(pi.hThread);
-    return true;
+    return StartUnixScript(std::string(source) + "/tests/support/peers.sh", inArgs, mError);
 }
