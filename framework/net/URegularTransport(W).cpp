@@ -1,6 +1,7 @@
 // Winsock half of URegularTransport.h: non-blocking sockets whose events hidden windows post as messages; twin of URegularTransport.cpp.
+// winsock2 before the Windows headers, which would bring the older one
+#include <winsock2.h>
 #include "Win32(W).h"
-#include <winsock.h>
 
 #include "URegularTransport.h"
 #include "UTransportObj.h"
@@ -28,6 +29,8 @@ const int kReceiveBufSize = 4 << 20;        // a large transaction waits whole a
 const Uint32 kSendPieceSize = 32768;         // for stacks that refuse large sends (WSAEFAULT)
 // Read at least this much towards a wanted size: a small reply then comes in one receive.
 const Uint32 kPendingReadSize = 16384;
+// At most this many areas go to one receive of the system.
+const Uint32 kMaxReceiveAreas = 64;
 
 }  // namespace
 
@@ -79,6 +82,7 @@ struct TRegularTransportObj final : TTransportObj {
     void Send(const void* inData, Uint32 inSize) override;
     bool ReceiveBuffer(void*& outBuf, Uint32& outSize) override;
     Uint32 Receive(void* outData, Uint32 inMaxSize) override;
+    Uint32 ReceiveInto(const SReceiveArea* inAreas, Uint32 inCount) override;
     Uint32 GetReceiveSize() override;
     Uint32 GetUnsentSize() override;
     void NotifyReceivedSize(Uint32 inSize) override;
@@ -918,6 +922,29 @@ Uint32 TRegularTransportObj::Receive(void* outData, Uint32 inMaxSize)
     if (total)
         wanted = 0;
     return total;
+}
+
+Uint32 TRegularTransportObj::ReceiveInto(const SReceiveArea* inAreas, Uint32 inCount)
+{
+    // bytes read ahead come first, and an emptied socket has nothing until its read event
+    Uint64 total = 0;
+    for (Uint32 i = 0; i < inCount; i++)
+        total += inAreas[i].size;
+    if (PendingSize(this) || drained || inCount > kMaxReceiveAreas || total > 0x7FFFFFFF)
+        return TTransportObj::ReceiveInto(inAreas, inCount);
+    WSABUF areas[kMaxReceiveAreas];
+    for (Uint32 i = 0; i < inCount; i++) {
+        areas[i].len = inAreas[i].size;
+        areas[i].buf = static_cast<char*>(inAreas[i].data);
+    }
+    DWORD got = 0;
+    DWORD flags = 0;
+    if (::WSARecv(sock, areas, inCount, &got, &flags, nullptr, nullptr) == SOCKET_ERROR)
+        got = 0;
+    drained = got < total;
+    if (got)
+        wanted = 0;
+    return Uint32(got);
 }
 
 Uint32 TRegularTransportObj::GetReceiveSize()

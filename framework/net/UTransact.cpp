@@ -15,12 +15,15 @@ Uint32 gTransactReplyTimeout = 200000;
 
 namespace {
 
-// Input is read in pieces of this size, so that many small transactions cost one read; data
-// beyond it goes straight from the transport into its transaction's block. A read that fills
-// it shows a busy stream, which then gets the larger size: a copy costs far less than a call.
+// Input is read in pieces of this size, so that many small transactions cost one read. A read
+// that fills it shows a busy stream, which then gets the larger size: a copy costs far less
+// than a call.
 const Uint32 kReadAheadSize = 65536;
 const Uint32 kBusyReadAheadSize = 4 << 20;
-const Uint32 kLargePiece = 512 * 1024;
+// Behind a piece with at least this much data, reads are laid out for more like it, so that
+// their data comes straight into their blocks (see ReadLaidOut).
+const Uint32 kLargePiece = 65536;
+const Uint32 kMaxLaidOutPieces = 16;
 const Uint32 kReadBudget = 256 * 1024;
 // Server requests begun and not yet complete, at most.
 const Uint32 kMaxUnfinishedRequests = 64;
@@ -253,7 +256,18 @@ void CheckHeader(TTransactObj* inTrn, const STransactHeader& inHeader, const STr
     }
 }
 
-void StartPiece(TTransactObj* inTrn)
+// A large new block's pages are mapped on first touch; one write per page here costs far less
+// than when the socket's read meets them one by one.
+void MapPages(Uint8* inData, Uint32 inSize)
+{
+    volatile Uint8* p = inData;
+    for (Uint32 i = 0; i < inSize; i += 4096)
+        p[i] = 0;
+}
+
+// Begins the piece whose header is read. A block of the piece's size that its data was read
+// into already (see ReadLaidOut) becomes its input, and ioBlock is then cleared.
+void StartPiece(TTransactObj* inTrn, THdlObj** ioBlock = nullptr, Uint32 inBlockSize = 0)
 {
     const Uint8* raw = inTrn->rawHeader;
     STransactHeader& h = inTrn->header;
@@ -267,7 +281,11 @@ void StartPiece(TTransactObj* inTrn)
     STransactRecord* rec = FindOpen(inTrn, h.isReply ? kind_AwaitedReply : kind_IncomingRequest, h.id);
     CheckHeader(inTrn, h, rec);
 
-    if (h.dataSize) {
+    if (h.dataSize && ioBlock && *ioBlock && h.dataSize == inBlockSize) {
+        UMemory::Dispose(inTrn->input);
+        inTrn->input = *ioBlock;
+        *ioBlock = nullptr;
+    } else if (h.dataSize) {
         try {
             if (inTrn->input)
                 UMemory::SetSize(inTrn->input, h.dataSize);
@@ -277,12 +295,8 @@ void StartPiece(TTransactObj* inTrn)
             CloseInput(inTrn);
             throw;
         }
-        // A large new block's pages are mapped on first touch; one write per page here costs
-        // far less than when the socket's read meets them one by one.
         StHdlLock block(inTrn->input);
-        volatile Uint8* p = block.Data();
-        for (Uint32 i = 0; i < h.dataSize; i += 4096)
-            p[i] = 0;
+        MapPages(block.Data(), h.dataSize);
     }
     inTrn->pieceRecord = rec;
     inTrn->pieceDropped = false;
@@ -323,6 +337,21 @@ void FinishPiece(TTransactObj* inTrn)
     rec->transferred += size - inTrn->counted;
 }
 
+// Counts bytes of the piece's data that are in its block; the piece is finished once whole.
+void TakeData(TTransactObj* inTrn, Uint32 inSize)
+{
+    inTrn->received += inSize;
+    // progress of a reply shows while its piece arrives
+    STransactRecord* rec = inTrn->pieceRecord;
+    if (rec && rec->kind == kind_AwaitedReply) {
+        rec->totalSize = inTrn->header.totalSize;
+        rec->transferred += inSize;
+        inTrn->counted += inSize;
+    }
+    if (inTrn->received == inTrn->expected)
+        FinishPiece(inTrn);
+}
+
 // Takes up to the size from the bytes read ahead.
 Uint32 TakeAhead(TTransactObj* inTrn, void* outData, Uint32 inSize)
 {
@@ -337,12 +366,9 @@ Uint32 TakeAhead(TTransactObj* inTrn, void* outData, Uint32 inSize)
     return n;
 }
 
-// A read that brings less than it asked for has emptied the transport: another would only
-// cost a call, and the transport reports what comes next.
-bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
+// The buffer for bytes read ahead, grown once a read has filled it.
+void PrepareAhead(TTransactObj* inTrn)
 {
-    if (ioDrained)
-        return false;
     if (!inTrn->ahead || (inTrn->aheadSize == inTrn->aheadCap && inTrn->aheadCap < kBusyReadAheadSize)) {
         Uint32 cap = inTrn->ahead ? kBusyReadAheadSize : kReadAheadSize;
         UMemory::Dispose(inTrn->ahead);
@@ -351,13 +377,177 @@ bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
         inTrn->ahead = static_cast<Uint8*>(UMemory::New(cap));
         inTrn->aheadCap = cap;
     }
-    // Behind a large piece the next one is likely large too, and its data is better read
-    // straight into its block than copied.
-    Uint32 size = inTrn->header.dataSize >= kLargePiece ? kReadAheadSize : inTrn->aheadCap;
+}
+
+// A read that brings less than it asked for has emptied the transport: another would only
+// cost a call, and the transport reports what comes next.
+bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
+{
+    if (ioDrained)
+        return false;
+    PrepareAhead(inTrn);
     inTrn->aheadRead = 0;
-    inTrn->aheadSize = UTransport::Receive(inTrn->transport, inTrn->ahead, size);
-    ioDrained = inTrn->aheadSize < size;
+    inTrn->aheadSize = UTransport::Receive(inTrn->transport, inTrn->ahead, inTrn->aheadCap);
+    ioDrained = inTrn->aheadSize < inTrn->aheadCap;
     return inTrn->aheadSize != 0;
+}
+
+// The blocks of a laid-out read, locked while the transport fills them; those that no piece
+// took are given back.
+struct SLaidOutRead {
+    THdlObj* lockedInput = nullptr;
+    THdlObj* blocks[kMaxLaidOutPieces] = {};
+    THdlObj* lockedBlocks[kMaxLaidOutPieces] = {};
+    Uint8 headers[kMaxLaidOutPieces][kTransactHeaderSize];
+    Uint32 count = 0;
+
+    SLaidOutRead() = default;
+    SLaidOutRead(const SLaidOutRead&) = delete;
+    SLaidOutRead& operator=(const SLaidOutRead&) = delete;
+    ~SLaidOutRead()
+    {
+        Unlock();
+        for (Uint32 i = 0; i < count; i++)
+            UMemory::Dispose(blocks[i]);
+    }
+    void Unlock()
+    {
+        UMemory::Unlock(lockedInput);
+        lockedInput = nullptr;
+        for (Uint32 i = 0; i < count; i++) {
+            UMemory::Unlock(lockedBlocks[i]);
+            lockedBlocks[i] = nullptr;
+        }
+    }
+};
+
+// Bytes of a laid-out read from piece inFirst's data on, in the order they came, become the
+// bytes read ahead: that piece announced another size than its block has.
+void MoveToAhead(TTransactObj* inTrn, SLaidOutRead& inRead, Uint32 inFirst, Uint32 inBlockSize, Uint32 inLeft)
+{
+    Uint32 cap = inLeft > inTrn->aheadCap ? inLeft : inTrn->aheadCap;
+    Uint8* bytes = static_cast<Uint8*>(UMemory::New(cap));
+    Uint32 at = 0;
+    auto put = [&](const Uint8* inData, Uint32 inSize) {
+        Uint32 n = inLeft - at < inSize ? inLeft - at : inSize;
+        std::memcpy(bytes + at, inData, n);
+        at += n;
+    };
+    for (Uint32 i = inFirst; i < inRead.count && at < inLeft; i++) {
+        if (i > inFirst)
+            put(inRead.headers[i], kTransactHeaderSize);
+        StHdlLock block(inRead.blocks[i]);
+        put(block.Data(), inBlockSize);
+    }
+    put(inTrn->ahead, inTrn->aheadCap);
+    UMemory::Dispose(inTrn->ahead);
+    inTrn->ahead = bytes;
+    inTrn->aheadCap = cap;
+    inTrn->aheadRead = 0;
+    inTrn->aheadSize = at;
+}
+
+// A read laid out for a stream of large transactions of one size: the rest of the piece under
+// way straight into its block, then a header and a block of that size for each piece likely
+// to follow, then the bytes read ahead for whatever comes after them. One call of the system
+// brings them all, and no data is copied. A piece that announces another size has what came
+// after its header moved to the bytes read ahead, to be read the usual way. Counts the data
+// taken into ioTaken; false when nothing came.
+bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint32& ioTaken)
+{
+    if (ioDrained)
+        return false;
+    PrepareAhead(inTrn);
+    SLaidOutRead read;
+    SReceiveArea areas[2 * kMaxLaidOutPieces + 2];
+    Uint32 areaCount = 0;
+    Uint64 planned = 0;
+    auto add = [&](void* inData, Uint32 inSize) {
+        areas[areaCount++] = {inData, inSize};
+        planned += inSize;
+    };
+    const bool inPiece = inTrn->inPiece;
+    if (inPiece) {
+        Uint8* data = static_cast<Uint8*>(UMemory::Lock(inTrn->input));
+        read.lockedInput = inTrn->input;
+        add(data + inTrn->received, inTrn->expected - inTrn->received);
+    }
+    Uint32 pieces = kBusyReadAheadSize / inBlockSize;
+    pieces = pieces < 1 ? 1 : pieces > kMaxLaidOutPieces ? kMaxLaidOutPieces : pieces;
+    for (Uint32 i = 0; i < pieces; i++) {
+        if (i == 0 && !inPiece)
+            add(inTrn->rawHeader + inTrn->rawHeaderSize, kTransactHeaderSize - inTrn->rawHeaderSize);
+        else
+            add(read.headers[i], kTransactHeaderSize);
+        THdlObj* block = UMemory::NewHandle(inBlockSize);
+        Uint8* data;
+        try {
+            data = static_cast<Uint8*>(UMemory::Lock(block));
+        } catch (...) {
+            UMemory::Dispose(block);
+            throw;
+        }
+        read.blocks[read.count] = read.lockedBlocks[read.count] = block;
+        read.count++;
+        MapPages(data, inBlockSize);
+        add(data, inBlockSize);
+    }
+    add(inTrn->ahead, inTrn->aheadCap);
+
+    Uint32 left = UTransport::ReceiveInto(inTrn->transport, areas, areaCount);
+    read.Unlock();
+    ioDrained = left < planned;
+    inTrn->aheadRead = inTrn->aheadSize = 0;
+    if (left == 0)
+        return false;
+
+    if (inPiece) {
+        Uint32 n = left < inTrn->expected - inTrn->received ? left : inTrn->expected - inTrn->received;
+        left -= n;
+        ioTaken += n;
+        TakeData(inTrn, n);
+        if (inTrn->inPiece)
+            return true;
+    }
+    for (Uint32 i = 0; i < read.count && left; i++) {
+        Uint32 want = kTransactHeaderSize - inTrn->rawHeaderSize;
+        Uint32 n = left < want ? left : want;
+        if (i > 0 || inPiece)
+            std::memcpy(inTrn->rawHeader + inTrn->rawHeaderSize, read.headers[i], n);
+        inTrn->rawHeaderSize += n;
+        left -= n;
+        if (inTrn->rawHeaderSize < kTransactHeaderSize)
+            return true;
+        inTrn->rawHeaderSize = 0;
+        StartPiece(inTrn, &read.blocks[i], inBlockSize);
+        if (read.blocks[i]) {
+            // another size: its block was not taken
+            if (inTrn->expected == 0)
+                FinishPiece(inTrn);
+            if (left)
+                MoveToAhead(inTrn, read, i, inBlockSize, left);
+            return true;
+        }
+        n = left < inBlockSize ? left : inBlockSize;
+        left -= n;
+        ioTaken += n;
+        TakeData(inTrn, n);
+        if (inTrn->inPiece)
+            return true;
+    }
+    // what came after the laid-out pieces is in the bytes read ahead
+    inTrn->aheadSize = left;
+    return true;
+}
+
+// Reads more from the transport, laid out for pieces like the last one when that was large;
+// false when nothing came.
+bool ReadMore(TTransactObj* inTrn, bool& ioDrained, Uint32& ioTaken)
+{
+    Uint32 size = inTrn->header.dataSize;
+    if (size >= kLargePiece)
+        return ReadLaidOut(inTrn, size, ioDrained, ioTaken);
+    return ReadAhead(inTrn, ioDrained);
 }
 
 // Reads whatever has arrived, piece by piece, until the transport has no more; unless asked
@@ -367,22 +557,26 @@ bool ReadInput(TTransactObj* inTrn, bool inAll = false)
 {
     if (inTrn->step != step_Connected)
         return false;
-    TTransportObj* tpt = inTrn->transport;
     bool drained = false;
     Uint32 readNow = 0;
     bool fetched = false;     // bytes came from the transport
+    // Once enough has been read, the next piece waits for a later call; only before a read of
+    // the transport, so that nothing read is left behind unnoticed.
+    auto budgetSpent = [&] { return !inAll && readNow >= kReadBudget && !drained; };
     for (;;) {
         if (!inTrn->inPiece) {
             Uint32 have = inTrn->rawHeaderSize;
             have += TakeAhead(inTrn, inTrn->rawHeader + have, kTransactHeaderSize - have);
             inTrn->rawHeaderSize = have;
             if (have < kTransactHeaderSize) {
-                if (ReadAhead(inTrn, drained)) {
-                    fetched = true;
-                    continue;
+                if (budgetSpent())
+                    return fetched;
+                if (!ReadMore(inTrn, drained, readNow)) {
+                    UTransport::NotifyReceivedSize(inTrn->transport, kTransactHeaderSize - inTrn->rawHeaderSize);
+                    return fetched;
                 }
-                UTransport::NotifyReceivedSize(tpt, kTransactHeaderSize - have);
-                return fetched;
+                fetched = true;
+                continue;
             }
             inTrn->rawHeaderSize = 0;
             StartPiece(inTrn);
@@ -392,42 +586,19 @@ bool ReadInput(TTransactObj* inTrn, bool inAll = false)
             }
         }
 
-        Uint32 rest = inTrn->expected - inTrn->received;
-        bool direct = inTrn->aheadRead == inTrn->aheadSize && rest >= kReadAheadSize;
-        if (inTrn->aheadRead == inTrn->aheadSize && !direct) {
-            if (drained || !ReadAhead(inTrn, drained))
+        if (inTrn->aheadRead == inTrn->aheadSize) {
+            if ((inTrn->received == 0 && budgetSpent()) || !ReadMore(inTrn, drained, readNow))
                 return fetched;
             fetched = true;
+            continue;
         }
-        if (direct && drained)
-            return fetched;
         Uint32 n;
         {
             StHdlLock block(inTrn->input);
-            Uint8* p = block.Data() + inTrn->received;
-            n = direct ? UTransport::Receive(tpt, p, rest) : TakeAhead(inTrn, p, rest);
-        }
-        if (direct) {
-            drained = n < rest;
-            fetched = fetched || n;
-        }
-        if (n == 0)
-            return fetched;
-        inTrn->received += n;
-
-        // progress of a reply shows while its piece arrives
-        STransactRecord* rec = inTrn->pieceRecord;
-        if (rec && rec->kind == kind_AwaitedReply) {
-            rec->totalSize = inTrn->header.totalSize;
-            rec->transferred += n;
-            inTrn->counted += n;
+            n = TakeAhead(inTrn, block.Data() + inTrn->received, inTrn->expected - inTrn->received);
         }
         readNow += n;
-        if (inTrn->received == inTrn->expected) {
-            FinishPiece(inTrn);
-            if (!inAll && readNow >= kReadBudget && !drained && inTrn->aheadRead == inTrn->aheadSize)
-                return fetched;
-        }
+        TakeData(inTrn, n);
     }
 }
 

@@ -152,6 +152,23 @@ Uint32 UTransport::Receive(TTransportObj* inTpt, void* outData, Uint32 inMaxSize
     return CheckObject(inTpt)->Receive(outData, inMaxSize);
 }
 
+Uint32 UTransport::ReceiveInto(TTransportObj* inTpt, const SReceiveArea* inAreas, Uint32 inCount)
+{
+    return CheckObject(inTpt)->ReceiveInto(inAreas, inCount);
+}
+
+Uint32 TTransportObj::ReceiveInto(const SReceiveArea* inAreas, Uint32 inCount)
+{
+    Uint32 total = 0;
+    for (Uint32 i = 0; i < inCount; i++) {
+        Uint32 n = inAreas[i].size ? Receive(inAreas[i].data, inAreas[i].size) : 0;
+        total += n;
+        if (n < inAreas[i].size)
+            break;
+    }
+    return total;
+}
+
 Uint32 UTransport::GetReceiveSize(TTransportObj* inTpt)
 {
     return CheckObject(inTpt)->GetReceiveSize();

@@ -62,6 +62,12 @@ struct SInternetNameAddress {
     Uint8 name[256];      // length-prefixed: a host name or dotted address, maybe ":port"
 };
 
+// One place that a receive fills.
+struct SReceiveArea {
+    void* data;
+    Uint32 size;
+};
+
 // An address record read into its parts: a numeric address, or a name (which may still
 // turn out to be a dotted address).
 struct SAddressParts {
@@ -108,6 +114,9 @@ public:
     // Everything waiting, in one new buffer the caller frees with DisposeBuffer.
     static bool ReceiveBuffer(TTransportObj* inTpt, void*& outBuf, Uint32& outSize);
     static Uint32 Receive(TTransportObj* inTpt, void* outData, Uint32 inMaxSize);
+    // As Receive, into the areas in order, each once the one before is full; by one call of the
+    // system where the transport can. The bytes in all of them.
+    static Uint32 ReceiveInto(TTransportObj* inTpt, const SReceiveArea* inAreas, Uint32 inCount);
     static Uint32 GetReceiveSize(TTransportObj* inTpt);
     static Uint32 GetUnsentSize(TTransportObj* inTpt);
     // msg_DataArrived once at least this many bytes wait (0 cancels).

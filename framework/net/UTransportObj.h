@@ -27,6 +27,9 @@ struct TTransportObj {
     virtual void Send(const void* inData, Uint32 inSize) = 0;
     virtual bool ReceiveBuffer(void*& outBuf, Uint32& outSize) = 0;
     virtual Uint32 Receive(void* outData, Uint32 inMaxSize) = 0;
+    // One Receive after another until one comes back short; a transport that can read into
+    // several areas at once does so.
+    virtual Uint32 ReceiveInto(const SReceiveArea* inAreas, Uint32 inCount);
     virtual Uint32 GetReceiveSize() = 0;
     virtual Uint32 GetUnsentSize() = 0;
     virtual void NotifyReceivedSize(Uint32 inSize) = 0;

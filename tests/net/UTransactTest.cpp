@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -367,6 +369,116 @@ TEST_F(Transact, LargePushesNobodyTakesLetTheReplyBehindThemThroughWholeAndInOrd
     EXPECT_EQ(UTransact::NewReceiveSession(mTrn, 0, 1), nullptr);
 }
 
+// Transactions of the server one after another, of sizes that stay or change, written whole
+// or in writes that end anywhere, even inside a header: each arrives whole, in order, with
+// every byte in its place.
+struct SStreamRow {
+    const char* what;
+    std::vector<Uint32> sizes;  // of each transaction's one field; kEmpty for one without data
+    Uint32 bytesPerWrite;       // 0: all in one write; kCutHeaders: a write ends inside each header
+    bool inTwoPieces;           // each transaction with data comes as two pieces
+};
+
+const Uint32 kCutHeaders = 0xFFFFFFFF;
+
+const Uint32 kEmpty = 0xFFFFFFFF;
+
+void PrintTo(const SStreamRow& inRow, std::ostream* outStream)
+{
+    *outStream << inRow.what;
+}
+
+class Streams : public Transact, public testing::WithParamInterface<SStreamRow> {};
+
+std::string Pattern(size_t inIndex, Uint32 inSize)
+{
+    std::string text(inSize, '\0');
+    for (Uint32 j = 0; j < inSize; j++)
+        text[j] = char((j * 7 + inIndex * 13 + j / 251) & 0xFF);
+    return text;
+}
+
+// The pattern in fields of at most 60,000 bytes, numbered from kFieldText.
+SFakeFields PatternFields(size_t inIndex, Uint32 inSize)
+{
+    std::string text = Pattern(inIndex, inSize);
+    SFakeFields fields;
+    for (Uint32 at = 0; at < inSize; at += 60000)
+        fields.push_back(FakeText(Uint16(kFieldText + fields.size()), text.substr(at, 60000)));
+    return fields;
+}
+
+TEST_P(Streams, ArriveWholeInOrderAndByteForByte)
+{
+    const SStreamRow& row = GetParam();
+    std::vector<std::string> writes(1);
+    auto piece = [&](std::string inHeader, const std::string& inData) {
+        if (row.bytesPerWrite == kCutHeaders) {
+            writes.back() += inHeader.substr(0, 7);
+            writes.push_back(inHeader.substr(7));
+        } else {
+            writes.back() += inHeader;
+        }
+        writes.back() += inData;
+    };
+    for (size_t i = 0; i < row.sizes.size(); i++) {
+        Uint16 type = Uint16(401 + i);
+        if (row.sizes[i] == kEmpty) {
+            piece(EncodeFakeHeader(0, type, Uint32(1000 + i), 0, 0, 0), "");
+            continue;
+        }
+        std::string data = EncodeFakeFields(PatternFields(i, row.sizes[i]));
+        Uint32 total = Uint32(data.size());
+        Uint32 first = row.inTwoPieces ? total / 2 : total;
+        piece(EncodeFakeHeader(0, type, Uint32(1000 + i), 0, total, first), data.substr(0, first));
+        if (first < total)
+            piece(EncodeFakeHeader(0, type, Uint32(1000 + i), 0, total, total - first), data.substr(first));
+    }
+    // written by the server's own thread, so that each write can arrive on its own
+    mServer.On(kTypeEcho, [&](CFakeConnection& c, const SFakeTransaction&) {
+        for (const std::string& w : writes) {
+            c.SendRaw(w, row.bytesPerWrite == kCutHeaders ? 0 : row.bytesPerWrite);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    Connect();
+    Request(kTypeEcho);
+
+    for (size_t i = 0; i < row.sizes.size(); i++) {
+        TTransactSessionObj* s = nullptr;
+        ASSERT_TRUE(RunLoopUntil([&] { return (s = UTransact::NewReceiveSession(mTrn, 0, 1)) != nullptr; }, 20000))
+            << "transaction " << i;
+        mSessions.push_back(s);
+        EXPECT_EQ(UTransact::GetSessionReceiveType(s), 401 + i);
+        UTransact::ReceiveSessionData(s, mFields);
+        if (row.sizes[i] == kEmpty) {
+            EXPECT_EQ(UFieldData::GetFieldCount(mFields), 0) << "transaction " << i;
+        } else {
+            std::string text;
+            for (Uint16 f = 0; f < UFieldData::GetFieldCount(mFields); f++)
+                text += FieldText(mFields, Uint16(kFieldText + f));
+            EXPECT_TRUE(text == Pattern(i, row.sizes[i])) << "transaction " << i << " of " << row.sizes[i]
+                                                          << " bytes came as " << text.size();
+        }
+    }
+    EXPECT_EQ(UTransact::NewReceiveSession(mTrn, 0, 1), nullptr);
+    EXPECT_TRUE(UTransact::IsConnected(mTrn));
+}
+
+const std::vector<Uint32> kChanging = {200000, 200000, kEmpty, 200000, 70000, 100, 100, 300000, 300000,
+                                       65530, 65530, 5, 1000000, 200000};
+
+INSTANTIATE_TEST_SUITE_P(Pieces, Streams, testing::Values(
+    SStreamRow{"one large size", std::vector<Uint32>(12, 300000), 0, false},
+    SStreamRow{"more of one size than a read lays out", std::vector<Uint32>(48, 65530), 0, false},
+    SStreamRow{"sizes that change", kChanging, 0, false},
+    SStreamRow{"sizes that change, written in odd pieces", kChanging, 9973, false},
+    SStreamRow{"sizes that change, each in two pieces", kChanging, 0, true},
+    SStreamRow{"two sizes taking turns", {66000, 66001, 66000, 66001, 66000, 66001, 66000, 66001}, 0, false},
+    SStreamRow{"sizes that change, each header cut", kChanging, kCutHeaders, false},
+    SStreamRow{"large and empty taking turns, each header cut", {100000, kEmpty, 100000, kEmpty, 100000, kEmpty},
+               kCutHeaders, false}));
+
 TEST_F(Transact, AReplyThatNeverComesTimesOutAndStaysTimedOut)
 {
     std::vector<SFakeTransaction> held;
@@ -492,7 +604,9 @@ INSTANTIATE_TEST_SUITE_P(Headers, BadSizes, testing::Values(
     SBadHeaderRow{"over the cap", EncodeFakeHeader(1, 0, 0, 0, kTransactMaxSize + 1, 10)},
     SBadHeaderRow{"piece above its total", EncodeFakeHeader(1, 0, 0, 0, 4, 8)},
     SBadHeaderRow{"pieces beyond the total", Piece(10, 6) + Piece(10, 6)},
-    SBadHeaderRow{"total changes", Piece(10, 6) + Piece(12, 4)}));
+    SBadHeaderRow{"total changes", Piece(10, 6) + Piece(12, 4)},
+    SBadHeaderRow{"huge, behind large pieces", Piece(600000, 200000) + Piece(600000, 200000) +
+                                                   EncodeFakeHeader(1, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF)}));
 
 // Requests of the server begun and left unfinished would each hold their data until the
 // connection ends: beyond a bound the connection closes.
