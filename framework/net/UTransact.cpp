@@ -102,6 +102,10 @@ struct TTransactObj {
     Uint32 aheadSize;
     Uint32 aheadRead;
     Uint32 aheadCap;
+    // blocks a laid-out read had ready for pieces that had not come yet, for the next one
+    THdlObj* laidOut[kMaxLaidOutPieces];
+    Uint32 laidOutCount;
+    Uint32 laidOutSize;
     TTimerObj* handshakeTimer;
     // one timer for the replies of every session, set for the earliest time-out: a round trip
     // then costs no system timer of its own
@@ -208,10 +212,17 @@ void PostThroughTransport(TTransactObj* inTrn, Uint32 inMsg)
     UTransport::PostMessage(inTrn->transport, inMsg, nullptr, 0, 0);
 }
 
+void FreeLaidOut(TTransactObj* inTrn)
+{
+    while (inTrn->laidOutCount)
+        UMemory::Dispose(inTrn->laidOut[--inTrn->laidOutCount]);
+}
+
 // No more input is read on this connection; the owner hears that it is closed. The caller
 // raises why.
 void CloseInput(TTransactObj* inTrn)
 {
+    FreeLaidOut(inTrn);
     inTrn->step = step_InputFailed;
     UMemory::Dispose(inTrn->input);
     inTrn->input = nullptr;
@@ -385,6 +396,8 @@ bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
 {
     if (ioDrained)
         return false;
+    // the stream no longer brings large pieces
+    FreeLaidOut(inTrn);
     PrepareAhead(inTrn);
     inTrn->aheadRead = 0;
     inTrn->aheadSize = UTransport::Receive(inTrn->transport, inTrn->ahead, inTrn->aheadCap);
@@ -393,22 +406,27 @@ bool ReadAhead(TTransactObj* inTrn, bool& ioDrained)
 }
 
 // The blocks of a laid-out read, locked while the transport fills them; those that no piece
-// took are given back.
+// took are kept by the connection for its next laid-out read.
 struct SLaidOutRead {
+    explicit SLaidOutRead(TTransactObj* inTrn) : trn(inTrn) {}
+    TTransactObj* trn;
     THdlObj* lockedInput = nullptr;
     THdlObj* blocks[kMaxLaidOutPieces] = {};
     THdlObj* lockedBlocks[kMaxLaidOutPieces] = {};
     Uint8 headers[kMaxLaidOutPieces][kTransactHeaderSize];
     Uint32 count = 0;
 
-    SLaidOutRead() = default;
     SLaidOutRead(const SLaidOutRead&) = delete;
     SLaidOutRead& operator=(const SLaidOutRead&) = delete;
     ~SLaidOutRead()
     {
         Unlock();
-        for (Uint32 i = 0; i < count; i++)
-            UMemory::Dispose(blocks[i]);
+        for (Uint32 i = 0; i < count; i++) {
+            if (blocks[i] && trn->step == step_Connected)
+                trn->laidOut[trn->laidOutCount++] = blocks[i];
+            else
+                UMemory::Dispose(blocks[i]);
+        }
     }
     void Unlock()
     {
@@ -458,7 +476,11 @@ bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint3
     if (ioDrained)
         return false;
     PrepareAhead(inTrn);
-    SLaidOutRead read;
+    if (inTrn->laidOutSize != inBlockSize) {
+        FreeLaidOut(inTrn);
+        inTrn->laidOutSize = inBlockSize;
+    }
+    SLaidOutRead read(inTrn);
     SReceiveArea areas[2 * kMaxLaidOutPieces + 2];
     Uint32 areaCount = 0;
     Uint64 planned = 0;
@@ -479,7 +501,8 @@ bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint3
             add(inTrn->rawHeader + inTrn->rawHeaderSize, kTransactHeaderSize - inTrn->rawHeaderSize);
         else
             add(read.headers[i], kTransactHeaderSize);
-        THdlObj* block = UMemory::NewHandle(inBlockSize);
+        bool fresh = inTrn->laidOutCount == 0;
+        THdlObj* block = fresh ? UMemory::NewHandle(inBlockSize) : inTrn->laidOut[--inTrn->laidOutCount];
         Uint8* data;
         try {
             data = static_cast<Uint8*>(UMemory::Lock(block));
@@ -489,7 +512,8 @@ bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint3
         }
         read.blocks[read.count] = read.lockedBlocks[read.count] = block;
         read.count++;
-        MapPages(data, inBlockSize);
+        if (fresh)
+            MapPages(data, inBlockSize);
         add(data, inBlockSize);
     }
     add(inTrn->ahead, inTrn->aheadCap);
@@ -724,6 +748,7 @@ void UTransact::Dispose(TTransactObj* inTrn)
         RemoveRecord(inTrn, inTrn->records);
     UMemory::Dispose(inTrn->input);
     UMemory::Dispose(inTrn->ahead);
+    FreeLaidOut(inTrn);
     DisposeHandshakeTimer(inTrn);
     UTimer::Dispose(inTrn->replyTimer);
     UTransport::Dispose(inTrn->transport);
