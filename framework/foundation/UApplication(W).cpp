@@ -6,7 +6,7 @@
 HINSTANCE _gProgramInstance = nullptr;
 int _gStartupShowCmd = 0;
 
-bool _DispatchSystemMessages()
+bool _DispatchSystemMessages(bool inOnlyFirst)
 {
     // not translated into character messages: key handling reads the keyboard itself
     bool any = false;
@@ -14,6 +14,8 @@ bool _DispatchSystemMessages()
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::DispatchMessageA(&msg);
         any = true;
+        if (inOnlyFirst)
+            break;
     }
     return any;
 }
