@@ -175,6 +175,17 @@ TEST(Cleanup, ApplicationListRunsInOrderPastFailuresThenIsEmpty)
 
 // --- a nested loop woken from inside the wait
 
+// A window that only takes messages, of a class of its own with the procedure.
+HWND MessageWindow(const char* inClass, WNDPROC inProc)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = inProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = inClass;
+    ::RegisterClassA(&wc);
+    return ::CreateWindowA(inClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
 LRESULT CALLBACK PostingWndProc(HWND inWnd, UINT inMsg, WPARAM inW, LPARAM inL)
 {
     if (inMsg == WM_USER) {
@@ -190,12 +201,7 @@ LRESULT CALLBACK PostingWndProc(HWND inWnd, UINT inMsg, WPARAM inW, LPARAM inL)
 
 TEST_F(AppQueueTest, APostFromInsideTheWaitWakesANestedLoop)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = PostingWndProc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.lpszClassName = "QueueWakeTest";
-    ::RegisterClassA(&wc);
-    HWND wnd = ::CreateWindowA("QueueWakeTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND wnd = MessageWindow("QueueWakeTest", PostingWndProc);
     ASSERT_NE(wnd, nullptr);
 
     bool condition = false;
@@ -226,12 +232,7 @@ LRESULT CALLBACK NotingWndProc(HWND inWnd, UINT inMsg, WPARAM inW, LPARAM inL)
 
 TEST_F(AppQueueTest, ProcessAndSleepTakesOneSystemMessageAPassWhereProcessTakesAll)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = NotingWndProc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.lpszClassName = "QueueNotingTest";
-    ::RegisterClassA(&wc);
-    HWND wnd = ::CreateWindowA("QueueNotingTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND wnd = MessageWindow("QueueNotingTest", NotingWndProc);
     ASSERT_NE(wnd, nullptr);
     for (UINT m = WM_APP; m < WM_APP + 3; m++)
         ::PostMessageA(wnd, m, 0, 0);
