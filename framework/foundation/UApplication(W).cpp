@@ -6,7 +6,7 @@
 HINSTANCE _gProgramInstance = nullptr;
 int _gStartupShowCmd = 0;
 
-bool _DispatchSystemMessages(bool inOnlyFirst)
+bool _DispatchSystemMessages()
 {
     // not translated into character messages: key handling reads the keyboard itself
     bool any = false;
@@ -14,8 +14,6 @@ bool _DispatchSystemMessages(bool inOnlyFirst)
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::DispatchMessageA(&msg);
         any = true;
-        if (inOnlyFirst)
-            break;
     }
     return any;
 }

@@ -31,9 +31,8 @@ char* _TakeCommandLineItem(Uint32& outSize);
 
 // --- the Windows half (UApplication(W).cpp)
 
-// Dispatches every waiting system message of the thread, or only the first when asked; true
-// when there was any.
-bool _DispatchSystemMessages(bool inOnlyFirst = false);
+// Dispatches every waiting system message of the thread; true when there was any.
+bool _DispatchSystemMessages();
 // Blocks until a system message arrives; it stays in the queue for _DispatchSystemMessages.
 void _WaitSystemMessage();
 // Makes a blocked _WaitSystemMessage return.

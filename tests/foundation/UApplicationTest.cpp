@@ -175,17 +175,6 @@ TEST(Cleanup, ApplicationListRunsInOrderPastFailuresThenIsEmpty)
 
 // --- a nested loop woken from inside the wait
 
-// A window that only takes messages, of a class of its own with the procedure.
-HWND MessageWindow(const char* inClass, WNDPROC inProc)
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = inProc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.lpszClassName = inClass;
-    ::RegisterClassA(&wc);
-    return ::CreateWindowA(inClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-}
-
 LRESULT CALLBACK PostingWndProc(HWND inWnd, UINT inMsg, WPARAM inW, LPARAM inL)
 {
     if (inMsg == WM_USER) {
@@ -201,7 +190,12 @@ LRESULT CALLBACK PostingWndProc(HWND inWnd, UINT inMsg, WPARAM inW, LPARAM inL)
 
 TEST_F(AppQueueTest, APostFromInsideTheWaitWakesANestedLoop)
 {
-    HWND wnd = MessageWindow("QueueWakeTest", PostingWndProc);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = PostingWndProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QueueWakeTest";
+    ::RegisterClassA(&wc);
+    HWND wnd = ::CreateWindowA("QueueWakeTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(wnd, nullptr);
 
     bool condition = false;
@@ -216,42 +210,6 @@ TEST_F(AppQueueTest, APostFromInsideTheWaitWakesANestedLoop)
     other.join();
     ::DestroyWindow(wnd);
     EXPECT_FALSE(rescue.Finish()) << "the posted message waited for other system activity";
-}
-
-// Each system message it dispatches notes itself, and the first has the queue run a message.
-LRESULT CALLBACK NotingWndProc(HWND inWnd, UINT inMsg, WPARAM inW, LPARAM inL)
-{
-    if (inMsg >= WM_APP && inMsg < WM_APP + 10) {
-        gRan.push_back(inMsg);
-        if (inMsg == WM_APP)
-            UApplication::PostMessage(500, nullptr, 0, 0);
-        return 0;
-    }
-    return ::DefWindowProcA(inWnd, inMsg, inW, inL);
-}
-
-TEST_F(AppQueueTest, ProcessAndSleepTakesOneSystemMessageAPassWhereProcessTakesAll)
-{
-    HWND wnd = MessageWindow("QueueNotingTest", NotingWndProc);
-    ASSERT_NE(wnd, nullptr);
-    for (UINT m = WM_APP; m < WM_APP + 3; m++)
-        ::PostMessageA(wnd, m, 0, 0);
-
-    // the queue runs between the system messages, and nothing waits while any is left
-    StWaitRescue rescue;
-    UApplication::ProcessAndSleep();
-    EXPECT_EQ(gRan, (std::vector<Uint32>{WM_APP, 500}));
-    UApplication::ProcessAndSleep();
-    UApplication::ProcessAndSleep();
-    EXPECT_EQ(gRan, (std::vector<Uint32>{WM_APP, 500, WM_APP + 1, WM_APP + 2}));
-    EXPECT_FALSE(rescue.Finish());
-
-    gRan.clear();
-    for (UINT m = WM_APP; m < WM_APP + 3; m++)
-        ::PostMessageA(wnd, m, 0, 0);
-    UApplication::Process();
-    EXPECT_EQ(gRan, (std::vector<Uint32>{WM_APP, WM_APP + 1, WM_APP + 2, 500}));
-    ::DestroyWindow(wnd);
 }
 
 // --- the command line
