@@ -17,7 +17,11 @@ unsigned long RunInOwnDesktop()
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string command = std::string("\"") + exe + "\" --gtest_filter=" + test->test_suite_name() + "."
                           + test->name();
-    std::string desktop = "quorvel-" + std::to_string(::GetCurrentProcessId());
+    // A name no process has used before: process ids come back soon, and a desktop of that
+    // name may still be going away with the process that used it.
+    static unsigned sRuns = 0;
+    std::string desktop = "quorvel-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                          std::to_string(::GetTickCount()) + "-" + std::to_string(++sRuns);
     ::SetEnvironmentVariableA("QUORVEL_OWN_DESKTOP", "1");
     STARTUPINFOA startup = {sizeof(startup)};
     startup.lpDesktop = desktop.data();
