@@ -105,7 +105,12 @@ const Uint32 kMaxHandleSize = 0x7FFFFFFF;
 const SIZE_T kSpareMin = 64 * 1024;
 const SIZE_T kSpareTotal = 16 * 1024 * 1024 + kPrefix;
 const int kSpareCount = 32;
-HGLOBAL sSpares[kSpareCount];        // newest first
+// newest first, each with its size, so that a look through them asks the system nothing
+struct SSpare {
+    HGLOBAL block;
+    SIZE_T size;
+};
+SSpare sSpares[kSpareCount];
 
 HGLOBAL Sys(THdlObj* inHdl)
 {
@@ -123,16 +128,16 @@ bool KeepSpare(HGLOBAL inBlock)
     {
         StPoolAccess access;
         SIZE_T total = size;
-        HGLOBAL kept = inBlock;
+        SSpare kept = {inBlock, size};
         for (int i = 0; i < kSpareCount; i++) {
-            HGLOBAL older = sSpares[i];
+            SSpare older = sSpares[i];
             sSpares[i] = kept;
-            kept = nullptr;
-            if (!older)
+            kept = {};
+            if (!older.block)
                 break;
-            total += ::GlobalSize(older);
+            total += older.size;
             if (total > kSpareTotal || i + 1 == kSpareCount)
-                dropped[i] = older;
+                dropped[i] = older.block;
             else
                 kept = older;
         }
@@ -152,13 +157,13 @@ HGLOBAL TakeSpare(SIZE_T inSize)
     HGLOBAL block = nullptr;
     {
         StPoolAccess access;
-        for (int i = 0; i < kSpareCount && sSpares[i]; i++) {
-            SIZE_T size = ::GlobalSize(sSpares[i]);
+        for (int i = 0; i < kSpareCount && sSpares[i].block; i++) {
+            SIZE_T size = sSpares[i].size;
             if (size >= inSize && size - inSize <= inSize / 4) {
-                block = sSpares[i];
+                block = sSpares[i].block;
                 for (int j = i; j + 1 < kSpareCount; j++)
                     sSpares[j] = sSpares[j + 1];
-                sSpares[kSpareCount - 1] = nullptr;
+                sSpares[kSpareCount - 1] = {};
                 break;
             }
         }

@@ -7,6 +7,7 @@
 #include "UMemory.h"
 #include "UTimer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -411,10 +412,10 @@ struct SLaidOutRead {
     explicit SLaidOutRead(TTransactObj* inTrn) : trn(inTrn) {}
     TTransactObj* trn;
     THdlObj* lockedInput = nullptr;
-    THdlObj* blocks[kMaxLaidOutPieces] = {};
-    THdlObj* lockedBlocks[kMaxLaidOutPieces] = {};
+    THdlObj* blocks[kMaxLaidOutPieces] = {};    // locked, until Unlock, as they are added
     Uint8 headers[kMaxLaidOutPieces][kTransactHeaderSize];
     Uint32 count = 0;
+    bool locked = true;
 
     SLaidOutRead(const SLaidOutRead&) = delete;
     SLaidOutRead& operator=(const SLaidOutRead&) = delete;
@@ -430,12 +431,12 @@ struct SLaidOutRead {
     }
     void Unlock()
     {
+        if (!locked)
+            return;
+        locked = false;
         UMemory::Unlock(lockedInput);
-        lockedInput = nullptr;
-        for (Uint32 i = 0; i < count; i++) {
-            UMemory::Unlock(lockedBlocks[i]);
-            lockedBlocks[i] = nullptr;
-        }
+        for (Uint32 i = 0; i < count; i++)
+            UMemory::Unlock(blocks[i]);
     }
 };
 
@@ -443,11 +444,11 @@ struct SLaidOutRead {
 // bytes read ahead: that piece announced another size than its block has.
 void MoveToAhead(TTransactObj* inTrn, SLaidOutRead& inRead, Uint32 inFirst, Uint32 inBlockSize, Uint32 inLeft)
 {
-    Uint32 cap = inLeft > inTrn->aheadCap ? inLeft : inTrn->aheadCap;
+    Uint32 cap = std::max(inLeft, inTrn->aheadCap);
     Uint8* bytes = static_cast<Uint8*>(UMemory::New(cap));
     Uint32 at = 0;
     auto put = [&](const Uint8* inData, Uint32 inSize) {
-        Uint32 n = inLeft - at < inSize ? inLeft - at : inSize;
+        Uint32 n = std::min(inLeft - at, inSize);
         std::memcpy(bytes + at, inData, n);
         at += n;
     };
@@ -510,8 +511,7 @@ bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint3
             UMemory::Dispose(block);
             throw;
         }
-        read.blocks[read.count] = read.lockedBlocks[read.count] = block;
-        read.count++;
+        read.blocks[read.count++] = block;
         if (fresh)
             MapPages(data, inBlockSize);
         add(data, inBlockSize);
@@ -526,7 +526,7 @@ bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint3
         return false;
 
     if (inPiece) {
-        Uint32 n = left < inTrn->expected - inTrn->received ? left : inTrn->expected - inTrn->received;
+        Uint32 n = std::min(left, inTrn->expected - inTrn->received);
         left -= n;
         ioTaken += n;
         TakeData(inTrn, n);
@@ -534,8 +534,7 @@ bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint3
             return true;
     }
     for (Uint32 i = 0; i < read.count && left; i++) {
-        Uint32 want = kTransactHeaderSize - inTrn->rawHeaderSize;
-        Uint32 n = left < want ? left : want;
+        Uint32 n = std::min(left, kTransactHeaderSize - inTrn->rawHeaderSize);
         if (i > 0 || inPiece)
             std::memcpy(inTrn->rawHeader + inTrn->rawHeaderSize, read.headers[i], n);
         inTrn->rawHeaderSize += n;
@@ -552,7 +551,7 @@ bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint3
                 MoveToAhead(inTrn, read, i, inBlockSize, left);
             return true;
         }
-        n = left < inBlockSize ? left : inBlockSize;
+        n = std::min(left, inBlockSize);
         left -= n;
         ioTaken += n;
         TakeData(inTrn, n);
