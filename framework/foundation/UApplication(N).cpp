@@ -3,7 +3,7 @@
 #include "UApplication.h"
 #include "UApplication(W).h"
 
-bool _DispatchSystemMessages()
+bool _DispatchSystemMessages(bool)
 {
     return false;
 }

@@ -6,7 +6,7 @@
 HINSTANCE _gProgramInstance = nullptr;
 int _gStartupShowCmd = 0;
 
-bool _DispatchSystemMessages()
+bool _DispatchSystemMessages(bool inOnlyFirst)
 {
     // not translated into character messages: key handling reads the keyboard itself
     bool any = false;
@@ -14,13 +14,18 @@ bool _DispatchSystemMessages()
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::DispatchMessageA(&msg);
         any = true;
+        if (inOnlyFirst)
+            break;
     }
     return any;
 }
 
 void _WaitSystemMessage()
 {
-    ::WaitMessage();
+    // Any message in the queue ends the wait. A wait for new messages only (WaitMessage)
+    // sleeps on one that a look at the queue saw and left there: a look for other numbers,
+    // or the system's own looks while it shows a window or delivers a sent message.
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 void _WakeSystemWait()

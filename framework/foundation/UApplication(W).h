@@ -31,9 +31,11 @@ char* _TakeCommandLineItem(Uint32& outSize);
 
 // --- the Windows half (UApplication(W).cpp)
 
-// Dispatches every waiting system message of the thread; true when there was any.
-bool _DispatchSystemMessages();
-// Blocks until a system message arrives; it stays in the queue for _DispatchSystemMessages.
+// Dispatches every waiting system message of the thread, or only the first when asked; true
+// when there was any.
+bool _DispatchSystemMessages(bool inOnlyFirst = false);
+// Blocks until the thread has a system message, returning at once when one is already
+// there; it stays in the queue for _DispatchSystemMessages.
 void _WaitSystemMessage();
 // Makes a blocked _WaitSystemMessage return.
 void _WakeSystemWait();

@@ -105,7 +105,10 @@ void UApplication::ProcessOnly(const Uint32* inFilter)
 
 void UApplication::ProcessAndSleep()
 {
-    bool busy = _DispatchSystemMessages();
+    // One system message a pass: a loop that waits for a condition comes back anyway, and
+    // where a look at the system's queue is a round trip to the window server, the look that
+    // would find it empty costs as much as dispatching a message.
+    bool busy = _DispatchSystemMessages(true);
     busy = RunQueued(nullptr) || busy;
     // what just ran may have met the caller's condition (or quit): sleeping now would
     // leave it unseen until some unrelated system message arrives
@@ -116,7 +119,7 @@ void UApplication::ProcessAndSleep()
         _WaitSystemMessage();
     }
     // outside the wait: what the dispatch posts needs no wake-up
-    _DispatchSystemMessages();
+    _DispatchSystemMessages(true);
 }
 
 void UApplication::Run()

@@ -27,9 +27,10 @@ public:
 
     // Dispatches the waiting system messages, then runs queued messages until none is left.
     static void Process();
-    // As Process, then waits for one system message and dispatches it. For loops that wait
-    // for a condition: when this call ran or dispatched anything it returns without waiting,
-    // so that the caller sees a condition set meanwhile before the program sleeps.
+    // For loops that wait for a condition: dispatches the first waiting system message and
+    // runs queued messages until none is left; when this call ran or dispatched anything it
+    // returns without waiting, so that the caller sees a condition set meanwhile before the
+    // program sleeps. Otherwise it waits for one system message and dispatches it.
     static void ProcessAndSleep();
     // As Process, but runs only messages whose number is in the 0-ended filter.
     static void ProcessOnly(const Uint32* inFilter);

@@ -175,6 +175,17 @@ TEST(Cleanup, ApplicationListRunsInOrderPastFailuresThenIsEmpty)
 
 // --- a nested loop woken from inside the wait
 
+// A window that only takes messages, of a class of its own with the procedure.
+HWND MessageWindow(const char* inClass, WNDPROC inProc)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = inProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = inClass;
+    ::RegisterClassA(&wc);
+    return ::CreateWindowA(inClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
 LRESULT CALLBACK PostingWndProc(HWND inWnd, UINT inMsg, WPARAM inW, LPARAM inL)
 {
     if (inMsg == WM_USER) {
@@ -190,12 +201,7 @@ LRESULT CALLBACK PostingWndProc(HWND inWnd, UINT inMsg, WPARAM inW, LPARAM inL)
 
 TEST_F(AppQueueTest, APostFromInsideTheWaitWakesANestedLoop)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = PostingWndProc;
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.lpszClassName = "QueueWakeTest";
-    ::RegisterClassA(&wc);
-    HWND wnd = ::CreateWindowA("QueueWakeTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    HWND wnd = MessageWindow("QueueWakeTest", PostingWndProc);
     ASSERT_NE(wnd, nullptr);
 
     bool condition = false;
@@ -210,6 +216,55 @@ TEST_F(AppQueueTest, APostFromInsideTheWaitWakesANestedLoop)
     other.join();
     ::DestroyWindow(wnd);
     EXPECT_FALSE(rescue.Finish()) << "the posted message waited for other system activity";
+}
+
+// A look at the queue that leaves a message there (here, one for other message numbers)
+// makes it old to the system; the wait must still see it, or it sleeps on a full queue.
+TEST_F(AppQueueTest, AMessageLookedAtAndLeftStillEndsTheWait)
+{
+    StWaitRescue rescue;
+    ::PostThreadMessageA(::GetCurrentThreadId(), WM_APP, 0, 0);
+    MSG msg;
+    ASSERT_FALSE(::PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    _WaitSystemMessage();
+    EXPECT_FALSE(rescue.Finish()) << "the wait slept while a message was in the queue";
+    EXPECT_TRUE(::PeekMessageA(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
+}
+
+// Each system message it dispatches notes itself, and the first has the queue run a message.
+LRESULT CALLBACK NotingWndProc(HWND inWnd, UINT inMsg, WPARAM inW, LPARAM inL)
+{
+    if (inMsg >= WM_APP && inMsg < WM_APP + 10) {
+        gRan.push_back(inMsg);
+        if (inMsg == WM_APP)
+            UApplication::PostMessage(500, nullptr, 0, 0);
+        return 0;
+    }
+    return ::DefWindowProcA(inWnd, inMsg, inW, inL);
+}
+
+TEST_F(AppQueueTest, ProcessAndSleepTakesOneSystemMessageAPassWhereProcessTakesAll)
+{
+    HWND wnd = MessageWindow("QueueNotingTest", NotingWndProc);
+    ASSERT_NE(wnd, nullptr);
+    for (UINT m = WM_APP; m < WM_APP + 3; m++)
+        ::PostMessageA(wnd, m, 0, 0);
+
+    // the queue runs between the system messages, and nothing waits while any is left
+    StWaitRescue rescue;
+    UApplication::ProcessAndSleep();
+    EXPECT_EQ(gRan, (std::vector<Uint32>{WM_APP, 500}));
+    UApplication::ProcessAndSleep();
+    UApplication::ProcessAndSleep();
+    EXPECT_EQ(gRan, (std::vector<Uint32>{WM_APP, 500, WM_APP + 1, WM_APP + 2}));
+    EXPECT_FALSE(rescue.Finish());
+
+    gRan.clear();
+    for (UINT m = WM_APP; m < WM_APP + 3; m++)
+        ::PostMessageA(wnd, m, 0, 0);
+    UApplication::Process();
+    EXPECT_EQ(gRan, (std::vector<Uint32>{WM_APP, WM_APP + 1, WM_APP + 2, 500}));
+    ::DestroyWindow(wnd);
 }
 
 // --- the command line
