@@ -37,6 +37,8 @@ unsigned long RunInOwnDesktop()
     DWORD code = 1;
     if (::WaitForSingleObject(child.hProcess, 90000) == WAIT_OBJECT_0)
         ::GetExitCodeProcess(child.hProcess, &code);
+    else
+        ::TerminateProcess(child.hProcess, 1);     // its desktop goes with it
     ::CloseHandle(child.hThread);
     ::CloseHandle(child.hProcess);
     return code;

@@ -6,6 +6,7 @@
 
 #include "ViewKit.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,14 +196,27 @@ struct SKeysCase {
 
 CWindow* sPressedBox = nullptr;
 const std::vector<SPress>* sPresses = nullptr;
+int sLooks = 0;
 
-// Runs inside the box's modal loop, once the box is up. The keys go to the window as a
-// user's would: only while it is the foreground window, which the test's own desktop gives it.
+// Runs inside the box's modal loop, every 100 ms until the keys have gone. The keys go to the
+// window as a user's would: once it is the foreground window and its views have taken the
+// focus, or they do nothing and the box waits on. Test programs running side by side share
+// one X display and take its input focus from each other, whatever their desktops: a box
+// that lost it asks for it back, and the keys wait for the next tick.
 void CALLBACK PressKeys(HWND, UINT, UINT_PTR inTimer, DWORD)
 {
-    ::KillTimer(nullptr, inTimer);
     HWND box = _WindowToHandle(sPressedBox->mWindow);
-    EXPECT_EQ(::GetForegroundWindow(), box) << "keys reach only the foreground window";
+    if (::GetForegroundWindow() != box || sPressedBox->mView->mState != viewState_Focus) {
+        if (++sLooks < 100) {
+            ::SetForegroundWindow(box);
+            return;
+        }
+        // the box would wait for keys for ever: this run fails now, and says why
+        ADD_FAILURE() << "the box never became the focused foreground window";
+        std::fflush(stdout);
+        ::ExitProcess(1);
+    }
+    ::KillTimer(nullptr, inTimer);
     for (const SPress& p : *sPresses) {
         if (p.msg == WM_CLOSE) {
             ::SendMessageA(box, WM_CLOSE, 0, 0);
@@ -228,6 +242,7 @@ TEST_P(MsgBoxKeys, ReturnAndEnterChooseTheDefaultAndEscapeTheCancelButton)
     box.button3 = P(b3);
     sPressedBox = MakeMsgBoxWin(box);
     sPresses = &c.presses;
+    sLooks = 0;
     ::SetTimer(nullptr, 0, 100, PressKeys);
     EXPECT_EQ(TrackMsgBoxWin(sPressedBox), c.answer);
     delete sPressedBox;
