@@ -99,12 +99,12 @@ const Uint32 kMaxHandleSize = 0x7FFFFFFF;
 
 // The system maps a large block afresh for every new handle, and each page then costs a
 // fault at its first write; a stream of large transfers disposes one such block as it makes
-// the next. So the last blocks given back are kept, at most 32 and 16 MB between them, for
-// new handles of about their size: one read of a busy connection can bring a dozen blocks'
+// the next. So the last blocks given back are kept, at most 64 and 16 MB between them, for
+// new handles of about their size: one read of a busy connection can bring dozens of blocks'
 // worth, which are given back together. Guarded by the pool's lock.
 const SIZE_T kSpareMin = 64 * 1024;
 const SIZE_T kSpareTotal = 16 * 1024 * 1024 + kPrefix;
-const int kSpareCount = 32;
+const int kSpareCount = 64;
 // newest first, each with its size, so that a look through them asks the system nothing
 struct SSpare {
     HGLOBAL block;

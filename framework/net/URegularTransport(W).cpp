@@ -30,7 +30,7 @@ const Uint32 kSendPieceSize = 32768;         // for stacks that refuse large sen
 // Read at least this much towards a wanted size: a small reply then comes in one receive.
 const Uint32 kPendingReadSize = 16384;
 // At most this many areas go to one receive of the system.
-const Uint32 kMaxReceiveAreas = 64;
+const Uint32 kMaxReceiveAreas = 128;
 
 }  // namespace
 

@@ -22,9 +22,11 @@ namespace {
 const Uint32 kReadAheadSize = 65536;
 const Uint32 kBusyReadAheadSize = 4 << 20;
 // Behind a piece with at least this much data, reads are laid out for more like it, so that
-// their data comes straight into their blocks (see ReadLaidOut).
+// their data comes straight into their blocks (see ReadLaidOut): as many as this holds, at
+// most 63 (with the piece under way and the bytes read ahead, 128 areas for the system).
 const Uint32 kLargePiece = 65536;
-const Uint32 kMaxLaidOutPieces = 16;
+const Uint32 kLaidOutSize = 4 << 20;
+const Uint32 kMaxLaidOutPieces = 63;
 const Uint32 kReadBudget = 256 * 1024;
 // Server requests begun and not yet complete, at most.
 const Uint32 kMaxUnfinishedRequests = 64;
@@ -468,8 +470,10 @@ void MoveToAhead(TTransactObj* inTrn, SLaidOutRead& inRead, Uint32 inFirst, Uint
 
 // A read laid out for a stream of large transactions of one size: the rest of the piece under
 // way straight into its block, then a header and a block of that size for each piece likely
-// to follow, then the bytes read ahead for whatever comes after them. One call of the system
-// brings them all, and no data is copied. A piece that announces another size has what came
+// to follow, then the first bytes read ahead for whatever comes after them. One call of the
+// system brings them all, and no data is copied. Only the usual read-ahead size goes behind
+// the pieces: the system goes over every page it is given on each read, whatever comes, and
+// more than the pieces is left for the next read. A piece that announces another size has what came
 // after its header moved to the bytes read ahead, to be read the usual way. Counts the data
 // taken into ioTaken; false when nothing came.
 bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint32& ioTaken)
@@ -495,7 +499,7 @@ bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint3
         read.lockedInput = inTrn->input;
         add(data + inTrn->received, inTrn->expected - inTrn->received);
     }
-    Uint32 pieces = kBusyReadAheadSize / inBlockSize;
+    Uint32 pieces = kLaidOutSize / inBlockSize;
     pieces = pieces < 1 ? 1 : pieces > kMaxLaidOutPieces ? kMaxLaidOutPieces : pieces;
     for (Uint32 i = 0; i < pieces; i++) {
         if (i == 0 && !inPiece)
@@ -516,7 +520,7 @@ bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint3
             MapPages(data, inBlockSize);
         add(data, inBlockSize);
     }
-    add(inTrn->ahead, inTrn->aheadCap);
+    add(inTrn->ahead, std::min(inTrn->aheadCap, kReadAheadSize));
 
     Uint32 left = UTransport::ReceiveInto(inTrn->transport, areas, areaCount);
     read.Unlock();

@@ -470,7 +470,7 @@ const std::vector<Uint32> kChanging = {200000, 200000, kEmpty, 200000, 70000, 10
 
 INSTANTIATE_TEST_SUITE_P(Pieces, Streams, testing::Values(
     SStreamRow{"one large size", std::vector<Uint32>(12, 300000), 0, false},
-    SStreamRow{"more of one size than a read lays out", std::vector<Uint32>(48, 65530), 0, false},
+    SStreamRow{"more of one size than a read lays out", std::vector<Uint32>(96, 65530), 0, false},
     SStreamRow{"sizes that change", kChanging, 0, false},
     SStreamRow{"sizes that change, written in odd pieces", kChanging, 9973, false},
     SStreamRow{"sizes that change, each in two pieces", kChanging, 0, true},
