@@ -23,8 +23,8 @@ bool _DispatchSystemMessages(bool inOnlyFirst)
 void _WaitSystemMessage()
 {
     // Any message in the queue ends the wait. A wait for new messages only (WaitMessage)
-    // sleeps on one that a look at the queue saw and left there: a look for other numbers,
-    // or the system's own looks while it shows a window or delivers a sent message.
+    // sleeps on one that an earlier look at the queue saw and left there, such as a look for
+    // other message numbers while a window moves.
     ::MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
