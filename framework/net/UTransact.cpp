@@ -473,9 +473,9 @@ void MoveToAhead(TTransactObj* inTrn, SLaidOutRead& inRead, Uint32 inFirst, Uint
 // to follow, then the first bytes read ahead for whatever comes after them. One call of the
 // system brings them all, and no data is copied. Only the usual read-ahead size goes behind
 // the pieces: the system goes over every page it is given on each read, whatever comes, and
-// more than the pieces is left for the next read. A piece that announces another size has what came
-// after its header moved to the bytes read ahead, to be read the usual way. Counts the data
-// taken into ioTaken; false when nothing came.
+// more than the pieces is left for the next read. A piece that announces another size has
+// what came after its header moved to the bytes read ahead, to be read the usual way. Counts
+// the data taken into ioTaken; false when nothing came.
 bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint32& ioTaken)
 {
     if (ioDrained)
@@ -499,8 +499,7 @@ bool ReadLaidOut(TTransactObj* inTrn, Uint32 inBlockSize, bool& ioDrained, Uint3
         read.lockedInput = inTrn->input;
         add(data + inTrn->received, inTrn->expected - inTrn->received);
     }
-    Uint32 pieces = kLaidOutSize / inBlockSize;
-    pieces = pieces < 1 ? 1 : pieces > kMaxLaidOutPieces ? kMaxLaidOutPieces : pieces;
+    const Uint32 pieces = std::clamp(kLaidOutSize / inBlockSize, 1u, kMaxLaidOutPieces);
     for (Uint32 i = 0; i < pieces; i++) {
         if (i == 0 && !inPiece)
             add(inTrn->rawHeader + inTrn->rawHeaderSize, kTransactHeaderSize - inTrn->rawHeaderSize);
