@@ -357,6 +357,9 @@ bool CContainerView::TabFocus(bool inForward)
                     mFocusView->ChangeState(viewState_Inactive);
                 mFocusView = candidate;
             }
+            // a container focuses only its child itself: it must enter the focus to pass keys on
+            if (mState == viewState_Focus)
+                candidate->ChangeState(viewState_Focus);
             return true;
         }
         if (firstAsk) {

@@ -558,14 +558,15 @@ bool CTabbedView::TabFocus(bool inForward)
     if (!mCanFocus || !mIsVisible || !mIsEnabled)
         return false;
     // with no tab current there is nothing to focus: the container moves on
+    // the page follows into and out of the focus: an inactive page refuses every key
     CView* view = GetCurrentView();
     if (view && (inForward ? view->TabFocusNext() : view->TabFocusPrev())) {
         if (mState == viewState_Inactive)
-            CView::ChangeState(viewState_Focus);
+            ChangeState(viewState_Focus);
         return true;
     }
     if (mState == viewState_Focus)
-        CView::ChangeState(viewState_Inactive);
+        ChangeState(viewState_Inactive);
     return false;
 }
 

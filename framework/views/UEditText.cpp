@@ -6,6 +6,7 @@
 #include "UMemory.h"
 #include "URegion.h"
 #include "UText.h"
+#include "UViewTitle.h"
 
 namespace {
 
@@ -249,8 +250,8 @@ Uint32 UEditText::GetFullHeight(SEditText* inText)
 void UEditText::SetFont(SEditText* inText, TFontDescObj* inFont)
 {
     CheckObject(inText);
-    UFontDesc::Dispose(inText->font);
-    inText->font = inFont;
+    if (!ReplaceFont(inText->font, inFont))
+        return;
     Invalidate(inText, kLayoutFlags);
     IntUpdateLineHeight(inText);
     IntRedrawAll(inText);
