@@ -9,6 +9,8 @@
 
 #include <commdlg.h>
 
+#include <cstring>
+
 // --- the system's character set
 
 // Text as the system reads it: converted from Macintosh Roman for the length of a scope, in a
@@ -72,9 +74,18 @@ void UGraphics::SetFont(TImageObj* inImage, TFontDescObj* inFont)
 void UGraphics::SetFontEffect(TImageObj* inImage, Uint32 inEffect)
 {
     CheckObject(inImage);
+    // the face asked for, not the one the system put in its place: the request's rules follow it
     Uint8 face[33];
-    int n = ::GetTextFaceA(inImage->dc, 32, reinterpret_cast<char*>(face + 1));
-    face[0] = Uint8(n > 0 ? n - 1 : 0);     // the count includes the terminator
+    LOGFONTA current;
+    int n;
+    if (inImage->font && ::GetObjectA(inImage->font, sizeof(current), &current)) {
+        n = int(::strnlen(current.lfFaceName, 31));
+        std::memcpy(face + 1, current.lfFaceName, n);
+    } else {
+        n = ::GetTextFaceA(inImage->dc, 32, reinterpret_cast<char*>(face + 1));
+        n = n > 0 ? n - 1 : 0;      // the count includes the terminator
+    }
+    face[0] = Uint8(n);
     LOGFONTA request;
     _MakeFontRequest(face, inImage->fontSize, inEffect, request);
     SelectFont(inImage, request);

@@ -5,6 +5,7 @@
 
 #include "ViewKit.h"
 
+#include "Artifact.h"
 #include "CTextView.h"
 #include "CWindow.h"
 #include "OwnDesktop.h"
@@ -73,30 +74,6 @@ public:
     TImageObj* mCopy = nullptr;
     int mDraws = 0;
 };
-
-// Writes the image as a 24-bit BMP file.
-void SaveBmp(HDC inDC, HBITMAP inBitmap, Int32 inWidth, Int32 inHeight, const char* inPath)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = inWidth;
-    info.bmiHeader.biHeight = inHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    const Uint32 rowSize = (inWidth * 3 + 3) & ~3u;
-    std::vector<Uint8> pixels(rowSize * inHeight);
-    ::GetDIBits(inDC, inBitmap, 0, inHeight, pixels.data(), &info, DIB_RGB_COLORS);
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
-    file.bfSize = file.bfOffBits + Uint32(pixels.size());
-    if (FILE* f = std::fopen(inPath, "wb")) {
-        std::fwrite(&file, sizeof(file), 1, f);
-        std::fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, f);
-        std::fwrite(pixels.data(), 1, pixels.size(), f);
-        std::fclose(f);
-    }
-}
 
 class CTestWindow : public CWindow {
 public:
@@ -189,9 +166,8 @@ TEST_F(Window, DrawsItsViewTreeThroughTheBackBuffer)
     // the window's state reaches the root view with the drawing
     EXPECT_EQ(mWin->mRoot->mState, UWindow::GetState(mWin->mWindow));
 
-    ::CreateDirectoryA("..\\artifacts", nullptr);
-    SaveBmp(probe->DC(), static_cast<HBITMAP>(::GetCurrentObject(probe->DC(), OBJ_BITMAP)), 320, 200,
-            "..\\artifacts\\window-with-views.bmp");
+    SaveArtifactBmp(probe->DC(), static_cast<HBITMAP>(::GetCurrentObject(probe->DC(), OBJ_BITMAP)), 320, 200,
+                    "window-with-views.bmp");
 }
 
 TEST_F(Window, ClickReachesTheViewAndItsHitReachesTheApplication)
