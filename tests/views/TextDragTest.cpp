@@ -1,0 +1,209 @@
+// Text dragged out of a field to another program through the system's drag loop, with real
+// button and key input on a desktop of the test's own: release drops, Escape cancels.
+#include "Win32(W).h"
+
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CContainerView.h"
+#include "CTextView.h"
+#include "CWindow.h"
+#include "OwnDesktop.h"
+#include "RunLoop.h"
+#include "UDragAndDrop.h"
+#include "UEditText.h"
+#include "UWindow(W).h"
+
+namespace {
+
+// The other program: a plain window whose drop target takes text, as an editor's would.
+class CTextTarget : public IDropTarget {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID inID, void** outObject) override
+    {
+        if (inID == IID_IUnknown || inID == IID_IDropTarget) {
+            *outObject = this;
+            AddRef();
+            return S_OK;
+        }
+        *outObject = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++mRefs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --mRefs; }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* ioEffect) override
+    {
+        mEntered = true;
+        *ioEffect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* ioEffect) override
+    {
+        *ioEffect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override
+    {
+        mLeft = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* inData, DWORD, POINTL, DWORD* ioEffect) override
+    {
+        mDropped = true;
+        FORMATETC format = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium = {};
+        if (inData->GetData(&format, &medium) == S_OK) {
+            const char* text = static_cast<const char*>(::GlobalLock(medium.hGlobal));
+            mText.assign(text, ::strnlen(text, ::GlobalSize(medium.hGlobal)));
+            ::GlobalUnlock(medium.hGlobal);
+            ::ReleaseStgMedium(&medium);
+        }
+        *ioEffect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+
+    ULONG mRefs = 1;
+    bool mEntered = false, mLeft = false, mDropped = false;
+    std::string mText;
+};
+
+class CFieldWindow : public CWindow {
+public:
+    explicit CFieldWindow(const SRect& inBounds) : CWindow(inBounds, windowLayer_Document, windowOption_WhiteBack, 0)
+    {
+        auto* root = new CContainerView(this, SRect(0, 0, inBounds.GetWidth(), inBounds.GetHeight()));
+        root->SetVisible(true);
+        mField = new CTextView(root, SRect(10, 10, 290, 40), 2);
+        mField->SetVisible(true);
+        mField->SetCanFocus(true);
+    }
+
+    CTextView* mField;
+};
+
+void Button(DWORD inFlags)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = inFlags;
+    ::SendInput(1, &input, sizeof(INPUT));
+}
+
+// The pointer moved by the user: a move that the system reports to the windows.
+void MoveTo(const POINT& inAt)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = (inAt.x * 65536 + 32768) / ::GetSystemMetrics(SM_CXSCREEN);
+    input.mi.dy = (inAt.y * 65536 + 32768) / ::GetSystemMetrics(SM_CYSCREEN);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &input, sizeof(INPUT));
+}
+
+// What the user does while the system's drag loop runs; each tick of a thread timer takes one
+// step, as the loop dispatches timers.
+struct SUser {
+    enum EEnd { end_Release, end_Escape };
+    EEnd end = end_Release;
+    POINT target = {};
+    HWND keyWindow = nullptr;
+    CTextTarget* over = nullptr;
+    int ticks = 0;
+    bool done = false;
+};
+SUser* sUser = nullptr;
+
+void CALLBACK UserStep(HWND, UINT, UINT_PTR inTimer, DWORD)
+{
+    SUser& u = *sUser;
+    // a drag that never ends would hold the test for ever: it ends here, and fails
+    const bool overdue = ++u.ticks > 100;
+    if (!u.over->mEntered && !overdue) {
+        MoveTo(u.target);
+        return;
+    }
+    if (u.end == SUser::end_Escape || overdue)
+        ::PostMessageA(u.keyWindow, WM_KEYDOWN, VK_ESCAPE, 1);
+    Button(MOUSEEVENTF_LEFTUP);
+    ::KillTimer(nullptr, inTimer);
+    u.done = true;
+}
+
+class TextDrag : public testing::TestWithParam<SUser::EEnd> {
+protected:
+    static void SetUpTestSuite()
+    {
+        ::OleInitialize(nullptr);
+        UDragAndDrop::Init();
+    }
+};
+
+TEST_P(TextDrag, OutOfAFieldThroughTheSystemsLoop)
+{
+    RUN_IN_OWN_DESKTOP();
+    CFieldWindow win(SRect(100, 100, 400, 200));
+    win.mField->SetText("caf\x8E\rbar", 8);
+    UEditText::SetSelect(win.mField->mText, 0, 8);
+    UWindow::SetVisible(win.mWindow, windowShow_Front);
+
+    WNDCLASSA cls = {};
+    cls.lpfnWndProc = ::DefWindowProcA;
+    cls.hInstance = ::GetModuleHandleA(nullptr);
+    cls.lpszClassName = "TextDragTarget";
+    ::RegisterClassA(&cls);
+    HWND other = ::CreateWindowExA(0, "TextDragTarget", "", WS_POPUP | WS_VISIBLE, 500, 100, 200, 200, nullptr,
+                                   nullptr, cls.hInstance, nullptr);
+    CTextTarget target;
+    ASSERT_EQ(::RegisterDragDrop(other, &target), S_OK);
+    RunLoopFor(100);
+
+    // a press on the selected text, then a move: the field starts its drag
+    SRect caret;
+    UEditText::SetSelect(win.mField->mText, 2, 2);
+    UEditText::GetCaretRect(win.mField->mText, caret);
+    UEditText::SetSelect(win.mField->mText, 0, 8);
+    // the caret's place is in the window's content space
+    const POINT press = {100 + caret.left, 100 + caret.top + 2};
+    MoveTo(press);
+    ASSERT_TRUE(RunLoopUntil([&] { POINT at; return ::GetCursorPos(&at) && at.x == press.x && at.y == press.y; }));
+    ASSERT_EQ(::WindowFromPoint(press), _WindowToHandle(win.mWindow));
+    Button(MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(RunLoopUntil([&] { return bool(win.mField->mIsLeftMouseBtnDown); }));
+
+    SUser user;
+    user.end = GetParam();
+    user.target = POINT{600, 200};
+    user.keyWindow = _WindowToHandle(win.mWindow);
+    user.over = &target;
+    sUser = &user;
+    ::SetTimer(nullptr, 0, 50, UserStep);
+    MoveTo(POINT{press.x + 8, press.y});
+    EXPECT_TRUE(RunLoopUntil([&] { return user.done; }, 10000));
+    RunLoopFor(300);
+    EXPECT_LE(user.ticks, 100) << "the drag did not end by itself";
+
+    EXPECT_TRUE(target.mEntered);
+    EXPECT_FALSE(win.mField->mIsLeftMouseBtnDown) << "the press ends with the drag";
+    if (GetParam() == SUser::end_Release) {
+        EXPECT_TRUE(target.mDropped);
+        EXPECT_EQ(target.mText, "caf\xE9\r\nbar") << "the system's letters and line ends";
+    } else {
+        EXPECT_FALSE(target.mDropped);
+        EXPECT_TRUE(target.mLeft);
+    }
+    std::string text(UEditText::GetTextSize(win.mField->mText), '\0');
+    UEditText::GetText(win.mField->mText, text.data(), Uint32(text.size()));
+    EXPECT_EQ(text, "caf\x8E\rbar") << "a copy leaves the field as it was";
+    ::RevokeDragDrop(other);
+    ::DestroyWindow(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TextDrag, testing::Values(SUser::end_Release, SUser::end_Escape),
+                         [](const testing::TestParamInfo<SUser::EEnd>& i) {
+                             return i.param == SUser::end_Release ? "ReleaseDrops" : "EscapeCancels";
+                         });
+
+} // namespace
