@@ -12,6 +12,7 @@
 #include "OwnDesktop.h"
 #include "RaisedBy.h"
 #include "RunLoop.h"
+#include "TestDropTarget.h"
 #include "UApplication.h"
 #include "UGraphics.h"
 #include "URegion.h"
@@ -453,26 +454,7 @@ TEST_F(NativeWindow, MovesAndSizesAreAnnounced)
 
 TEST_F(NativeWindow, DisposingRevokesTheDropTarget)
 {
-    // counts the references the system holds
-    struct CTarget : IDropTarget {
-        ULONG mRefs = 1;
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID inID, void** outObj) override
-        {
-            if (inID == IID_IUnknown || inID == IID_IDropTarget) {
-                *outObj = this;
-                AddRef();
-                return S_OK;
-            }
-            *outObj = nullptr;
-            return E_NOINTERFACE;
-        }
-        ULONG STDMETHODCALLTYPE AddRef() override { return ++mRefs; }
-        ULONG STDMETHODCALLTYPE Release() override { return --mRefs; }
-        HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD*) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
-    } target;
+    CTestDropTarget target;
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
     TWindowObj* w = UWindow::New(SRect(100, 100, 300, 200), windowLayer_Document, 0, 0);
     // the window comes with the framework's own target: this one replaces it

@@ -1,8 +1,6 @@
 // Text dragged out of a field to another program through the system's drag loop, with real
 // button and key input on a desktop of the test's own: release drops, Escape cancels.
-#include "Win32(W).h"
-
-#include <ole2.h>
+#include "TestDropTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +18,8 @@
 namespace {
 
 // The other program: a plain window whose drop target takes text, as an editor's would.
-class CTextTarget : public IDropTarget {
+class CTextTarget : public CTestDropTarget {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID inID, void** outObject) override
-    {
-        if (inID == IID_IUnknown || inID == IID_IDropTarget) {
-            *outObject = this;
-            AddRef();
-            return S_OK;
-        }
-        *outObject = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++mRefs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --mRefs; }
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* ioEffect) override
     {
         mEntered = true;
@@ -65,7 +51,6 @@ public:
         return S_OK;
     }
 
-    ULONG mRefs = 1;
     bool mEntered = false, mLeft = false, mDropped = false;
     std::string mText;
 };
