@@ -225,7 +225,10 @@ bool CDecompressJpeg::ReadBufferedRows()
                             return false;
                         break;
                     case JPEG_SCAN_COMPLETED:
-                        mOutputStage = output_Start;
+                        // With the whole file here the scans are read on to its end in this same
+                        // call, and no one sees a picture before the last: only that is output.
+                        if (mBytesInBuffer < mBufferSize)
+                            mOutputStage = output_Start;
                         break;
                     case JPEG_REACHED_EOI:
                         if (mLastScanShown && info.output_scan_number == info.input_scan_number) {
