@@ -124,7 +124,9 @@ void CDecompressJpeg::StartPixmap()
     mPixmap.height = info.output_height;
     mPixmap.depth = 8 * components;
     mPixmap.rowBytes = info.output_width * components;
-    AllocatePixmapRows();
+    // the library writes each row before it is counted: clearing a large picture first costs
+    // a twentieth of its decoding
+    AllocatePixmapRows(false);
     if (info.out_color_space == JCS_GRAYSCALE && components == 1) {
         AllocateColorTable(kColorTableEntries);
         for (Uint32 i = 0; i < kColorTableEntries; i++)
