@@ -264,7 +264,7 @@ struct SPairs {
     }
 };
 
-const int kPairs = 9;
+const int kPairs = 15;
 
 }  // namespace
 
