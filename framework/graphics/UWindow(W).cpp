@@ -3,10 +3,7 @@
 // UWindowProc(W).cpp).
 #include "UWindow(W).h"
 #include "UGraphics(W).h"
-#include <ole2.h>
 #include <shellapi.h>
-
-#include <cstring>
 
 #include "UApplication.h"
 #include "UDragAndDrop(W).h"
