@@ -270,7 +270,7 @@ LRESULT OnMouseActivate(TWindowObj* inWindow, UINT inMsg, WPARAM inWParam, LPARA
     return MA_NOACTIVATEANDEAT;
 }
 
-// The proposed frame pulled onto its neighbours and kept on the screen.
+// The proposed frame as the frame hooks leave it: snapped onto its neighbours, kept on the screen.
 void SnapProposal(TWindowObj* inWindow, WINDOWPOS* ioPos)
 {
     const SWindowFrameHooks* hooks = _GetWindowFrameHooks();
