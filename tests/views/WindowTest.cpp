@@ -236,13 +236,14 @@ TEST_F(Window, RealClickFromTheSystemReachesTheView)
 
 TEST_F(Window, TheClickThatActivatesAWindowGivesTheClickedViewTheFocus)
 {
-    // activation and the pointer belong to the desktop
+    // activation and the pointer belong to the desktop; the pointer also moves over the other
+    // test programs' screens, so it goes where none of them puts a window
     RUN_IN_OWN_DESKTOP();
-    Open(SRect(100, 100, 420, 300));
+    Open(SRect(860, 300, 1010, 460));
     CLogView* field = Child("field", SRect(10, 10, 110, 30));
     CLogView* list = Child("list", SRect(10, 50, 110, 150));
     mWin->mRoot->SetFocusView(field);
-    CTestWindow other(SRect(500, 100, 700, 300));
+    CTestWindow other(SRect(860, 500, 1010, 560));
     Show();
     UWindow::SetVisible(other.mWindow, windowShow_Front);
     Settle();
