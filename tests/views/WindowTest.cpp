@@ -5,13 +5,13 @@
 
 #include "ViewKit.h"
 
-#include "CApplication.h"
 #include "CTextView.h"
 #include "CWindow.h"
 #include "OwnDesktop.h"
 #include "UEditTextRecord.h"
 #include "RaisedBy.h"
 #include "RunLoop.h"
+#include "CApplication.h"
 #include "UApplication.h"
 #include "UDragAndDrop.h"
 #include "UWindow(W).h"
