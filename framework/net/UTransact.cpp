@@ -41,6 +41,16 @@ Uint32 NextID(TTransactObj* inTrn)
     return inTrn->lastID;
 }
 
+void UnlinkOpen(TTransactObj* inTrn, STransactRecord* inRec)
+{
+    for (STransactRecord** link = &inTrn->openRecords; *link; link = &(*link)->nextOpen) {
+        if (*link == inRec) {
+            *link = inRec->nextOpen;
+            return;
+        }
+    }
+}
+
 void RemoveRecord(TTransactObj* inTrn, STransactRecord* inRec)
 {
     if (!inRec)
@@ -49,12 +59,9 @@ void RemoveRecord(TTransactObj* inTrn, STransactRecord* inRec)
         inTrn->pieceRecord = nullptr;
         inTrn->pieceDropped = true;
     }
-    for (STransactRecord** link = &inTrn->records; *link; link = &(*link)->next) {
-        if (*link == inRec) {
-            *link = inRec->next;
-            break;
-        }
-    }
+    UnlinkOpen(inTrn, inRec);
+    (inRec->prev ? inRec->prev->next : inTrn->records) = inRec->next;
+    (inRec->next ? inRec->next->prev : inTrn->lastRecord) = inRec->prev;
     UMemory::Dispose(inRec->data);
     UMemory::Dispose(inRec);
 }
@@ -167,11 +174,22 @@ STransactRecord* _AddTransactRecord(TTransactObj* inTrn, Uint16 inKind, Uint32 i
     rec->kind = inKind;
     rec->id = inID;
     rec->type = inType;
-    STransactRecord** link = &inTrn->records;
-    while (*link)
-        link = &(*link)->next;
-    *link = rec;
+    rec->prev = inTrn->lastRecord;
+    (rec->prev ? rec->prev->next : inTrn->records) = rec;
+    inTrn->lastRecord = rec;
+    if (inKind == kind_IncomingRequest || inKind == kind_AwaitedReply) {
+        STransactRecord** link = &inTrn->openRecords;
+        while (*link)
+            link = &(*link)->nextOpen;
+        *link = rec;
+    }
     return rec;
+}
+
+void _CloseIfComplete(TTransactObj* inTrn, STransactRecord* inRec)
+{
+    if (_IsTransactComplete(inRec))
+        UnlinkOpen(inTrn, inRec);
 }
 
 void _PostThroughTransport(TTransactObj* inTrn, Uint32 inMsg)

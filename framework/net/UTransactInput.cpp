@@ -28,8 +28,8 @@ const Uint32 kMaxUnfinishedRequests = 64;
 // that comes again starts a new one.
 STransactRecord* FindOpen(TTransactObj* inTrn, Uint16 inKind, Uint32 inID)
 {
-    for (STransactRecord* rec = inTrn->records; rec; rec = rec->next)
-        if (rec->kind == inKind && rec->id == inID && !_IsTransactComplete(rec))
+    for (STransactRecord* rec = inTrn->openRecords; rec; rec = rec->nextOpen)
+        if (rec->kind == inKind && rec->id == inID)
             return rec;
     return nullptr;
 }
@@ -72,8 +72,8 @@ void CheckHeader(TTransactObj* inTrn, const STransactHeader& inHeader, const STr
     if (!inRec && !inHeader.isReply && inHeader.dataSize < inHeader.totalSize) {
         Uint32 open = 0;
         Uint32 held = inHeader.totalSize;
-        for (const STransactRecord* rec = inTrn->records; rec; rec = rec->next) {
-            if (rec->kind == kind_IncomingRequest && !_IsTransactComplete(rec)) {
+        for (const STransactRecord* rec = inTrn->openRecords; rec; rec = rec->nextOpen) {
+            if (rec->kind == kind_IncomingRequest) {
                 open++;
                 held += rec->totalSize;   // at most 64 of at most 16 MiB each: no overflow
             }
@@ -162,6 +162,7 @@ void FinishPiece(TTransactObj* inTrn)
         }
     }
     rec->transferred += size - inTrn->counted;
+    _CloseIfComplete(inTrn, rec);
 }
 
 // Counts bytes of the piece's data that are in its block; the piece is finished once whole.

@@ -16,8 +16,11 @@ enum ERecordKind : Uint16 {
     kind_AwaitedReply    = 4
 };
 
+// A hostile stream may leave thousands of records; reading on costs no walk over them.
 struct STransactRecord {
     STransactRecord* next;
+    STransactRecord* prev;
+    STransactRecord* nextOpen;  // in the connection's list of records still taking pieces
     THdlObj* data;              // what has arrived so far, or null
     Uint32 totalSize;
     Uint32 transferred;         // data bytes sent or received so far
@@ -66,6 +69,9 @@ struct TTransactObj {
     void* context;
     Uint32 lastID;
     STransactRecord* records;   // oldest first
+    STransactRecord* lastRecord;
+    // incoming requests and awaited replies not yet whole, oldest first: a few at most
+    STransactRecord* openRecords;
     // the piece being read: its header, then its data into the input block
     Uint8 rawHeader[kTransactHeaderSize];
     Uint32 rawHeaderSize;
@@ -105,6 +111,8 @@ inline bool _IsTransactComplete(const STransactRecord* inRec)
     return inRec->headerReceived && inRec->transferred >= inRec->totalSize;
 }
 STransactRecord* _AddTransactRecord(TTransactObj* inTrn, Uint16 inKind, Uint32 inID, Uint16 inType);
+// An incoming record that has become whole leaves the open ones.
+void _CloseIfComplete(TTransactObj* inTrn, STransactRecord* inRec);
 // A message to the owner through the transport's handler, and so after what the transport posted.
 void _PostThroughTransport(TTransactObj* inTrn, Uint32 inMsg);
 
