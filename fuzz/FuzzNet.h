@@ -15,6 +15,8 @@ Uint32 _NativeSocketCount();
 void _NativeSocketArrive(Uint32 inIndex, const void* inData, Uint32 inSize);
 void _NativeSocketTake(Uint32 inIndex, Uint32 inSize);
 void _NativeSocketClose(Uint32 inIndex);
+// Sockets made and not yet closed by the program, whether they connected or not.
+Uint32 _NativeSocketsOpen();
 void _NativeSocketsForget();
 // Ticks every running timer once, as if their time had come (UTimer(N).cpp).
 void _NativeTimersFire();
@@ -37,6 +39,21 @@ inline void RunQueue()
 {
     for (int i = 0; i < 64; i++)
         UApplication::Process();
+}
+
+// The end of an input, once the program has disposed of what it made: the peer closes every
+// socket, those opened meanwhile too, and the time-outs come. No socket may be left open: a
+// transport kept on would be a leak the sanitizer cannot see, as the unit's list holds it.
+inline void CloseEverySocket()
+{
+    for (Uint32 i = 0; i < _NativeSocketCount() && i < 4096; i++) {
+        _NativeSocketClose(i);
+        RunQueue();
+    }
+    _NativeTimersFire();
+    RunQueue();
+    if (_NativeSocketsOpen())
+        __builtin_trap();
 }
 
 // Pieces as they arrive with their runs written out: the marker byte, then n and b, stand

@@ -145,6 +145,11 @@ void _NativeSocketClose(Uint32 inIndex)
     PostEvent(sConnected[inIndex], sockEvent_Close);
 }
 
+Uint32 _NativeSocketsOpen()
+{
+    return Uint32(sSockets.size());
+}
+
 void _NativeSocketsForget()
 {
     sConnected.clear();

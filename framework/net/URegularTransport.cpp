@@ -358,17 +358,21 @@ void FirewallRead(TRegularTransportObj* inTpt)
 
 // --- socket events
 
-// Bytes waiting: 100 to the owner, or read towards the size it asked for.
-void TellOfWaitingBytes(TRegularTransportObj* inTpt)
+// Bytes have come: 100 to the owner, or read towards the size it asked for.
+void TellOfBytes(TRegularTransportObj* inTpt)
 {
-    Uint32 waiting;
-    if (!_SystemWaiting(inTpt->sock, waiting) || waiting == 0)
-        return;
     inTpt->drained = false;
     if (inTpt->wanted == 0)
         PostDataArrived(inTpt);
     else
         ReadTowardsWanted(inTpt);
+}
+
+void TellOfWaitingBytes(TRegularTransportObj* inTpt)
+{
+    Uint32 waiting;
+    if (_SystemWaiting(inTpt->sock, waiting) && waiting)
+        TellOfBytes(inTpt);
 }
 
 void HandleRead(TRegularTransportObj* inTpt)
@@ -386,11 +390,7 @@ void HandleRead(TRegularTransportObj* inTpt)
     }
 
     // no query of the bytes waiting: the owner's receive finds them, and re-arms the event
-    inTpt->drained = false;
-    if (inTpt->wanted == 0)
-        PostDataArrived(inTpt);
-    else
-        ReadTowardsWanted(inTpt);
+    TellOfBytes(inTpt);
 }
 
 void HandleWrite(TRegularTransportObj* inTpt)

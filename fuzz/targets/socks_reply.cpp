@@ -41,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     }
     UTransport::Dispose(tpt);
     RunQueue();
+    CloseEverySocket();
     return 0;
 }

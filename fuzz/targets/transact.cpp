@@ -95,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         UTransact::DisposeSession(request);
     UTransact::Dispose(trn);
     RunQueue();
+    CloseEverySocket();
     return 0;
 }

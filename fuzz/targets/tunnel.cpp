@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     RunQueue();
     UTransport::Dispose(tunnel);
     RunQueue();
-    _NativeTimersFire();
-    RunQueue();
+    CloseEverySocket();
     return 0;
 }
