@@ -264,7 +264,7 @@ void _CancelSystemLookup(TLookupID inLookup)
     UApplication::FlushMessages(EventProc, &sLookupContext, AsObject(inLookup));
 }
 
-bool _LookupAddress(const Uint8* inBuf, Uint8 outHost[4])
+bool _SystemLookupAddress(const Uint8* inBuf, Uint8 outHost[4])
 {
     std::memcpy(outHost, inBuf, 4);
     return true;

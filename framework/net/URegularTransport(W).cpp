@@ -267,7 +267,7 @@ void _CancelSystemLookup(TLookupID inLookup)
     ::WSACancelAsyncRequest(reinterpret_cast<HANDLE>(inLookup));
 }
 
-bool _LookupAddress(const Uint8* inBuf, Uint8 outHost[4])
+bool _SystemLookupAddress(const Uint8* inBuf, Uint8 outHost[4])
 {
     const hostent* host = reinterpret_cast<const hostent*>(inBuf);
     if (!host->h_addr_list || !host->h_addr_list[0])

@@ -67,7 +67,7 @@ bool _SystemDottedAddress(const char* inName, Uint8 outHost[4]);
 TLookupID _StartSystemLookup(const char* inName, ELookupFor inFor, Uint8* ioBuf);
 void _CancelSystemLookup(TLookupID inLookup);
 // The first address of a finished lookup; false when it has none.
-bool _LookupAddress(const Uint8* inBuf, Uint8 outHost[4]);
+bool _SystemLookupAddress(const Uint8* inBuf, Uint8 outHost[4]);
 
 // --- the portable half, called as the system reports
 void _SocketEvent(TSocketID inSock, ESocketEvent inEvent, int inError);

@@ -309,7 +309,7 @@ void HandleFirewallLookupDone(bool inTarget, TLookupID inLookup, int inError)
                    fw->step == (inTarget ? socks_LookingUpTarget : socks_LookingUpFirewall);
 
     if (!inError && awaited && t->connectState != kConnectInProgress &&
-        !_LookupAddress(buf, inTarget ? fw->targetHost : fw->firewallHost))
+        !_SystemLookupAddress(buf, inTarget ? fw->targetHost : fw->firewallHost))
         inError = kSocketErrNoData;
     if (inError) {
         FirewallRefused(t, inError);
@@ -448,7 +448,7 @@ void HandleLookupDone(TLookupID inLookup, int inError)
     } else if (t->connectState != kConnectInProgress) {
         Uint8 host[4];
         int err = kSocketErrNoData;
-        if (_LookupAddress(t->lookupBuf, host))
+        if (_SystemLookupAddress(t->lookupBuf, host))
             err = ConnectTo(t, host, t->port);
         if (err) {
             t->connectState = Uint16(err);
