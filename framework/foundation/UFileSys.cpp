@@ -1,4 +1,4 @@
-// Portable half of UFileSys: type and creator codes, name rules, listing records and folder path data (twin of UFileSys(W).cpp).
+// Portable half of UFileSys: type and creator codes, name rules, listing records, folder path data and the items it names inside their folder (twin of UFileSys(W).cpp).
 #include "UFileSysObj.h"
 #include "UError.h"
 
