@@ -357,7 +357,7 @@ bool CContainerView::TabFocus(bool inForward)
                     mFocusView->ChangeState(viewState_Inactive);
                 mFocusView = candidate;
             }
-            // a container focuses only its child itself: it must enter the focus to pass keys on
+            // a container's own walk focuses only its child: it enters the focus here, or keys stop at it
             if (mState == viewState_Focus)
                 candidate->ChangeState(viewState_Focus);
             return true;

@@ -557,8 +557,8 @@ bool CTabbedView::TabFocus(bool inForward)
 {
     if (!mCanFocus || !mIsVisible || !mIsEnabled)
         return false;
-    // with no tab current there is nothing to focus: the container moves on
-    // the page follows into and out of the focus: an inactive page refuses every key
+    // with no tab current there is nothing to focus: the container moves on; the page follows
+    // into and out of the focus, as an inactive page refuses every key
     CView* view = GetCurrentView();
     if (view && (inForward ? view->TabFocusNext() : view->TabFocusPrev())) {
         if (mState == viewState_Inactive)
