@@ -566,9 +566,11 @@ TEST_F(OwnWindows, FilesDroppedByAnotherProgramReachTheWindowAsAFileList)
 
     SFileDrop drop;
     UWindow::SetMessageHandler(mLog.window, RecordFiles, &drop);
+    // the pointer is the display's: it goes where no other test program puts a window
+    UWindow::SetBounds(mLog.window, SRect(940, 830, 1140, 980));
     _gDDData = SDragState{true};    // the program runs no drag of its own
-    ::SetCursorPos(800, 640);
-    ASSERT_EQ(::WindowFromPoint(POINT{800, 640}), _WindowToHandle(mLog.window));
+    ::SetCursorPos(1040, 900);
+    ASSERT_EQ(::WindowFromPoint(POINT{1040, 900}), _WindowToHandle(mLog.window));
     CDropAfterSource source;
     DWORD effect = DROPEFFECT_NONE;
     EXPECT_EQ(::DoDragDrop(files, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect),

@@ -13,6 +13,7 @@
 #include "RunLoop.h"
 #include "UDragAndDrop.h"
 #include "UEditText.h"
+#include "UEditTextRecord.h"
 #include "UWindow(W).h"
 
 namespace {
@@ -96,25 +97,31 @@ struct SUser {
     POINT target = {};
     HWND keyWindow = nullptr;
     CTextTarget* over = nullptr;
+    SEditText* field = nullptr;
     int ticks = 0;
-    bool done = false;
+    bool released = false;
 };
 SUser* sUser = nullptr;
 
-void CALLBACK UserStep(HWND, UINT, UINT_PTR inTimer, DWORD)
+void CALLBACK UserStep(HWND, UINT, UINT_PTR, DWORD)
 {
     SUser& u = *sUser;
-    // a drag that never ends would hold the test for ever: it ends here, and fails
-    const bool overdue = ++u.ticks > 100;
-    if (!u.over->mEntered && !overdue) {
-        MoveTo(u.target);
+    if (!u.field->curDrag)
+        return;
+    // a drag that never ends would hold the test for ever: it is ended here, and fails
+    if (++u.ticks > 100) {
+        ::PostMessageA(u.keyWindow, WM_KEYDOWN, VK_ESCAPE, 1);
+        Button(MOUSEEVENTF_LEFTUP);
         return;
     }
-    if (u.end == SUser::end_Escape || overdue)
-        ::PostMessageA(u.keyWindow, WM_KEYDOWN, VK_ESCAPE, 1);
-    Button(MOUSEEVENTF_LEFTUP);
-    ::KillTimer(nullptr, inTimer);
-    u.done = true;
+    if (!u.over->mEntered) {
+        MoveTo(u.target);
+    } else if (!u.released) {
+        if (u.end == SUser::end_Escape)
+            ::PostMessageA(u.keyWindow, WM_KEYDOWN, VK_ESCAPE, 1);
+        Button(MOUSEEVENTF_LEFTUP);
+        u.released = true;
+    }
 }
 
 class TextDrag : public testing::TestWithParam<SUser::EEnd> {
@@ -129,7 +136,8 @@ protected:
 TEST_P(TextDrag, OutOfAFieldThroughTheSystemsLoop)
 {
     RUN_IN_OWN_DESKTOP();
-    CFieldWindow win(SRect(100, 100, 400, 200));
+    // the pointer is the display's: it moves where no other test program puts a window
+    CFieldWindow win(SRect(380, 830, 680, 930));
     win.mField->SetText("caf\x8E\rbar", 8);
     UEditText::SetSelect(win.mField->mText, 0, 8);
     UWindow::SetVisible(win.mWindow, windowShow_Front);
@@ -139,7 +147,7 @@ TEST_P(TextDrag, OutOfAFieldThroughTheSystemsLoop)
     cls.hInstance = ::GetModuleHandleA(nullptr);
     cls.lpszClassName = "TextDragTarget";
     ::RegisterClassA(&cls);
-    HWND other = ::CreateWindowExA(0, "TextDragTarget", "", WS_POPUP | WS_VISIBLE, 500, 100, 200, 200, nullptr,
+    HWND other = ::CreateWindowExA(0, "TextDragTarget", "", WS_POPUP | WS_VISIBLE, 700, 830, 200, 170, nullptr,
                                    nullptr, cls.hInstance, nullptr);
     CTextTarget target;
     ASSERT_EQ(::RegisterDragDrop(other, &target), S_OK);
@@ -151,22 +159,26 @@ TEST_P(TextDrag, OutOfAFieldThroughTheSystemsLoop)
     UEditText::GetCaretRect(win.mField->mText, caret);
     UEditText::SetSelect(win.mField->mText, 0, 8);
     // the caret's place is in the window's content space
-    const POINT press = {100 + caret.left, 100 + caret.top + 2};
+    const POINT press = {380 + caret.left, 830 + caret.top + 2};
     MoveTo(press);
     ASSERT_TRUE(RunLoopUntil([&] { POINT at; return ::GetCursorPos(&at) && at.x == press.x && at.y == press.y; }));
     ASSERT_EQ(::WindowFromPoint(press), _WindowToHandle(win.mWindow));
-    Button(MOUSEEVENTF_LEFTDOWN);
-    ASSERT_TRUE(RunLoopUntil([&] { return bool(win.mField->mIsLeftMouseBtnDown); }));
 
     SUser user;
     user.end = GetParam();
-    user.target = POINT{600, 200};
+    user.target = POINT{800, 915};
     user.keyWindow = _WindowToHandle(win.mWindow);
     user.over = &target;
+    user.field = win.mField->mText;
     sUser = &user;
-    ::SetTimer(nullptr, 0, 50, UserStep);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, UserStep);
+    // queued together: whatever move comes first after the press starts the drag
+    Button(MOUSEEVENTF_LEFTDOWN);
     MoveTo(POINT{press.x + 8, press.y});
-    EXPECT_TRUE(RunLoopUntil([&] { return user.done; }, 10000));
+    EXPECT_TRUE(RunLoopUntil([&] { return user.released && !user.field->curDrag; }, 10000));
+    ::KillTimer(nullptr, timer);
+    if (!user.released)
+        Button(MOUSEEVENTF_LEFTUP);
     RunLoopFor(300);
     EXPECT_LE(user.ticks, 100) << "the drag did not end by itself";
 

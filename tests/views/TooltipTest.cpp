@@ -5,10 +5,13 @@
 #include "ViewKit.h"
 
 #include "CWindow.h"
+#include "OwnDesktop.h"
 #include "RunLoop.h"
 #include "UFontDesc.h"
 #include "UTooltip.h"
 #include "UWindow(W).h"
+
+#include <memory>
 
 namespace {
 
@@ -174,53 +177,59 @@ public:
     CView* mPlain;
 };
 
+// The system moves the pointer's windows under it too: the pointer stands where the test's
+// moves say, on a desktop of the test's own; as the pointer is the display's, in a band of the
+// screen where no other test program puts a window.
 class TooltipInAWindow : public Tooltip {
 protected:
-    void SetUp() override
+    void Open()
     {
-        Tooltip::SetUp();
-        UWindow::SetVisible(mWin.mWindow, windowShow_BackNoActivate);
+        mWin = std::make_unique<CTipWindow>(SRect(20, 830, 340, 1000));
+        UWindow::SetVisible(mWin->mWindow, windowShow_BackNoActivate);
         RunLoopFor(50);
     }
     void TearDown() override
     {
-        ::SendMessageA(mWin.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 150));
+        mWin.reset();
         Tooltip::TearDown();
     }
 
     // The pointer to a place of the window's content, as the system reports it.
     void MoveTo(Int32 x, Int32 y, WPARAM inKeys = 0)
     {
-        ::SendMessageA(mWin.Handle(), WM_MOUSEMOVE, inKeys, MAKELPARAM(x, y));
+        ::SetCursorPos(20 + x, 830 + y);
+        ::SendMessageA(mWin->Handle(), WM_MOUSEMOVE, inKeys, MAKELPARAM(x, y));
         RunLoopFor(20);
     }
 
-    CTipWindow mWin{SRect(100, 100, 420, 300)};
+    std::unique_ptr<CTipWindow> mWin;
 };
 
 // Entering a view asks for its tip and captures the mouse; leaving it, to a view without a tip
 // or out of the window, hides the tip and gives the capture back.
 TEST_F(TooltipInAWindow, EnterAsksForTheTipAndCapturesLeaveHidesAndReleases)
 {
+    RUN_IN_OWN_DESKTOP();
+    Open();
     MoveTo(60, 30);
     EXPECT_EQ(UTooltip::GetState(), tooltipState_Waiting);
-    EXPECT_EQ(::GetCapture(), mWin.Handle());
+    EXPECT_EQ(::GetCapture(), mWin->Handle());
     ASSERT_TRUE(RunLoopUntil([] { return UTooltip::GetState() == tooltipState_Shown; }, 2000));
     EXPECT_TRUE(TipShown());
     // under the view, through the window's place on the screen
-    EXPECT_EQ(TipBounds().top, 100 + 50 + 3);
+    EXPECT_EQ(TipBounds().top, 830 + 50 + 3);
 
     MoveTo(200, 30);
     EXPECT_FALSE(TipShown());
     EXPECT_EQ(::GetCapture(), nullptr);
-    EXPECT_FALSE(mWin.mTipped->mIsMouseWithin);
+    EXPECT_FALSE(mWin->mTipped->mIsMouseWithin);
 
     // back within the grace period: at once; then out of the window, where only the capture
     // still brings the move
     MoveTo(60, 30);
     EXPECT_EQ(UTooltip::GetState(), tooltipState_Shown);
-    EXPECT_EQ(::GetCapture(), mWin.Handle());
-    MoveTo(-40, -40);
+    EXPECT_EQ(::GetCapture(), mWin->Handle());
+    MoveTo(-10, -10);
     EXPECT_FALSE(TipShown());
     EXPECT_EQ(::GetCapture(), nullptr);
 }
@@ -228,6 +237,8 @@ TEST_F(TooltipInAWindow, EnterAsksForTheTipAndCapturesLeaveHidesAndReleases)
 // With Control held the alternative text is asked for: a wider tip.
 TEST_F(TooltipInAWindow, ControlHeldShowsTheAlternativeText)
 {
+    RUN_IN_OWN_DESKTOP();
+    Open();
     MoveTo(60, 30);
     ASSERT_TRUE(RunLoopUntil([] { return UTooltip::GetState() == tooltipState_Shown; }, 2000));
     const Int32 width = TipBounds().GetWidth();
