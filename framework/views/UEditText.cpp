@@ -7,6 +7,9 @@
 #include "URegion.h"
 #include "UText.h"
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 const Uint32 kFullLayoutStep = 256;   // entries added while a full layout runs out of room
@@ -94,10 +97,12 @@ struct SRewrap {
     Uint32 growBy;
 };
 
-// Re-wraps from the line before the edit until a line start matches the old (shifted) start
-// of the same line. Only a start beyond the new bytes and before the end proves the rest
-// unchanged: one inside them may equal a collapsed or stale entry by chance, and one at the
-// end meets the end entry, not a line's start.
+// Re-wraps from the line before the edit until a new line start equals an old (shifted) one: the
+// break from a start depends only on the text after it, so from there on the old lines hold,
+// whichever number they had. Only a start beyond the new bytes and before the end proves that:
+// one inside them may equal a collapsed or stale entry by chance, and one at the end meets the
+// end entry, not a line's start. The new starts are kept apart until then, as a paragraph that
+// gained a line would overwrite the old starts still to be compared.
 void Rewrap(TImageObj* inImage, THdlObj* inText, CLineTable& ioStarts, Uint32 inWidth, const SRewrap& inEdit,
             Uint32& ioCount, Uint32* outFirst, Uint32* outLast)
 {
@@ -106,24 +111,39 @@ void Rewrap(TImageObj* inImage, THdlObj* inText, CLineTable& ioStarts, Uint32 in
     StHdlLock text(inText);
     const Uint32 end = UMemory::GetSize(inText);
 
-    Uint32 i = S + 1, pos = ioStarts[S], first = S, last = 0;
+    std::vector<Uint32> fresh;   // the new starts of lines S + 1 on
+    Uint32 pos = ioStarts[S], first = S, last = 0;
+    Uint32 old = S + 1;          // the first old entry that may still equal a new start
     bool stopped = false;
     while (pos < end) {
-        if (i >= ioStarts.Capacity())
-            ioStarts.GrowBy(inEdit.growBy);
         Uint32 e = pos + UGraphics::GetTextLineBreak(inImage, text.Data() + pos, end - pos, inWidth);
-        if (i <= L && e == ioStarts[i]) {
-            if (i == S + 1 && F != 0 && e <= inEdit.changeEnd) {
-                first = F;
-            } else if (e > inEdit.changeEnd && e < end) {
-                last = i - 1;
+        if (fresh.empty() && F != 0 && e <= inEdit.changeEnd && S + 1 <= L && e == ioStarts[S + 1])
+            first = F;
+        if (e > inEdit.changeEnd && e < end) {
+            // entries up to the end of the new bytes are out of order after a shrinking replace,
+            // but all lie below e; the shifted ones beyond rise
+            while (old <= L && ioStarts[old] < e)
+                old++;
+            if (old <= L && ioStarts[old] == e) {
                 stopped = true;
                 break;
             }
         }
-        ioStarts[i++] = e;
+        fresh.push_back(e);
         pos = e;
     }
+
+    Uint32 i = S + 1 + Uint32(fresh.size());   // the new number of the line after the fresh ones
+    const Uint32 needed = stopped ? i + (L - old) + 1 : i;
+    if (needed > ioStarts.Capacity()) {
+        const Uint32 steps = (needed - ioStarts.Capacity() + inEdit.growBy - 1) / inEdit.growBy;
+        ioStarts.GrowBy(steps * inEdit.growBy);
+    }
+    if (stopped && i != old)
+        std::memmove(&ioStarts[i], &ioStarts[old], (L - old + 1) * 4);
+    if (!fresh.empty())
+        std::memcpy(&ioStarts[S + 1], fresh.data(), fresh.size() * 4);
+
     if (!stopped && end && text.Data()[end - 1] == '\r') {
         if (i >= ioStarts.Capacity())
             ioStarts.GrowBy(4);
@@ -134,9 +154,10 @@ void Rewrap(TImageObj* inImage, THdlObj* inText, CLineTable& ioStarts, Uint32 in
         && ioStarts[i - 1] == ioStarts[i - 2])
         i--;
 
-    if (stopped)
-        ioCount = L;
-    else {
+    if (stopped) {
+        ioCount = L + i - old;
+        last = i - 1;
+    } else {
         ioCount = i - 1;
         last = ioCount - 1;
     }
