@@ -1,5 +1,4 @@
-// The flattened-file stream ('FILP') and its resume record ('RFLT'): heads, codes and limits, shared by the
-// file unit's stream, the resource tool and the tests.
+// The flattened-file stream ('FILP') and its resume record ('RFLT'): heads, codes and limits, shared by the file unit, the resource tool and the tests.
 #pragma once
 
 #include "Types.h"

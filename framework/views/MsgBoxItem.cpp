@@ -1,5 +1,4 @@
-// The 'MSGB' item reader of MsgBox.h: the fields, the texts and the message formatted from the caller's arguments
-// (twin: MsgBox.cpp, the dialog); portable, and built by the fuzz build on its own.
+// The 'MSGB' item reader of MsgBox.h: its fields, texts and message filled from the caller's arguments (twin: MsgBox.cpp).
 #include "MsgBox.h"
 
 #include <cstring>

@@ -22,16 +22,18 @@ void OnMessage(void* inLine, void*, Uint32 inMsg, const void* inData, Uint32 inD
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    UApplication::Init();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    static bool started = [] {
-        UApplication::Init();
-        return true;
-    }();
-    (void)started;
     _FSForgetAllFiles();
     // the system hands over a zero-ended line
-    const std::string line(reinterpret_cast<const char*>(inData), strnlen(reinterpret_cast<const char*>(inData), inSize));
+    const char* text = reinterpret_cast<const char*>(inData);
+    const std::string line(text, strnlen(text, inSize));
 
     // the items: non-empty, zero-ended pieces of the line that together take no more than it
     _KeepCommandLine(line.c_str());

@@ -1,5 +1,4 @@
-// The tests' own writer of flattened-file streams and resume records (UFlattenFormat.h), so that they check the
-// file unit's reading and writing.
+// The tests' own writer of flattened-file streams and resume records (UFlattenFormat.h), to check the file unit against.
 #pragma once
 
 #include "UFlattenFormat.h"
