@@ -119,7 +119,7 @@ void CContainerView::Draw(TImageObj* inImage, const SRect& inUpdate, Uint32 inDe
                 if (!child->mIsVisible || !update.GetIntersection(child->mBounds, area))
                     continue;
                 UGraphics::IntersectClip(inImage, clip, child->mBounds);
-                child->Draw(inImage, area, inDepth);
+                child->DrawInOwner(inImage, area, inDepth);
             }
         }
     } catch (...) {

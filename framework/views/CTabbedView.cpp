@@ -332,7 +332,7 @@ void CTabbedView::DrawContent(TImageObj* inImage, const SRect& inUpdate, Uint32 
     // the clip stays where it is on the surface while the origin moves to the content
     UGraphics::MoveClip(inImage, -origin.x, -origin.y);
     UGraphics::AddOrigin(inImage, origin.x, origin.y);
-    view->Draw(inImage, area, inDepth);
+    view->DrawInOwner(inImage, area, inDepth);
 }
 
 void CTabbedView::DrawTab(TImageObj* inImage, const SRect& inRect, const void* inTitle, Uint32 inSize,
