@@ -129,21 +129,7 @@ static Uint32 FitCount(TImageObj* inImage, const void* inText, Uint32 inLength, 
 Uint32 UGraphics::GetTextLineBreak(TImageObj* inImage, const void* inText, Uint32 inLength, Uint32 inWidth)
 {
     CheckObject(inImage);
-    if (!inLength)
-        return 0;
-    const Uint8* text = static_cast<const Uint8*>(inText);
-    Uint32 k = FitCount(inImage, inText, inLength, inWidth);
-    if (k == 0)
-        return 1;
-    for (Uint32 i = 0; i < k; i++)
-        if (text[i] == '\r')
-            return i + 1;
-    if (k >= inLength)
-        return inLength;
-    for (Uint32 i = k; i-- > 0;)
-        if (text[i] == ' ')
-            return i + 1;
-    return k;
+    return _LineBreakAfterFit(inText, inLength, FitCount(inImage, inText, inLength, inWidth));
 }
 
 Uint32 UGraphics::WidthToChar(TImageObj* inImage, const void* inText, Uint32 inLength, Int32 inX, bool* outLeftHalf)

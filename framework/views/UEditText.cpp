@@ -93,7 +93,7 @@ enum EEdit { edit_Insert, edit_Delete, edit_Replace };
 struct SRewrap {
     EEdit kind;
     Uint32 oldCount;
-    Uint32 changedLine;   // F: the line of the edit's offset
+    Uint32 changedLine;   // F: the line of the edit's offset, or an earlier one (LineReachingEdit)
     Uint32 changeEnd;     // the end of the new bytes (the offset for a deletion)
     Uint32 growBy;
 };
@@ -190,6 +190,25 @@ void CheckLineCount(CLineTable& inStarts, Uint32 inCount, const char* inWho)
 Uint32 GrowStep(Uint32 inDataSize)
 {
     return inDataSize < 256 ? 32 : inDataSize < 2048 ? 128 : 256;
+}
+
+// The line F of an edit at the offset, or an earlier one whose break looked at the edited text.
+// A line that ends after a blank was measured beyond its end, as far as the width reached, and
+// its break moves when what lies there changes (a cut tail lets the whole rest fit): the lines
+// before F - 1 that end after a blank and reach the offset within the width are laid out
+// again too. A line that reaches the offset holds all of the next line, so the search stops
+// at the first that does not.
+Uint32 LineReachingEdit(TImageObj* inImage, THdlObj* inText, CLineTable& inStarts, Uint32 inF, Uint32 inOffset,
+                        Uint32 inWidth)
+{
+    if (inF < 2)
+        return inF;
+    StHdlLock text(inText);
+    Uint32 k = inF - 1;   // the first line the re-wrap lays out again
+    while (k > 0 && text.Data()[inStarts[k] - 1] == ' '
+           && UGraphics::GetTextWidth(inImage, text.Data() + inStarts[k - 1], inOffset - inStarts[k - 1]) <= inWidth)
+        k--;
+    return k + 1;
 }
 
 }  // namespace
@@ -470,6 +489,7 @@ bool UEditText::LowInsert(TImageObj* inImage, THdlObj* inText, THdlObj* inLines,
     for (Uint32 i = F + 1; i <= L; i++)
         starts[i] += inSize;
 
+    F = LineReachingEdit(inImage, inText, starts, F, inOffset, inWidth);
     Rewrap(inImage, inText, starts, inWidth, {edit_Insert, L, F, inOffset + inSize, GrowStep(inSize)},
            ioLineCount, outFirstLine, outLastLine);
     return true;
@@ -509,6 +529,7 @@ bool UEditText::LowDelete(TImageObj* inImage, THdlObj* inText, THdlObj* inLines,
     for (Uint32 i = G + 1; i <= L; i++)
         starts[i] -= inSize;
 
+    F = LineReachingEdit(inImage, inText, starts, F, inOffset, inWidth);
     Rewrap(inImage, inText, starts, inWidth, {edit_Delete, L, F, inOffset, 8}, ioLineCount, outFirstLine,
            outLastLine);
     return true;
@@ -551,6 +572,7 @@ bool UEditText::LowReplace(TImageObj* inImage, THdlObj* inText, THdlObj* inLines
     }
     UMemory::Replace(inText, inOffset, inSize, inData, inDataSize);
 
+    F = LineReachingEdit(inImage, inText, starts, F, inOffset, inWidth);
     Rewrap(inImage, inText, starts, inWidth, {edit_Replace, L, F, inOffset + inDataSize, GrowStep(inDataSize)},
            ioLineCount, outFirstLine, outLastLine);
     return true;

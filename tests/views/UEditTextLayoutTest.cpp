@@ -296,3 +296,21 @@ TEST_F(LayoutTest, IncrementalCallsRefuseBadArguments)
         EXPECT_EQ(RaisedBy(row.call), row.expected) << row.what;
     EXPECT_EQ(Text(), "abc def");
 }
+
+// "i " ended its line because the "i" after it could not take the wide "M" along; with the Ms
+// cut, "i i" fits one line, though the cut lies two lines below.
+TEST_F(LayoutTest, CuttingATailRewrapsAnEarlierLineThatEndedAfterABlank)
+{
+    UGraphics::SetFont(mImage, reinterpret_cast<const Uint8*>("\x0b" "DejaVu Sans"), nullptr, 12, 0);
+    const Uint32 width = UGraphics::GetTextWidth(mImage, "i i", 3);
+    ASSERT_GT(UGraphics::GetTextWidth(mImage, "iM", 2), width) << "the face's M must be wider than \" i\"";
+    Layout("i iMMMM", width);
+    const TStarts before = Starts();
+    ASSERT_EQ(TStarts(before.begin(), before.begin() + 3), TStarts({0, 2, 3}));
+
+    Uint32 first = 99, last = 99;
+    EXPECT_TRUE(UEditText::LowDelete(mImage, mText, mLines, width, mCount, 3, 4, &first, &last));
+    EXPECT_EQ(Starts(), TStarts({0, 3}));
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(last, 0u);
+}
