@@ -1,0 +1,18 @@
+// An owned field list: made empty with its owner, disposed with it (tasks, list caches).
+#pragma once
+
+#include "UFieldData.h"
+
+class StFieldData {
+public:
+    StFieldData() : mList(UFieldData::New()) {}
+    ~StFieldData() { UFieldData::Dispose(mList); }
+    StFieldData(const StFieldData&) = delete;
+    StFieldData& operator=(const StFieldData&) = delete;
+
+    operator TFieldDataObj*() const { return mList; }
+    TFieldDataObj* Get() const { return mList; }
+
+private:
+    TFieldDataObj* mList;
+};
