@@ -1,4 +1,4 @@
-// An owned field list: made empty with its owner, disposed with it (tasks, list caches).
+// A field list owned by its holder: created empty, disposed with it.
 #pragma once
 
 #include "UFieldData.h"
