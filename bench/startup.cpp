@@ -152,7 +152,7 @@ double Median(std::vector<double> ioTimes)
 int main()
 {
     const SProgram programs[2] = {{"empty Win32 program", "anchor_emptywindow.exe", "Empty Window"},
-                                  {"the client's toolbar", "Quorvel.exe", "Quorvel"}};
+                                  {"the client's toolbar", "Quorvel.exe", "Quorvel Connect"}};
     std::vector<COLORREF> settled[2];
     std::vector<double> times[2];
     for (int p = 0; p < 2; p++)

@@ -3,7 +3,9 @@
 
 #include "StFieldData.h"
 #include "Types.h"
-#include "UTransact.h"
+
+// Windows read tasks too, and never see the network layer: the session stays opaque here.
+struct TTransactSessionObj;
 
 // A task is in the application's task list from its constructor to its destructor. The pump
 // calls Process on every pass until the task sets mIsFinished and calls FinishTask; the

@@ -1,6 +1,8 @@
 // Mutated login replies and pushes by the thousand, from a fixed seed: each is dropped or ends in a clear error, and the client stays whole.
 #include "TaskKit.h"
 
+#include "UTransact.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -141,10 +143,11 @@ protected:
         return true;
     }
 
-    CFakeServer mServer;
-    std::unique_ptr<CTestApplication> mApp = std::make_unique<CTestApplication>();
+    // the server's threads read the run until the server has gone: declared before it
     std::mutex mLock;
     SMutatedRun mRun;
+    CFakeServer mServer;
+    std::unique_ptr<CTestApplication> mApp = std::make_unique<CTestApplication>();
 };
 
 TEST_F(LoginMutation, EveryMutatedReplyAndPushIsDroppedOrEndsInAClearError)
