@@ -454,3 +454,15 @@ void CFakeServer::CloseConnection()
     if (auto c = Newest())
         c->Close();
 }
+
+std::string ReadHttpHead(CFakeConnection& inConn)
+{
+    std::string head;
+    char c;
+    while (head.size() < 65536 && inConn.ReadExactly(&c, 1)) {
+        head += c;
+        if (head.size() >= 4 && head.compare(head.size() - 4, 4, "\r\n\r\n") == 0)
+            return head;
+    }
+    return std::string();
+}

@@ -147,3 +147,6 @@ private:
 
 // A name record (type 42) of that text and port field, as many bytes as it takes.
 std::string MakeNameRecord(const std::string& inName, Uint16 inPort = 0);
+
+// Reads up to and including the empty line that ends an HTTP head; "" when the peer closes first.
+std::string ReadHttpHead(CFakeConnection& inConn);
