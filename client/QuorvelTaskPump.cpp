@@ -3,7 +3,8 @@
 
 #include "QuorvelMessages.h"
 #include "QuorvelTasks.h"
-#include "QuorvelWindows.h"
+#include "CMyNewToolbarWin.h"
+#include "CMyTasksWin.h"
 
 #include "UApplication.h"
 #include "UError.h"
@@ -16,7 +17,7 @@ const Uint32 kFinishedTaskDelay = 500;     // ms a finished task's full bar stay
 
 CMyTaskListView* TaskList(CMyTasksWin* inWin)
 {
-    return inWin ? inWin->list : nullptr;
+    return inWin ? inWin->mViews.list : nullptr;
 }
 
 // An error in these ends the whole connection: a login half done leaves nothing to go on with.

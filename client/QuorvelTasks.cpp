@@ -2,6 +2,7 @@
 #include "QuorvelTasks.h"
 
 #include "Quorvel.h"
+#include "UTransact.h"
 
 // --- CMyTask
 

@@ -3,7 +3,9 @@
 
 #include "StFieldData.h"
 #include "Types.h"
-#include "UTransact.h"
+
+// an opaque handle: the windows read tasks and never see the transactions
+struct TTransactSessionObj;
 
 // A task is in the application's task list from its constructor to its destructor. The pump
 // calls Process on every pass until the task sets mIsFinished and calls FinishTask; the

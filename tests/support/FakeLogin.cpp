@@ -2,6 +2,7 @@
 #include "FakeLogin.h"
 
 #include "QuorvelProtocol.h"
+#include "UTransact.h"
 
 #include <memory>
 
