@@ -68,6 +68,8 @@ public:
     bool HasBundlePriv(Uint32 inPriv) const;
     void DisplayStandardMessage(const Uint8* inTitle, const Uint8* inText, Int16 inIcon, Int16 inSound);
     void ShowStandardMessage(TFieldDataObj* inFields, const Uint8* inTitle, bool inWithSound);
+    // Plays the sound when its option bit is set.
+    void PlaySound(bool inEnabled, Int32 inSoundID);
 
     // --- the task list and its pump
     void AddTask(CMyTask* inTask, const Uint8* inDesc);
@@ -100,6 +102,9 @@ public:
     void ShowConnected();
     void DisplayServerName(const Uint8* inName);
     void GetClientUserInfo(TFieldDataObj* ioFields);
+    // The host and port an address text names: "0" and "0:port" are this machine, a
+    // "quorvel:" link gives what follows it; the port is 0 when none is written.
+    static void ReadServerAddress(const Uint8* inAddress, Uint8* outHost, Uint16& outPort);
 
     // --- what the server sends on its own
     void ProcessIncomingData();
@@ -109,6 +114,9 @@ public:
     // Without a list the rights stay as they are and only the windows read them again.
     void ProcessTran_UserAccess(TFieldDataObj* inFields);
     void ProcessTran_UserBroadcast(TFieldDataObj* inFields);
+    // Copies a field into a block made or resized for it; an absent or empty one frees it.
+    static bool GetAgreement(TFieldDataObj* inFields, Uint16 inID, THdlObj*& ioData);
+    void ClearAgreementImage();
 
     // --- routing replies
     void CheckServerError(Uint32 inError, TFieldDataObj* inFields);
@@ -212,9 +220,35 @@ public:
     CPtrList<SMyCacheListInfo> mCacheArticleList;
     CMyNewsReadHistory* mNZHist;
 
-private:
-    void InstallShortcuts();
+protected:
+    // The tear-down's steps: each runs whatever the one before did; the first error is
+    // raised once the last has run.
+    typedef void (CMyApplication::*TTearDownStep)();
+    void RunEverySteps(const TTearDownStep* inSteps, Uint32 inCount);
+    void KillConnectionTasks();
+    void CloseTransactor();
+    void ResetConnectionState();
+    void ShowToolbarNotConnected();
+    void ClearServerName();
     void EmptyListCaches();
+    void CountTimeOnline();
+    void ShowNotConnectedLine();
+    void ForgetAccount();
+
+private:
+    void SetDefaultOptions();
+    void RegisterDocumentKinds();
+    void MakeToolbarWindow();
+    void MakeTasksWindow();
+    void SetToolbarButtons(bool inDisconnect, bool inConnected);
+    void InviteDroppedUser(const SHitMsgData& inInfo);
+    void ReadIncoming();
+    void HandleIncoming(Uint16 inType, TFieldDataObj* inFields);
+    bool WaitForLogin();
+    bool HasUnfinishedLogin() const;
+    void FinishDummyTasks();
+
+    bool mReadingIncoming = false;      // the reader is never entered again from a handler
 };
 
 extern CMyApplication* gApp;

@@ -25,9 +25,6 @@ const Uint16 kScrollerOptions = scrollOpt_VertBar | scrollOpt_PlainFrame | scrol
                                 scrollOpt_NoContentFill | 0x04;
 const Uint16 kListBehaviour = itemBehav_SelectOne | itemBehav_TrackDeselects;
 
-// The system colours rows are drawn in (UUserInterface::GetSysColor).
-enum { sysColor_ButtonHighlight = 3, sysColor_ButtonText = 6, sysColor_SelectionText = 9 };
-
 SColor SysColor(Uint32 inID)
 {
     SColor c;
@@ -208,7 +205,7 @@ void CMyTaskListView::ItemDraw(Uint32 inItem, TImageObj* inImage, const SRect& r
     }
     UGraphics::SetInkColor(inImage, color_Black);
     UGraphics::FillRect(inImage, SRect(r.left, r.bottom - 1, r.right, r.bottom));
-    UGraphics::SetInkColor(inImage, SysColor(sysColor_ButtonHighlight));
+    UGraphics::SetInkColor(inImage, SysColor(sysColor_ButtonHilite));
     UGraphics::FrameRect(inImage, SRect(r.left, r.top, r.right, r.bottom - 1));
 
     if (row->textData) {
