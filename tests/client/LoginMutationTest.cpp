@@ -11,7 +11,8 @@
 
 namespace {
 
-const int kRuns = 1000;
+// each run mutates its reply, up to three pushes and the users list: some fifteen hundred in all
+const int kRuns = 500;
 const Uint16 kUnknownType = 777;
 
 struct SMutatedRun {

@@ -10,6 +10,7 @@
 
 #include "UError.h"
 #include "UMessageSys.h"
+#include "UTransport.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,16 @@
 // takes and the errors it reports (instead of showing them).
 class CTestApplication : public CMyApplication {
 public:
-    CTestApplication() { gApp = this; }
+    CTestApplication()
+    {
+        UTransport::Init();     // the program's entry starts the transports
+        gApp = this;
+        // the boxes the client shows come from its resource file: once per test program
+        static bool sRezLoaded = false;
+        if (!sRezLoaded)
+            LoadRezFile();
+        sRezLoaded = true;
+    }
     ~CTestApplication() override
     {
         if (gApp == this)
