@@ -207,12 +207,15 @@ protected:
     }
 
     // Control+K, the address (and login and password when given), Return: as a user connects.
-    void ConnectByKeys(const std::string& inLogin = "", const std::string& inPassword = "")
+    // The connect window, which has gone by then.
+    HWND ConnectByKeys(const std::string& inLogin = "", const std::string& inPassword = "")
     {
         Press(mToolbar, 'K', false, true);
         HWND connect = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (connect = Window(kConnectTitle)) != nullptr; }))
+        EXPECT_TRUE(WaitFor([&] { return (connect = Window(kConnectTitle)) != nullptr; }))
             << "Control+K opened no connect window";
+        if (!connect)
+            return nullptr;
         Type(connect, "127.0.0.1:" + std::to_string(mServer.GetPort()));
         if (!inLogin.empty()) {
             Press(connect, VK_TAB);
@@ -221,6 +224,8 @@ protected:
             Type(connect, inPassword);
         }
         Press(connect, VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(connect); })) << "Return left the connect window open";
+        return connect;
     }
 
     TTypes Received()
@@ -282,7 +287,6 @@ TEST_F(EndToEnd, ANewerServersLoginWaitsForTheAgreement)
     // a server message after the agreement: once its box is up, the reply before it was read
     login.pushes = {{kTranServerMsg, FakeServerMsg("Welcome aboard.", 0, 1)}};
     InstallFakeLogin(mServer, login);
-    std::vector<HWND> before = Windows();
     ConnectByKeys();
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = Window(kServerMessageTitle)) != nullptr; }))
@@ -319,14 +323,9 @@ TEST_F(EndToEnd, ARefusedVersionShowsItsBox)
     RUN_IN_OWN_DESKTOP();
     mServer.SetHandshakeError(1);
     std::vector<HWND> before = Windows();
-    ConnectByKeys();
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (HWND w : Windows())
-            if (std::find(before.begin(), before.end(), w) == before.end() && TitleOf(w) != kConnectTitle)
-                box = w;
-        return box != nullptr;
-    })) << "no box told of the refused version";
+    before.push_back(ConnectByKeys());
+    HWND box = AwaitNewWindow(before);
+    ASSERT_TRUE(box) << "no box told of the refused version";
     SaveScreenshot(box, "box-146-version-refused");
     Dismiss(box);
     EXPECT_TRUE(Received().empty());
