@@ -77,12 +77,17 @@ CFakeServer& CMyAppTest::Server()
 
 bool CMyAppTest::LogIn(Uint32 inVersion)
 {
+    StartLogIn(inVersion);
+    return RunLoopUntil([this] { return mApp->mIsConnected && mApp->mIsAgreed; }, 8000);
+}
+
+void CMyAppTest::StartLogIn(Uint32 inVersion)
+{
     SFakeLogin login;
     login.version = inVersion;
     InstallFakeLogin(Server(), login);
     const std::string address = P("127.0.0.1:" + std::to_string(Server().GetPort()));
     mApp->DoConnect(PS(address), nullptr, nullptr, nullptr, false);
-    return RunLoopUntil([this] { return mApp->mIsConnected && mApp->mIsAgreed; }, 8000);
 }
 
 bool CMyAppTest::AwaitReceived(CFakeServer& inServer, size_t inCount)

@@ -24,6 +24,8 @@ protected:
     // Logs in to the test's server (an older server by default: no agreement awaited) and
     // waits until connected and agreed; false when it never was.
     bool LogIn(Uint32 inVersion = 149);
+    // Starts logging in without waiting.
+    void StartLogIn(Uint32 inVersion);
     // Waits until the server has received this many transactions.
     static bool AwaitReceived(CFakeServer& inServer, size_t inCount);
 

@@ -1,7 +1,10 @@
 // The server connection: address rules, the ports, the connect state, the transfer connection and the tear-down.
 #include "AppFixture.h"
 
+#include "CMyLoginWin.h"
 #include "QuorvelTasks.h"
+#include "RealPeer.h"
+#include "UApplication.h"
 #include "UFieldData.h"
 #include "UTransport.h"
 
@@ -104,16 +107,71 @@ TEST_F(Connecting, LoginAndPasswordOfThirtyTwoBytesAreCutTo31)
     EXPECT_EQ(mApp->mUserPassword[0], 0);
 }
 
-TEST_F(Connecting, TheTransferConnectionGoesToTheBasePortPlusOne)
+// Plain: the base port + 1; through the tunnel: + 3 (the listener only counts who came).
+TEST_F(Connecting, TheTransferConnectionGoesToItsPort)
 {
-    CFakeServer server;
-    mApp->mBasePortNum = server.GetPort() - 1;
-    mApp->mAddress.type = kAddressType_InternetName;
-    std::memcpy(mApp->mAddress.name, "\x09" "127.0.0.1", 10);
-    TTransportObj* tpt = mApp->StartTransferTransportConnect();
-    EXPECT_TRUE(RunLoopUntil([&] { return UTransport::IsConnected(tpt); }));
-    EXPECT_TRUE(RunLoopUntil([&] { return server.GetConnectionCount() == 1; }));
-    UTransport::Dispose(tpt);
+    for (bool http : {false, true}) {
+        SCOPED_TRACE(http);
+        CFakeServer server;
+        mApp->mOptions.bUseHttp = http;
+        mApp->mBasePortNum = server.GetPort() - (http ? 3 : 1);
+        mApp->mAddress.type = kAddressType_InternetName;
+        std::memcpy(mApp->mAddress.name, "\x09" "127.0.0.1", 10);
+        TTransportObj* tpt = mApp->StartTransferTransportConnect();
+        EXPECT_TRUE(RunLoopUntil([&] { return server.GetConnectionCount() == 1; }));
+        UTransport::Dispose(tpt);
+    }
+}
+
+TEST_F(Connecting, ALoginGoesThroughTheFirewallWhenOneIsSet)
+{
+    CRealPeer firewall("socks");
+    ASSERT_TRUE(firewall.IsRunning()) << firewall.GetError();
+    const std::string text = P(firewall.GetAddress());
+    std::memcpy(mApp->mFirewallAddress.name, text.data(), text.size());
+    mApp->mFirewallAddress.port = 0;
+    ASSERT_TRUE(LogIn());
+    EXPECT_EQ(Server().GetReceived().front().type, kTranLogin);
+    mApp->DoDisconnect();
+}
+
+// The connect window runs modally: what the test "types" and presses comes through the queue.
+struct SPress {
+    std::string address;
+    Uint32 hit;
+};
+
+void PressInConnectWindow(void* inContext, void*, Uint32, const void*, Uint32)
+{
+    const SPress& press = *static_cast<const SPress*>(inContext);
+    for (Uint32 i = 1; i <= gWindowList.mCount; i++) {
+        if (auto* win = dynamic_cast<CMyLoginWin*>(gWindowList.GetItem(i))) {
+            if (!press.address.empty())
+                win->SetInfo(PS(press.address), nullptr, nullptr);
+            SHitMsgData hit;
+            std::memset(&hit, 0, sizeof(hit));
+            hit.id = press.hit;
+            win->Hit(hit);
+        }
+    }
+}
+
+TEST_F(Connecting, TheConnectWindowConnectsToWhatWasTypedOrNothingOnCancel)
+{
+    SPress cancel = {P("127.0.0.1:1"), kLoginCancelHit};
+    UApplication::PostMessage(1, nullptr, 0, 0, PressInConnectWindow, &cancel);
+    mApp->DoShowConnect(nullptr, nullptr, nullptr, false);
+    EXPECT_EQ(mApp->mTpt, nullptr);
+
+    SFakeLogin login;
+    login.version = 149;
+    InstallFakeLogin(Server(), login);
+    SPress connect = {P("127.0.0.1:" + std::to_string(Server().GetPort())), kLoginConnectHit};
+    UApplication::PostMessage(1, nullptr, 0, 0, PressInConnectWindow, &connect);
+    mApp->DoShowConnect(nullptr, nullptr, nullptr, false);
+    EXPECT_TRUE(RunLoopUntil([&] { return mApp->mIsConnected && mApp->mIsAgreed; }));
+    for (Uint32 i = 1; i <= gWindowList.mCount; i++)
+        EXPECT_EQ(dynamic_cast<CMyLoginWin*>(gWindowList.GetItem(i)), nullptr) << "the window is gone";
 }
 
 TEST_F(Connecting, TheUsersOwnInformationGoesInFourFields)

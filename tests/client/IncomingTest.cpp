@@ -173,4 +173,22 @@ TEST_F(Pushes, BadInputIsDroppedAndTheConnectionGoesOn)
     EXPECT_EQ(Server().GetConnectionCount(), 1u);
 }
 
+// A newer server pushes its agreement after the login's reply: the login's placeholder row
+// is finished and the agreement kept for the agreement window.
+class AgreementPush : public CMyAppTest {};
+
+TEST_F(AgreementPush, FinishesTheLoginsPlaceholder)
+{
+    StartLogIn(151);
+    ASSERT_TRUE(RunLoopUntil([&] { return mApp->mAgreementText != nullptr; }));
+    EXPECT_EQ(UMemory::GetSize(mApp->mAgreementText), SFakeLogin().agreement.size());
+    EXPECT_EQ(mApp->mServerVers, 151);
+    for (Uint32 i = 1; CMyTask* task = mApp->mTaskList.GetItem(i); i++) {
+        if (dynamic_cast<CMyDummyTask*>(task)) {
+            EXPECT_TRUE(task->IsFinished());
+        }
+    }
+    EXPECT_FALSE(mApp->mIsAgreed) << "the login waits for the agreement";
+}
+
 }  // namespace
