@@ -148,7 +148,7 @@ public:
     static bool ChangedCacheList(CPtrList<SMyCacheListInfo>& ioCache, const void* inPath, Uint32 inSize);
     static void EmptyCacheList(CPtrList<SMyCacheListInfo>& ioCache);
 
-    // --- state, in the order the object has always kept it
+    // --- state
     Uint32 mTotalBytesUploaded;
     Uint32 mTotalBytesDownloaded;
     Uint32 mTotalSecsOnline;
