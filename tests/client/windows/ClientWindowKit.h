@@ -10,11 +10,13 @@
 
 #include "CContainerView.h"
 #include "CWindow.h"
+#include "Quorvel.h"
 #include "RunLoop.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,3 +137,20 @@ inline std::string FromPText(const Uint8* inText)
 {
     return std::string(reinterpret_cast<const char*>(inText + 1), inText[0]);
 }
+
+// The client's application object for the test's life, as gApp: what the windows read.
+class StClientApp {
+public:
+    StClientApp() : mApp(new CMyApplication) { gApp = mApp.get(); }
+    ~StClientApp() { mApp.reset(); }
+    CMyApplication* operator->() const { return mApp.get(); }
+
+    // Grants privilege n as the server's access bitmap does: byte n / 8, mask 0x80 >> (n % 8).
+    void Grant(Uint32 inPriv)
+    {
+        reinterpret_cast<Uint8*>(&mApp->mMyAccess)[inPriv / 8] |= Uint8(0x80 >> (inPriv % 8));
+    }
+
+private:
+    std::unique_ptr<CMyApplication> mApp;
+};
