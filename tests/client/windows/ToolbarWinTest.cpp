@@ -9,6 +9,7 @@
 #include "PictureBuilders.h"
 #include "QuorvelCommands.h"
 #include "QuorvelTasks.h"
+#include "UEditText.h"
 #include "URez.h"
 
 #include <memory>
@@ -258,6 +259,31 @@ TEST_F(ToolbarWin, DrawsTheBuiltInBannerAboveTheButtons)
     EXPECT_GT(PixelsOtherThan(*probe, mWin->mViews.optionsBtn->mBounds, back), 50) << "the Options button";
     EXPECT_EQ(PixelsOtherThan(*probe, mWin->mViews.broadcastBtn->mBounds, back), 0) << "an empty slot";
     probe->SaveArtifact("toolbar-window.bmp");
+}
+
+std::vector<std::string> gLaunched;
+
+bool RecordLaunch(const void* inText, Uint32 inSize, Uint32*, Uint32*)
+{
+    gLaunched.emplace_back(static_cast<const char*>(inText), inSize);
+    return true;
+}
+
+TEST_F(ToolbarWin, TheBannerOpensItsAddressUnlessRedirectsAreToBeFollowed)
+{
+    gLaunched.clear();
+    const TLaunchURLProc saved = gLaunchURLProc;
+    gLaunchURLProc = RecordLaunch;
+    StHandle bmp(SolidBmp(468, 60));
+    for (Uint8 level : {0, 2}) {
+        ASSERT_TRUE(mWin->SetImageHdl(bmp, 'BMP ', SPText("http://example.com/ad"), SPText("An ad"), level));
+        auto* view = dynamic_cast<CMyImageView*>(mWin->mImageView);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->mResolveLevel, level);
+        view->LaunchURL();
+    }
+    gLaunchURLProc = saved;
+    EXPECT_EQ(gLaunched, std::vector<std::string>({"http://example.com/ad"}));
 }
 
 // --- the connection line
