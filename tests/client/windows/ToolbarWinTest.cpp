@@ -261,6 +261,20 @@ TEST_F(ToolbarWin, DrawsTheBuiltInBannerAboveTheButtons)
     probe->SaveArtifact("toolbar-window.bmp");
 }
 
+TEST_F(ToolbarWin, AGifBannerGetsTheAnimatedView)
+{
+    std::vector<Uint8> indexes(200 * 40);
+    for (size_t i = 0; i < indexes.size(); i++)
+        indexes[i] = Uint8((i / 7) % 2);
+    StHandle gif(GifFile(200, 40, indexes));
+    ASSERT_TRUE(mWin->SetImageHdl(gif, 'GIFf', nullptr, nullptr, 1));
+    auto* view = dynamic_cast<CMyAnimatedGifView*>(mWin->mImageView);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->mResolveLevel, 1);
+    EXPECT_EQ(RectText(view->mBounds), "0,0,200,40");
+    EXPECT_EQ(Window().GetHeight(), 92);
+}
+
 std::vector<std::string> gLaunched;
 
 bool RecordLaunch(const void* inText, Uint32 inSize, Uint32*, Uint32*)
