@@ -42,7 +42,7 @@ constexpr Uint16 kMainScreen = 4;
 constexpr Int16 kNetworkErrorType = 8;
 
 // In this order: rows with more modifiers come before rows with fewer for the same key.
-static const SKeyCmd kShortcuts[] = {
+const SKeyCmd CMyApplication::kShortcuts[kShortcutCount] = {
     {kCmdOptions, key_F1, keyCmd_KeyCode | mod_Control},
     {kCmdPrivateChat, key_F1 + 3, keyCmd_KeyCode | mod_Control},
     {kCmdPrivateMessage, key_F1 + 8, keyCmd_KeyCode | mod_Control},
@@ -71,7 +71,6 @@ static const SKeyCmd kShortcuts[] = {
     {kCmdNewUser, 'm', mod_Control},
     {kCmdOpenUser, 'o', mod_Control},
 };
-static_assert(sizeof(kShortcuts) / sizeof(kShortcuts[0]) == 27);
 
 // --- construction
 
@@ -110,7 +109,7 @@ CMyApplication::CMyApplication()
     mAboutTimer = UTimer::New(MessageHandler, this);
 
     UApplication::SetCanOpenDocuments(true);
-    UWindow::InstallKeyCommands(kShortcuts, sizeof(kShortcuts) / sizeof(kShortcuts[0]), MessageHandler, this);
+    UWindow::InstallKeyCommands(kShortcuts, kShortcutCount, MessageHandler, this);
 }
 
 void CMyApplication::SetDefaultOptions()

@@ -6,6 +6,7 @@
 #include "QuorvelOptions.h"
 #include "QuorvelProtocol.h"
 #include "StFieldData.h"
+#include "UKeyboard.h"
 
 struct TTransactObj;
 struct TTransportObj;
@@ -58,6 +59,9 @@ public:
     void OpenDocument(TFileSysRefObj* inRef) override;
     // The folder "Data" and its resource file join the resource chain.
     void LoadRezFile();
+    // The keyboard shortcuts, searched in order.
+    static constexpr Uint32 kShortcutCount = 27;
+    static const SKeyCmd kShortcuts[kShortcutCount];
 
     // --- dispatch
     void KeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo) override;
@@ -144,7 +148,7 @@ public:
     static bool ChangedCacheList(CPtrList<SMyCacheListInfo>& ioCache, const void* inPath, Uint32 inSize);
     static void EmptyCacheList(CPtrList<SMyCacheListInfo>& ioCache);
 
-    // --- state, in the order the object has always kept it
+    // --- state
     Uint32 mTotalBytesUploaded;
     Uint32 mTotalBytesDownloaded;
     Uint32 mTotalSecsOnline;

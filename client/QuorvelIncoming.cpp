@@ -92,6 +92,8 @@ void CMyApplication::ProcessTran_ServerMsg(TFieldDataObj* inFields)
         return;
     Str255 text;
     UFieldData::GetPString(inFields, kFieldText, text, sizeof(text));
+    if (!text[0])
+        return;
     const Uint32 msg = UFieldData::GetInteger(inFields, kFieldMsgKind) == 1 ? kMsgServerMessage : kMsgAdminMessage;
     UApplication::PostMessage(msg, text, text[0] + 1, 0);
 }

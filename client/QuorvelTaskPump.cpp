@@ -87,6 +87,9 @@ void CMyApplication::KillAllTasks()
 
 bool CMyApplication::IsFirstQueuedTask(CMyTask* inTask)
 {
+    // a task gone from the list waits for nothing
+    if (!mTaskList.GetItemIndex(inTask))
+        return true;
     CMyTask* task;
     for (Uint32 i = 0; mTaskList.GetNextItem(task, i);) {
         if (task == inTask)
@@ -165,8 +168,5 @@ void CMyApplication::DoStopTask()
 
 void CMyApplication::DoStartTask()
 {
-    CMyTaskListView* rows = TaskList(mTasksWin);
-    CMyTask* task = rows ? rows->GetSelectedTask() : nullptr;
-    if (!task || task->IsFinished())
-        return;
+    // only a transfer waiting in the queue can be begun at once
 }

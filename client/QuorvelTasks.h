@@ -4,7 +4,7 @@
 #include "StFieldData.h"
 #include "Types.h"
 
-// an opaque handle: the windows read tasks and never see the transactions
+// Windows read tasks too, and never see the network layer: the session stays opaque here.
 struct TTransactSessionObj;
 
 // A task is in the application's task list from its constructor to its destructor. The pump

@@ -59,6 +59,8 @@ void InstallFakeLogin(CFakeServer& ioServer, const SFakeLogin& inLogin)
         c.Reply(t, LoginReply(*login));
         if (login->version >= 150)
             c.Push(kTranShowAgreement, {FakeText(kFieldText, login->agreement)});
+        for (const auto& p : login->pushes)
+            c.Push(p.first, p.second);
     });
     ioServer.On(kTranAgreed, [login](CFakeConnection& c, const SFakeTransaction& t) {
         if (login->closeAt == EFakeCloseAt::agreed)

@@ -4,6 +4,7 @@
 #include "FakeServer.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // One user of the online list (field 300): id, icon, flags and name.
@@ -37,6 +38,8 @@ struct SFakeLogin {
     std::string access = std::string(8, '\xFF');
     // --- the reply to 300
     std::vector<SFakeUser> users;
+    // --- pushed after the reply to 107 (and after 109): type and fields, in order
+    std::vector<std::pair<Uint16, SFakeFields>> pushes;
     EFakeCloseAt closeAt = EFakeCloseAt::never;
 };
 

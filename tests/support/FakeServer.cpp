@@ -431,6 +431,15 @@ size_t CFakeServer::GetConnectionCount()
     return mAcceptedCount;
 }
 
+size_t CFakeServer::GetOpenConnectionCount()
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    size_t open = 0;
+    for (const auto& c : mConnections)
+        open += !c->mDone;
+    return open;
+}
+
 std::shared_ptr<CFakeConnection> CFakeServer::Newest()
 {
     std::lock_guard<std::mutex> hold(mLock);

@@ -117,6 +117,8 @@ public:
     std::vector<SFakeTransaction> GetReceived();
     size_t GetReceivedCount();
     size_t GetConnectionCount();
+    // Connections whose client has not closed them yet.
+    size_t GetOpenConnectionCount();
 
     // --- acting on the newest connection from the test
     void Push(Uint16 inType, const SFakeFields& inFields);

@@ -1,0 +1,120 @@
+// Connect to logged in (handshake, 107, 304) against the fake server: the client's tasks beside a bare transaction client.
+#include "FakeLogin.h"
+#include "RunLoop.h"
+
+#include "Quorvel.h"
+#include "QuorvelProtocol.h"
+
+#include "UApplication.h"
+#include "UFieldData.h"
+#include "UTransact.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const int kRuns = 100;
+
+typedef std::chrono::steady_clock Clock;
+
+double Millisecs(Clock::time_point inStart)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - inStart).count();
+}
+
+double Median(std::vector<double> ioTimes)
+{
+    std::sort(ioTimes.begin(), ioTimes.end());
+    return ioTimes[ioTimes.size() / 2];
+}
+
+size_t CountReceived(CFakeServer& inServer, Uint16 inType)
+{
+    size_t n = 0;
+    for (const SFakeTransaction& t : inServer.GetReceived())
+        n += t.type == inType;
+    return n;
+}
+
+// Until the server has this many 304s: the client logged in and introduced itself.
+void AwaitIntroductions(CFakeServer& inServer, size_t inCount)
+{
+    if (!RunLoopUntil([&] { return CountReceived(inServer, kTranClientUserInfo) >= inCount; }, 10000)) {
+        std::printf("the login did not end in 304\n");
+        std::exit(1);
+    }
+}
+
+// The same exchange written straight on the transaction layer, as small as it can be.
+double BareLogin(CFakeServer& inServer, size_t inCount)
+{
+    std::string rec = inServer.AddressRecord();
+    auto start = Clock::now();
+    TTransactObj* trn = UTransact::New(kProtocolTCP, true, 0);
+    UTransact::SetVersion(trn, 'QUOR', 2);
+    UTransact::StartConnect(trn, rec.data(), Uint32(rec.size()), 30);
+    while (UTransact::GetConnectStatus(trn) != kConnectStatus_Connected)
+        UApplication::ProcessAndSleep();
+    TFieldDataObj* fields = UFieldData::New();
+    UFieldData::AddInteger(fields, kFieldVersion, kMyProtocolVersion);
+    TTransactSessionObj* s = UTransact::NewSendSession(trn, kTranLogin);
+    UTransact::SendSessionData(s, fields);
+    while (!UTransact::IsSessionReceiveComplete(s))
+        UApplication::ProcessAndSleep();
+    UTransact::ReceiveSessionData(s, fields);
+    UTransact::DisposeSession(s);
+    UFieldData::DeleteAllFields(fields);
+    UFieldData::AddCString(fields, kFieldUserName, "bench");
+    UFieldData::AddInteger(fields, kFieldIconID, 414);
+    UTransact::SendTransaction(trn, kTranClientUserInfo, fields);
+    AwaitIntroductions(inServer, inCount);
+    double ms = Millisecs(start);
+    UFieldData::Dispose(fields);
+    UTransact::Disconnect(trn);
+    UTransact::Dispose(trn);
+    return ms;
+}
+
+double ClientLogin(CFakeServer& inServer, size_t inCount)
+{
+    std::string text = "127.0.0.1:" + std::to_string(inServer.GetPort());
+    std::string address = std::string(1, char(text.size())) + text;
+    auto start = Clock::now();
+    gApp->DoConnect(reinterpret_cast<const Uint8*>(address.data()), nullptr, nullptr, nullptr, false);
+    AwaitIntroductions(inServer, inCount);
+    double ms = Millisecs(start);
+    gApp->DoDisconnect();
+    RunLoopFor(20);
+    return ms;
+}
+
+}  // namespace
+
+int main()
+{
+    gApp = new CMyApplication;
+    gApp->StartUp();
+    CFakeServer server;
+    SFakeLogin login;
+    login.version = 149;    // no agreement: 304 ends the login
+    InstallFakeLogin(server, login);
+
+    std::vector<double> bare, client;
+    size_t count = 0;
+    // alternating, so that both see the same machine
+    for (int i = 0; i < kRuns; i++) {
+        bare.push_back(BareLogin(server, ++count));
+        client.push_back(ClientLogin(server, ++count));
+    }
+    double b = Median(bare), c = Median(client);
+    std::printf("connect to logged in, median of %d runs:\n", kRuns);
+    std::printf("  bare transaction client  %8.2f ms\n", b);
+    std::printf("  the client's tasks       %8.2f ms  (%.2f x, goal <= 1.5 x)\n", c, c / b);
+    delete gApp;
+    gApp = nullptr;
+    return 0;
+}
