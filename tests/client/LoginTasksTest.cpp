@@ -1,6 +1,8 @@
 // Tests of connecting and logging in against the fake server on loopback: what goes out, what each reply leads to, and every way it fails.
 #include "TaskKit.h"
 
+#include "CMyTasksWin.h"
+
 #include "UFieldData.h"
 #include "UTransact.h"
 
@@ -303,6 +305,41 @@ INSTANTIATE_TEST_SUITE_P(Steps, LoginClosed, testing::Values(
     SCloseCase{"AtTheAgreement", EFakeCloseAt::agreed, 151, true},
     SCloseCase{"AtTheUsersList", EFakeCloseAt::onlineUsers, 149, true}),
     [](const testing::TestParamInfo<SCloseCase>& i) { return std::string(i.param.name); });
+
+// --- Kill Task on a step of the login
+
+struct SKillStepCase {
+    const char* name;
+    bool handshakeAnswered;     // no: the connect task waits; yes: the login task waits
+};
+
+class LoginKilled : public LoginTasks, public testing::WithParamInterface<SKillStepCase> {};
+
+TEST_P(LoginKilled, KillTaskOnTheWaitingStepDisconnects)
+{
+    const SKillStepCase& c = GetParam();
+    if (!c.handshakeAnswered)
+        mServer.SetHandshakeAnswer("");
+    mApp->mTasksWin = new CMyTasksWin;
+    Connect();
+    ASSERT_TRUE(RunLoopUntil([&] { return c.handshakeAnswered ? HasReceived(kTranLogin) : !mServer.GetHandshake().empty(); }));
+    CMyTaskListView* rows = mApp->mTasksWin->mViews.list;
+    rows->SetItemSelect(rows->GetItemCount(), true);     // the newest row: the step under way
+    CMyTask* step = rows->GetSelectedTask();
+    EXPECT_TRUE(c.handshakeAnswered ? dynamic_cast<CMyLoginTask*>(step) != nullptr
+                                    : dynamic_cast<CMyConnectTask*>(step) != nullptr);
+
+    mApp->DoStopTask();
+    EXPECT_EQ(mApp->mTaskList.mCount, 0u);
+    ExpectNotConnected();
+    ASSERT_TRUE(RunLoopUntil([&] { return mServer.GetOpenConnectionCount() == 0; }));
+    delete mApp->mTasksWin;
+    mApp->mTasksWin = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LoginKilled, testing::Values(SKillStepCase{"WhileConnecting", false},
+                                                             SKillStepCase{"WhileLoggingIn", true}),
+                         [](const testing::TestParamInfo<SKillStepCase>& i) { return std::string(i.param.name); });
 
 // --- what the tasks say they are doing
 

@@ -3,6 +3,8 @@
 
 #include "RaisedBy.h"
 
+#include "CMyTasksWin.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -195,5 +197,59 @@ INSTANTIATE_TEST_SUITE_P(Queues, TaskQueue, testing::Values(
     SQueueCase{"ItselfHoldingIsStillFirst", {"aH", "bH"}, 0, true},
     SQueueCase{"NotInTheList", {"aH"}, -1, true}),
     [](const testing::TestParamInfo<SQueueCase>& i) { return std::string(i.param.name); });
+
+// --- Kill Task
+
+enum class EKilled { nothing, task, connection };
+
+struct SKillCase {
+    const char* name;
+    std::string selected;   // a probe's letters, "placeholder" or "loginPlaceholder"; "" selects nothing
+    EKilled killed;
+};
+
+class TaskKill : public TaskPump, public testing::WithParamInterface<SKillCase> {
+protected:
+    void SetUp() override { mApp->mTasksWin = new CMyTasksWin; }
+    void TearDown() override
+    {
+        mApp->KillAllTasks();
+        delete mApp->mTasksWin;
+        mApp->mTasksWin = nullptr;
+    }
+};
+
+TEST_P(TaskKill, KillTaskDeletesATaskOrEndsTheLoginItBelongsTo)
+{
+    const SKillCase& c = GetParam();
+    mApp->mIsConnected = true;      // a disconnect ends every task and clears this
+    CProbeTask* other = Make({"o"})[0];
+    CMyTask* selected = nullptr;
+    if (c.selected == "placeholder" || c.selected == "loginPlaceholder")
+        selected = new CMyDummyTask(reinterpret_cast<const Uint8*>("\x07" "Waiting"), c.selected == "loginPlaceholder");
+    else if (!c.selected.empty())
+        selected = Make({c.selected})[0];
+    CMyTaskListView* rows = mApp->mTasksWin->mViews.list;
+    if (selected)
+        rows->SetItemSelect(2, true);
+    ASSERT_EQ(rows->GetSelectedTask(), selected);
+
+    mApp->DoStopTask();
+    bool selectedLeft = selected && mApp->mTaskList.GetItemIndex(selected);
+    bool otherLeft = mApp->mTaskList.GetItemIndex(other) != 0;
+    EXPECT_EQ(bool(mApp->mIsConnected), c.killed != EKilled::connection);
+    EXPECT_EQ(otherLeft, c.killed != EKilled::connection);
+    if (selected)
+        EXPECT_EQ(selectedLeft, c.killed == EKilled::nothing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, TaskKill, testing::Values(
+    SKillCase{"NothingSelected", "", EKilled::nothing},
+    SKillCase{"AFinishedTask", "a*", EKilled::nothing},
+    SKillCase{"AnyOtherTask", "a", EKilled::task},
+    SKillCase{"AQueuedTask", "aq", EKilled::task},
+    SKillCase{"APlaceholder", "placeholder", EKilled::nothing},
+    SKillCase{"TheLoginsPlaceholder", "loginPlaceholder", EKilled::connection}),
+    [](const testing::TestParamInfo<SKillCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
