@@ -49,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        mApp->mToolsWin = nullptr;
         mWin.reset();
         Settle();
     }
@@ -372,6 +373,19 @@ TEST_F(ToolbarWin, UpdateInfoBarReadsTheApplication)
                   "Connected to: Quorvel Test    0 Users Online    Tasks: 1 Active, 0 Queued    ");
         EXPECT_EQ(text(line->mAltText, line->mAltTextSize), "Getting the file list of Public");
     }
+}
+
+TEST_F(ToolbarWin, AClickOnTheConnectionLineReachesTheApplication)
+{
+    mApp->mToolsWin = mWin.get();
+    CDescribedTask task("Connecting to Server...");
+    mWin->UpdateInfoBar();
+    Activate(*mWin->mContainerView);
+    mWin->MouseDown(Mouse(20, 38));
+    mWin->MouseUp(Mouse(20, 38));
+    EXPECT_FALSE(mWin->mViews.connectInfo->IsAltTextShown()) << "the hit is queued, not handled in the view";
+    EXPECT_TRUE(RunLoopUntil([&] { return mWin->mViews.connectInfo->IsAltTextShown(); }, 2000));
+    mApp->mToolsWin = nullptr;
 }
 
 class ConnectionLine : public testing::Test {
