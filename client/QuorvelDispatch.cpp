@@ -56,14 +56,16 @@ void CMyApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inD
     switch (inMsg) {
         case kMsgServerMessage:
             ReadMessageText(inData, inDataSize, text);
-            DisplayStandardMessage(kServerMessageTitle, text, kIconCaution, kSoundBeep);
+            if (text[0])
+                DisplayStandardMessage(kServerMessageTitle, text, kIconCaution, kSoundBeep);
             break;
         case kMsgConnectionLost:
             MsgBox(kBoxConnectionLost);
             break;
         case kMsgAdminMessage:
             ReadMessageText(inData, inDataSize, text);
-            DisplayStandardMessage(kAdminMessageTitle, text, kIconInformation, kSoundAdminMessage);
+            if (text[0])
+                DisplayStandardMessage(kAdminMessageTitle, text, kIconInformation, kSoundAdminMessage);
             break;
         case kMsgTransferFailed:
             MsgBox(kBoxTransferFailed);

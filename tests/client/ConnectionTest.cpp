@@ -7,6 +7,7 @@
 #include "UApplication.h"
 #include "UFieldData.h"
 #include "UTransport.h"
+#include "UTransportProxy(W).h"
 
 #include <cstring>
 
@@ -107,9 +108,17 @@ TEST_F(Connecting, LoginAndPasswordOfThirtyTwoBytesAreCutTo31)
     EXPECT_EQ(mApp->mUserPassword[0], 0);
 }
 
+// The system's proxy settings are shared with the other test programs: no proxy here.
+bool NoProxy(char*, Uint32, char*, Uint32)
+{
+    return false;
+}
+
 // Plain: the base port + 1; through the tunnel: + 3 (the listener only counts who came).
 TEST_F(Connecting, TheTransferConnectionGoesToItsPort)
 {
+    const TProxySettingsProc oldProxy = gProxySettingsProc;
+    gProxySettingsProc = NoProxy;
     for (bool http : {false, true}) {
         SCOPED_TRACE(http);
         CFakeServer server;
@@ -121,6 +130,7 @@ TEST_F(Connecting, TheTransferConnectionGoesToItsPort)
         EXPECT_TRUE(RunLoopUntil([&] { return server.GetConnectionCount() == 1; }));
         UTransport::Dispose(tpt);
     }
+    gProxySettingsProc = oldProxy;
 }
 
 TEST_F(Connecting, ALoginGoesThroughTheFirewallWhenOneIsSet)

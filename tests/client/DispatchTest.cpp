@@ -42,6 +42,11 @@ TEST_F(Dispatch, EachMessageShowsItsBox)
         ASSERT_EQ(ShownBoxes().size(), 1u);
         EXPECT_EQ(ShownBoxes()[0], row.box);
     }
+    // a text message without its text shows nothing
+    ShownBoxes().clear();
+    mApp->HandleMessage(nullptr, kMsgServerMessage, nullptr, 0);
+    mApp->HandleMessage(nullptr, kMsgAdminMessage, "", 1);
+    EXPECT_TRUE(ShownBoxes().empty());
 }
 
 TEST_F(Dispatch, TheServersDisconnectEndsTheConnectionBeforeItsBox)
