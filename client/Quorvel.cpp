@@ -131,9 +131,7 @@ void CMyApplication::SetDefaultOptions()
 // framework's window list.
 CMyApplication::~CMyApplication()
 {
-    UTimer::Dispose(mAboutTimer);
-    UTimer::Dispose(mFinishTaskTimer);
-    UTimer::Dispose(mBannerTimer);
+    DisposeTimers();
     EmptyListCaches();
     if (gApp == this)
         gApp = nullptr;
@@ -240,15 +238,29 @@ void CMyApplication::OpenDocument(TFileSysRefObj* inRef)
 
 // --- quitting
 
+// Quitting works in every state: a step that fails does not keep the others from running.
 void CMyApplication::UserQuit()
 {
-    DoDisconnect();
-    KillAllTasks();
+    static const TTearDownStep kSteps[] = {
+        &CMyApplication::DoDisconnect,
+        &CMyApplication::KillAllTasks,
+        &CMyApplication::DisposeTimers,
+        &CMyApplication::EndLoop,
+    };
+    RunEverySteps(kSteps, sizeof(kSteps) / sizeof(kSteps[0]));
+}
+
+void CMyApplication::DisposeTimers()
+{
     UTimer::Dispose(mFinishTaskTimer);
     mFinishTaskTimer = nullptr;
     UTimer::Dispose(mBannerTimer);
     mBannerTimer = nullptr;
     UTimer::Dispose(mAboutTimer);
     mAboutTimer = nullptr;
+}
+
+void CMyApplication::EndLoop()
+{
     CApplication::UserQuit();
 }

@@ -238,6 +238,8 @@ protected:
     void CountTimeOnline();
     void ShowNotConnectedLine();
     void ForgetAccount();
+    void DisposeTimers();
+    void EndLoop();
 
 private:
     void SetDefaultOptions();
