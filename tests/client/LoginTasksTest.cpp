@@ -42,13 +42,7 @@ protected:
         Connect();
     }
 
-    TTypes Received()
-    {
-        TTypes types;
-        for (const SFakeTransaction& t : mServer.GetReceived())
-            types.push_back(t.type);
-        return types;
-    }
+    TTypes Received() { return mServer.GetReceivedTypes(); }
     SFakeTransaction ReceivedOf(Uint16 inType)
     {
         for (const SFakeTransaction& t : mServer.GetReceived())
@@ -166,8 +160,9 @@ TEST_P(LoginReply, OlderServersAreInAtOnceNewerOnesAwaitTheAgreement)
     mApp->mBannerStartTime = 5;
     Connect(login);
     ASSERT_TRUE(RunLoopUntil([&] { return LoginDone(); }));
-    if (c.agreed)
+    if (c.agreed) {
         ASSERT_TRUE(RunLoopUntil([&] { return HasReceived(kTranGetOnlineUsers); }));
+    }
     AwaitQuiet();
 
     EXPECT_EQ(mSent, c.sent);
@@ -294,8 +289,9 @@ TEST_P(LoginClosed, TheConnectionClosedAtAnyStepLeavesTheClientNotConnected)
     }
     ASSERT_TRUE(RunLoopUntil([&] { return !mApp->mTpt && !mApp->mTaskList.mCount; }));
     EXPECT_EQ(mApp->Took(kMsgConnectionLost), c.lostWhileConnected);
-    if (!c.lostWhileConnected)
+    if (!c.lostWhileConnected) {
         EXPECT_EQ(mApp->mErrors.size(), 1u);
+    }
     ExpectNotConnected();
 }
 

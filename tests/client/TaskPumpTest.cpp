@@ -239,8 +239,9 @@ TEST_P(TaskKill, KillTaskDeletesATaskOrEndsTheLoginItBelongsTo)
     bool otherLeft = mApp->mTaskList.GetItemIndex(other) != 0;
     EXPECT_EQ(bool(mApp->mIsConnected), c.killed != EKilled::connection);
     EXPECT_EQ(otherLeft, c.killed != EKilled::connection);
-    if (selected)
+    if (selected) {
         EXPECT_EQ(selectedLeft, c.killed == EKilled::nothing);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, TaskKill, testing::Values(
