@@ -290,6 +290,7 @@ TEST_F(EndToEnd, ALostConnectionShowsItsBox)
     mServer.CloseConnection();
     HWND box = AwaitNewWindow(before);
     ASSERT_TRUE(box) << "no box told of the lost connection";
+    EXPECT_EQ(TitleOf(box), "Connection Lost");     // box 131's
     SaveScreenshot(box, "box-131-connection-lost");
     Dismiss(box);
 }
@@ -302,6 +303,7 @@ TEST_F(EndToEnd, ARefusedVersionShowsItsBox)
     before.push_back(ConnectByKeys());
     HWND box = AwaitNewWindow(before);
     ASSERT_TRUE(box) << "no box told of the refused version";
+    EXPECT_EQ(TitleOf(box), "Connect");     // box 146's
     SaveScreenshot(box, "box-146-version-refused");
     Dismiss(box);
     EXPECT_TRUE(Received().empty());
