@@ -1,5 +1,6 @@
 // Connect to logged in (handshake, 107, 304) against the fake server: the client's tasks beside a bare transaction client.
 #include "FakeLogin.h"
+#include "Figures.h"
 #include "ModalBoxRecorder.h"
 #include "RunLoop.h"
 
@@ -26,12 +27,6 @@ typedef std::chrono::steady_clock Clock;
 double Millisecs(Clock::time_point inStart)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - inStart).count();
-}
-
-double Median(std::vector<double> ioTimes)
-{
-    std::sort(ioTimes.begin(), ioTimes.end());
-    return ioTimes[ioTimes.size() / 2];
 }
 
 size_t CountReceived(CFakeServer& inServer, Uint16 inType)
@@ -117,9 +112,9 @@ int main()
         client.push_back(ClientLogin(server, ++count));
     }
     double b = Median(bare), c = Median(client);
-    std::printf("connect to logged in, median of %d runs:\n", kRuns);
-    std::printf("  bare transaction client  %8.2f ms\n", b);
-    std::printf("  the client's tasks       %8.2f ms  (%.2f x, goal <= 1.5 x)\n", c, c / b);
+    std::printf("connect to logged in, median (least) of %d runs:\n", kRuns);
+    std::printf("  bare transaction client  %8.2f ms (%6.2f)\n", b, Least(bare));
+    std::printf("  the client's tasks       %8.2f ms (%6.2f)  %.2f x, goal <= 1.5 x\n", c, Least(client), c / b);
     delete gApp;
     gApp = nullptr;
     return 0;
