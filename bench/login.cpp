@@ -12,7 +12,7 @@
 #include "UTransact.h"
 #include "UTransport.h"
 
-#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +20,7 @@
 
 namespace {
 
-const int kRuns = 100;
+const int kRuns = 300;
 
 typedef std::chrono::steady_clock Clock;
 
@@ -29,18 +29,13 @@ double Millisecs(Clock::time_point inStart)
     return std::chrono::duration<double, std::milli>(Clock::now() - inStart).count();
 }
 
-size_t CountReceived(CFakeServer& inServer, Uint16 inType)
-{
-    size_t n = 0;
-    for (const SFakeTransaction& t : inServer.GetReceived())
-        n += t.type == inType;
-    return n;
-}
+// The 304s the server has had: counted as they come, so that waiting costs nothing.
+std::atomic<size_t> gIntroductions{0};
 
 // Until the server has this many 304s: the client logged in and introduced itself.
 void AwaitIntroductions(CFakeServer& inServer, size_t inCount)
 {
-    if (!RunLoopUntil([&] { return CountReceived(inServer, kTranClientUserInfo) >= inCount; }, 10000)) {
+    if (!RunLoopUntil([&] { return gIntroductions >= inCount; }, 10000)) {
         std::printf("the login did not end in 304\n");
         std::exit(1);
     }
@@ -103,6 +98,7 @@ int main()
     SFakeLogin login;
     login.version = 149;    // no agreement: 304 ends the login
     InstallFakeLogin(server, login);
+    server.On(kTranClientUserInfo, [](CFakeConnection&, const SFakeTransaction&) { gIntroductions++; });
 
     std::vector<double> bare, client;
     size_t count = 0;
