@@ -254,7 +254,7 @@ public:
     void Ok() { mRan += "o"; }
     void FailA() { mRan += "a"; __Fail(kErrBadFormat); }
     void FailB() { mRan += "b"; __Fail(kErrNotConnected); }
-    void Run(const TTearDownStep* inSteps, Uint32 inCount) { RunEverySteps(inSteps, inCount); }
+    void Run(const TTearDownStep* inSteps, Uint32 inCount) { RunEachStep(inSteps, inCount); }
     std::string mRan;
 };
 
