@@ -1,5 +1,6 @@
 // Connect to logged in (handshake, 107, 304) against the fake server: the client's tasks beside a bare transaction client.
 #include "FakeLogin.h"
+#include "ModalBoxRecorder.h"
 #include "RunLoop.h"
 
 #include "Quorvel.h"
@@ -8,6 +9,7 @@
 #include "UApplication.h"
 #include "UFieldData.h"
 #include "UTransact.h"
+#include "UTransport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -96,6 +98,10 @@ double ClientLogin(CFakeServer& inServer, size_t inCount)
 
 int main()
 {
+    // boxes of the start (no sound device) are answered, as in the tests
+    gModalBoxProc = ModalBoxRecorder::Answer;
+    gModalDialogProc = ModalBoxRecorder::AnswerDialog;
+    UTransport::Init();
     gApp = new CMyApplication;
     gApp->StartUp();
     CFakeServer server;

@@ -33,6 +33,18 @@ void CMyItemsWin::ZoomToContent(bool inHasView, Uint32 inFullHeight)
         SetBounds(zoomed);
 }
 
+CMyItemsWin* CMyItemsWin::FindInList(const CVoidPtrList& inList, const void* inPath, Uint32 inSize,
+                                     Uint32 inChecksum)
+{
+    const Uint32 sum = inChecksum ? inChecksum : PathSum(inPath, inSize);
+    for (Uint32 i = 0; i < inList.mCount; i++) {
+        auto* win = static_cast<CMyItemsWin*>(inList.mData[i]);
+        if (win->mPathSum == sum && win->IsPathEqual(inPath, inSize))
+            return win;
+    }
+    return nullptr;
+}
+
 CMyItemsListWin::CMyItemsListWin(const SRect& inBounds, TPtrObj* inPath, Uint32 inPathSize, Uint32 inChecksum)
     : CMyItemsWin(inBounds, inPath, inPathSize, inChecksum)
 {
@@ -52,5 +64,5 @@ void CMyItemsListWin::UserZoom(const SMouseMsgData&)
 CMyItemsListWin* CMyItemsListWin::FindWindowByPath(const CVoidPtrList& inList, const void* inPath, Uint32 inSize,
                                                    Uint32 inChecksum)
 {
-    return FindInList<CMyItemsListWin>(inList, inPath, inSize, inChecksum);
+    return static_cast<CMyItemsListWin*>(FindInList(inList, inPath, inSize, inChecksum));
 }

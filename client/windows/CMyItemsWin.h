@@ -23,6 +23,10 @@ public:
     // Enables the window's buttons from the user's privileges and the selection.
     virtual void SetAccess() = 0;
 
+    // The first window of the list, in list order, that shows the path; the list holds
+    // CMyItemsWin pointers, as the application keeps its windows (of either form).
+    static CMyItemsWin* FindInList(const CVoidPtrList& inList, const void* inPath, Uint32 inSize, Uint32 inChecksum);
+
     CContainerView* mVC;
     CBoxView* mBoxView;    // the strip behind the buttons, 30 high
 
@@ -32,20 +36,6 @@ protected:
     // The zoom asks for the window's width and a height that shows inFullHeight of content
     // below the strip; it changes nothing where the platform does not zoom.
     void ZoomToContent(bool inHasView, Uint32 inFullHeight);
-
-    // The first window of the list, in list order, that shows the path; the list holds
-    // windows of class W.
-    template <class W>
-    static W* FindInList(const CVoidPtrList& inList, const void* inPath, Uint32 inSize, Uint32 inChecksum)
-    {
-        const Uint32 sum = inChecksum ? inChecksum : PathSum(inPath, inSize);
-        for (Uint32 i = 0; i < inList.mCount; i++) {
-            W* win = static_cast<W*>(inList.mData[i]);
-            if (win->mPathSum == sum && win->IsPathEqual(inPath, inSize))
-                return win;
-        }
-        return nullptr;
-    }
 };
 
 class CMyItemsListWin : public CMyItemsWin {
@@ -55,6 +45,7 @@ public:
     void SetStatus(Uint32 inStatus) override;
     void UserZoom(const SMouseMsgData& inMsg) override;
 
+    // The list holds windows of this class.
     static CMyItemsListWin* FindWindowByPath(const CVoidPtrList& inList, const void* inPath, Uint32 inSize,
                                              Uint32 inChecksum);
 
@@ -79,10 +70,11 @@ public:
         ZoomToContent(mTreeView != nullptr, mTreeView ? mTreeView->GetFullHeight() : 0);
     }
 
+    // The list holds windows of this class.
     static CMyItemsTreeWin* FindWindowByPath(const CVoidPtrList& inList, const void* inPath, Uint32 inSize,
                                              Uint32 inChecksum)
     {
-        return FindInList<CMyItemsTreeWin>(inList, inPath, inSize, inChecksum);
+        return static_cast<CMyItemsTreeWin*>(FindInList(inList, inPath, inSize, inChecksum));
     }
 
     CMyTreeStatusView<T>* mTreeView = nullptr;    // created by the subclass

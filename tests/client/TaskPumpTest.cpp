@@ -3,6 +3,8 @@
 
 #include "RaisedBy.h"
 
+#include "CMyTasksWin.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,9 +19,9 @@ typedef std::vector<std::string> TLog;
 //   "aH"  holds the transfer queue;         "a+"  makes a new task "n" on its first step.
 class CProbeTask : public CMyTask {
 public:
-    CProbeTask(TLog& ioLog, const std::string& inSpec)
-        : CMyTask(reinterpret_cast<const Uint8*>("\x05" "probe")), mLog(ioLog), mName(inSpec.substr(0, 1)),
-          mSpec(inSpec)
+    CProbeTask(TLog& ioLog, const std::string& inLetters)
+        : CMyTask(reinterpret_cast<const Uint8*>("\x05" "probe")), mLog(ioLog), mName(inLetters.substr(0, 1)),
+          mLetters(inLetters)
     {
         if (Has('*'))
             Finish();
@@ -42,11 +44,11 @@ public:
     void FinishNow() { Finish(); }
 
 private:
-    bool Has(char inFlag) const { return mSpec.find(inFlag, 1) != std::string::npos; }
+    bool Has(char inFlag) const { return mLetters.find(inFlag, 1) != std::string::npos; }
 
     TLog& mLog;
     std::string mName;
-    std::string mSpec;
+    std::string mLetters;
     bool mMadeOne = false;
 };
 
@@ -54,10 +56,10 @@ class TaskPump : public testing::Test {
 protected:
     void TearDown() override { mApp->KillAllTasks(); }
 
-    std::vector<CProbeTask*> Make(const std::vector<std::string>& inSpecs)
+    std::vector<CProbeTask*> Make(const std::vector<std::string>& inLetters)
     {
         std::vector<CProbeTask*> tasks;
-        for (const std::string& s : inSpecs)
+        for (const std::string& s : inLetters)
             tasks.push_back(new CProbeTask(mLog, s));
         return tasks;
     }
@@ -195,5 +197,60 @@ INSTANTIATE_TEST_SUITE_P(Queues, TaskQueue, testing::Values(
     SQueueCase{"ItselfHoldingIsStillFirst", {"aH", "bH"}, 0, true},
     SQueueCase{"NotInTheList", {"aH"}, -1, true}),
     [](const testing::TestParamInfo<SQueueCase>& i) { return std::string(i.param.name); });
+
+// --- Kill Task
+
+enum class EKilled { nothing, task, connection };
+
+struct SKillCase {
+    const char* name;
+    std::string selected;   // a probe's letters, "placeholder" or "loginPlaceholder"; "" selects nothing
+    EKilled killed;
+};
+
+class TaskKill : public TaskPump, public testing::WithParamInterface<SKillCase> {
+protected:
+    void SetUp() override { mApp->mTasksWin = new CMyTasksWin; }
+    void TearDown() override
+    {
+        mApp->KillAllTasks();
+        delete mApp->mTasksWin;
+        mApp->mTasksWin = nullptr;
+    }
+};
+
+TEST_P(TaskKill, KillTaskDeletesATaskOrEndsTheLoginItBelongsTo)
+{
+    const SKillCase& c = GetParam();
+    mApp->mIsConnected = true;      // a disconnect ends every task and clears this
+    CProbeTask* other = Make({"o"})[0];
+    CMyTask* selected = nullptr;
+    if (c.selected == "placeholder" || c.selected == "loginPlaceholder")
+        selected = new CMyDummyTask(reinterpret_cast<const Uint8*>("\x07" "Waiting"), c.selected == "loginPlaceholder");
+    else if (!c.selected.empty())
+        selected = Make({c.selected})[0];
+    CMyTaskListView* rows = mApp->mTasksWin->mViews.list;
+    if (selected)
+        rows->SetItemSelect(2, true);
+    ASSERT_EQ(rows->GetSelectedTask(), selected);
+
+    mApp->DoStopTask();
+    bool selectedLeft = selected && mApp->mTaskList.GetItemIndex(selected);
+    bool otherLeft = mApp->mTaskList.GetItemIndex(other) != 0;
+    EXPECT_EQ(bool(mApp->mIsConnected), c.killed != EKilled::connection);
+    EXPECT_EQ(otherLeft, c.killed != EKilled::connection);
+    if (selected) {
+        EXPECT_EQ(selectedLeft, c.killed == EKilled::nothing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, TaskKill, testing::Values(
+    SKillCase{"NothingSelected", "", EKilled::nothing},
+    SKillCase{"AFinishedTask", "a*", EKilled::nothing},
+    SKillCase{"AnyOtherTask", "a", EKilled::task},
+    SKillCase{"AQueuedTask", "aq", EKilled::task},
+    SKillCase{"APlaceholder", "placeholder", EKilled::nothing},
+    SKillCase{"TheLoginsPlaceholder", "loginPlaceholder", EKilled::connection}),
+    [](const testing::TestParamInfo<SKillCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
