@@ -247,7 +247,7 @@ void CMyApplication::UserQuit()
         &CMyApplication::DisposeTimers,
         &CMyApplication::EndLoop,
     };
-    RunEverySteps(kSteps, sizeof(kSteps) / sizeof(kSteps[0]));
+    RunEachStep(kSteps, sizeof(kSteps) / sizeof(kSteps[0]));
 }
 
 void CMyApplication::DisposeTimers()
