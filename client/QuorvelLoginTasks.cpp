@@ -7,7 +7,6 @@
 
 #include "UApplication.h"
 #include "UError.h"
-#include "USound.h"
 #include "UText.h"
 
 #include <algorithm>
@@ -114,8 +113,7 @@ void CMyLoginTask::Process()
         FinishOlderServer();
     else
         AwaitAgreement();
-    if (gApp->mOptions.SoundPrefs.login)
-        USound::Play(nullptr, kLoginSound);
+    gApp->PlaySound(gApp->mOptions.SoundPrefs.login, kLoginSound);
     SetProgress(2, 2);
     Finish();
 }
