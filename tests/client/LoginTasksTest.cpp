@@ -198,6 +198,7 @@ struct SReplyCase {
     bool agreed;
     std::string shownName;      // the client's server name afterwards ("" keeps the host)
 };
+void PrintTo(const SReplyCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class LoginReply : public LoginTasks, public testing::WithParamInterface<SReplyCase> {};
 
@@ -326,6 +327,7 @@ struct SCloseCase {
     Uint32 version;
     bool lostWhileConnected;    // box 131; else the connect itself failed
 };
+void PrintTo(const SCloseCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class LoginClosed : public LoginTasks, public testing::WithParamInterface<SCloseCase> {};
 
@@ -361,6 +363,7 @@ struct SKillStepCase {
     const char* name;
     bool handshakeAnswered;     // no: the connect task waits; yes: the login task waits
 };
+void PrintTo(const SKillStepCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class LoginKilled : public LoginTasks, public testing::WithParamInterface<SKillStepCase> {};
 

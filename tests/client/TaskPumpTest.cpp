@@ -77,6 +77,7 @@ struct SPassCase {
     SErrorCode raised;
     Uint16 active, queued;      // the counts after a whole pass
 };
+void PrintTo(const SPassCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class TaskPumpPass : public TaskPump, public testing::WithParamInterface<SPassCase> {};
 
@@ -171,6 +172,7 @@ struct SQueueCase {
     int asked;          // index into the tasks; -1: a task that is not in the list
     bool first;
 };
+void PrintTo(const SQueueCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class TaskQueue : public TaskPump, public testing::WithParamInterface<SQueueCase> {};
 
@@ -207,6 +209,7 @@ struct SKillCase {
     std::string selected;   // a probe's letters, "placeholder" or "loginPlaceholder"; "" selects nothing
     EKilled killed;
 };
+void PrintTo(const SKillCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class TaskKill : public TaskPump, public testing::WithParamInterface<SKillCase> {
 protected:
