@@ -37,7 +37,7 @@ CApplication::CApplication()
     UApplication::SetMessageHandler(MessageHandler, this);
     CWindow::SetWindowHitHandler(WindowHitHandler);
     // the command key (0x10) is never held on this platform: the row never matches
-    static const SKeyCmd kQuitCommand = {kCmdQuit, 'q', 0x10};
+    static const SKeyCmd kQuitCommand = {kCmdFrameworkQuit, 'q', 0x10};
     UWindow::InstallKeyCommands(&kQuitCommand, 1, MessageHandler, this);
     gLaunchURLProc = UTransport::LaunchURL;
     CDecompressImage::SetErrorDisplayProc(CMsgWin::DisplayErrorMessage);
@@ -71,7 +71,7 @@ void CApplication::Quit()
 
 void CApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& /*inInfo*/)
 {
-    if (inCmd == kCmdQuit)
+    if (inCmd == kCmdFrameworkQuit)
         UserQuit();
 }
 

@@ -10,8 +10,8 @@ struct SKeyMsgData;
 struct SHitMsgData;
 class CWindow;
 
-// The command of the one key command the framework installs.
-const Uint32 kCmdQuit = 10000;
+// The command of the one key command the framework installs (the client names its own quit).
+const Uint32 kCmdFrameworkQuit = 10000;
 
 class CApplication {
 public:

@@ -142,7 +142,7 @@ TEST_F(AppObjectTest, TheQuitKeyCommandCallsUserQuit)
     Uint32 cmd = 42;
     std::memcpy(data, &cmd, 4);
     UApplication::PostMessage(msg_KeyCommand, data, sizeof(data), 10);
-    cmd = kCmdQuit;
+    cmd = kCmdFrameworkQuit;
     std::memcpy(data, &cmd, 4);
     UApplication::PostMessage(msg_KeyCommand, data, sizeof(data), 10);
     UApplication::PostMessage(msg_KeyCommand, data, 3, 10);   // too short to be a key command

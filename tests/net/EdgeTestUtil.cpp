@@ -90,18 +90,6 @@ std::string LoopbackRecord(Uint16 inPort)
     return std::string(reinterpret_cast<const char*>(&addr), sizeof(addr));
 }
 
-std::string ReadHttpHead(CFakeConnection& inConn)
-{
-    std::string head;
-    char c;
-    while (head.size() < 65536 && inConn.ReadExactly(&c, 1)) {
-        head += c;
-        if (head.size() >= 4 && head.compare(head.size() - 4, 4, "\r\n\r\n") == 0)
-            return head;
-    }
-    return std::string();
-}
-
 std::string HeadLine(const std::string& inHead, const std::string& inName)
 {
     if (inName.empty())

@@ -32,7 +32,5 @@ private:
 // A numeric address record of 127.0.0.1 and the port.
 std::string LoopbackRecord(Uint16 inPort);
 
-// Reads up to and including the empty line that ends an HTTP head; "" when the peer closes first.
-std::string ReadHttpHead(CFakeConnection& inConn);
 // The value of a header line of the head, or "" (the first line has the name "").
 std::string HeadLine(const std::string& inHead, const std::string& inName);

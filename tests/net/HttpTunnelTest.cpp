@@ -3,7 +3,7 @@
 #include "Win32(W).h"
 
 #include "EdgeTestUtil.h"
-#include "FakeServer.h"
+#include "FakeTunnelEnd.h"
 #include "NetTestUtil.h"
 #include "RealPeer.h"
 
@@ -20,202 +20,6 @@
 #include <thread>
 
 namespace {
-
-struct SRecord {
-    Uint32 type;
-    Uint32 size;
-};
-
-std::string Record(Uint32 inType, const std::string& inBytes)
-{
-    char head[8];
-    WriteBE32(head, inType);
-    WriteBE32(head + 4, Uint32(inBytes.size()));
-    return std::string(head, 8) + inBytes;
-}
-
-std::string Filler(Uint32 inSize)
-{
-    return Record(kTunnelRecordFiller, std::string(inSize, '\0'));
-}
-
-const char kResponseHead[] = "HTTP/1.0 200 OK\r\nContent-Type: quorvel/protocol\r\n\r\n";
-
-// The server end of tunnels: records what both legs bring and answers each GET with a
-// response head and a filler record. It may also relay the tunnel's data to a server and back.
-class CFakeTunnelEnd {
-public:
-    CFakeTunnelEnd()
-    {
-        WSADATA data;
-        ::WSAStartup(0x0202, &data);
-        mServer.SetScript([this](CFakeConnection& conn) { Serve(conn); });
-    }
-    ~CFakeTunnelEnd()
-    {
-        EndRelay();
-        ::WSACleanup();
-    }
-
-    // The data of the tunnel goes to the server on 127.0.0.1 at that port, its answers come back.
-    void RelayTo(Uint16 inPort) { mRelayPort = inPort; }
-    // Hangs up on the relayed server, which ends its reads and the relay's, so that the
-    // threads of both can be joined.
-    void EndRelay()
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        if (mUpstream != INVALID_SOCKET)
-            ::shutdown(mUpstream, SD_BOTH);
-    }
-
-    Uint16 GetPort() const { return mServer.GetPort(); }
-
-    void SetResponse(const std::string& inHead, Uint32 inBytesPerWrite = 0, bool inAnswer = true)
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        mResponse = inHead;
-        mBytesPerWrite = inBytesPerWrite;
-        mAnswer = inAnswer;
-    }
-
-    // On the newest receiving leg.
-    void Send(const std::string& inBytes, Uint32 inBytesPerWrite = 0)
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        if (mGet)
-            mGet->SendRaw(inBytes, inBytesPerWrite);
-    }
-    void CloseGet()
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        if (mGet)
-            mGet->Close();
-    }
-    void ClosePost()
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        if (mPost)
-            mPost->Close();
-    }
-
-    std::vector<std::string> Heads(const char* inMethod)
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        std::vector<std::string> out;
-        for (auto& h : mHeads)
-            if (h.compare(0, std::strlen(inMethod), inMethod) == 0)
-                out.push_back(h);
-        return out;
-    }
-    // Connections still open; the client's legs close only as its message loop runs.
-    int LiveLegs()
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        return mLive;
-    }
-    std::vector<SRecord> Records()
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        return mRecords;
-    }
-    std::string Data()
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        return mData;
-    }
-
-private:
-    void Serve(CFakeConnection& inConn)
-    {
-        std::string head = ReadHttpHead(inConn);
-        if (head.empty())
-            return;
-        bool post = head.compare(0, 5, "POST ") == 0;
-        std::string response;
-        Uint32 perWrite;
-        bool answer;
-        {
-            std::lock_guard<std::mutex> hold(mLock);
-            mHeads.push_back(head);
-            (post ? mPost : mGet) = &inConn;
-            mLive++;
-            response = mResponse;
-            perWrite = mBytesPerWrite;
-            answer = mAnswer;
-        }
-        if (post) {
-            ReadRecords(inConn);
-        } else if (answer) {
-            inConn.SendRaw(response, perWrite);
-            inConn.SendRaw(Filler(100));
-            if (mRelayPort)
-                RelayDown(inConn);
-            inConn.DrainUntilClosed();
-        } else {
-            inConn.DrainUntilClosed();
-        }
-        std::lock_guard<std::mutex> hold(mLock);
-        mLive--;
-        if (mPost == &inConn)
-            mPost = nullptr;
-        if (mGet == &inConn)
-            mGet = nullptr;
-    }
-
-    // The socket to the relayed server, connected on first use.
-    SOCKET Upstream()
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        if (mUpstream == INVALID_SOCKET) {
-            mUpstream = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in addr = {};
-            addr.sin_family = AF_INET;
-            addr.sin_port = htons(mRelayPort);
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::connect(mUpstream, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-        }
-        return mUpstream;
-    }
-
-    void RelayDown(CFakeConnection& inConn)
-    {
-        SOCKET up = Upstream();
-        char buf[4096];
-        for (int n; (n = ::recv(up, buf, sizeof(buf), 0)) > 0;)
-            inConn.SendRaw(Record(kTunnelRecordData, std::string(buf, n)));
-    }
-
-    void ReadRecords(CFakeConnection& inConn)
-    {
-        char head[8];
-        while (inConn.ReadExactly(head, 8)) {
-            SRecord r = {ReadBE32(head), ReadBE32(head + 4)};
-            std::string bytes(r.size, '\0');
-            if (r.size > 1 << 20 || (r.size && !inConn.ReadExactly(&bytes[0], r.size)))
-                return;
-            if (mRelayPort && r.type == kTunnelRecordData && !bytes.empty())
-                ::send(Upstream(), bytes.data(), int(bytes.size()), 0);
-            std::lock_guard<std::mutex> hold(mLock);
-            mRecords.push_back(r);
-            if (r.type == kTunnelRecordData)
-                mData += bytes;
-        }
-    }
-
-    std::mutex mLock;
-    std::atomic<Uint16> mRelayPort{0};
-    SOCKET mUpstream = INVALID_SOCKET;
-    std::string mResponse = kResponseHead;
-    Uint32 mBytesPerWrite = 0;
-    bool mAnswer = true;
-    CFakeConnection* mGet = nullptr;
-    CFakeConnection* mPost = nullptr;
-    int mLive = 0;
-    std::vector<std::string> mHeads;
-    std::vector<SRecord> mRecords;
-    std::string mData;
-    CFakeServer mServer;        // last: its threads use the members above until it goes
-};
 
 class HttpTunnel : public testing::Test {
 protected:
@@ -281,7 +85,7 @@ TEST_F(HttpTunnel, OpensBothLegsWithBlocksOfFillerAndPadsEverySend)
                    "\r\nAccept: quorvel/protocol\r\n\r\n");
 
     // four blocks before any data: the head completed by a filler, then three whole ones
-    std::vector<SRecord> r = end.Records();
+    std::vector<STunnelRecord> r = end.Records();
     EXPECT_EQ(r[0].type, Uint32(kTunnelRecordFiller));
     EXPECT_EQ(post.size() + 8 + r[0].size, kTunnelBlockSize);
     for (int i = 1; i < 4; i++)
@@ -316,22 +120,22 @@ TEST_F(HttpTunnel, DeliversOnlyTheDataOfDataRecords)
     RunLoopFor(100);
     size_t before = mRecorder.Count(msg_DataArrived);
 
-    end.Send(Filler(40), 16);           // a filler in pieces: nothing for the owner
+    end.Send(TunnelFiller(40), 16);           // a filler in pieces: nothing for the owner
     RunLoopFor(300);
     EXPECT_EQ(mRecorder.Count(msg_DataArrived), before);
     EXPECT_EQ(UTransport::GetReceiveSize(mTpt), 0u);
 
-    end.Send(Record(kTunnelRecordData, "hello") + Filler(3) + Record(kTunnelRecordData, " world"), 5);
+    end.Send(TunnelRecord(kTunnelRecordData, "hello") + TunnelFiller(3) + TunnelRecord(kTunnelRecordData, " world"), 5);
     EXPECT_EQ(ReceiveAll(11), "hello world");
     EXPECT_GT(mRecorder.Count(msg_DataArrived), before);
 
     // the size asked for may span records
     UTransport::NotifyReceivedSize(mTpt, 6);
     size_t arrived = mRecorder.Count(msg_DataArrived);
-    end.Send(Record(kTunnelRecordData, "abc"));
+    end.Send(TunnelRecord(kTunnelRecordData, "abc"));
     RunLoopFor(200);
     EXPECT_EQ(mRecorder.Count(msg_DataArrived), arrived);
-    end.Send(Record(kTunnelRecordData, "def"));
+    end.Send(TunnelRecord(kTunnelRecordData, "def"));
     ASSERT_TRUE(RunLoopUntil([&] { return mRecorder.Count(msg_DataArrived) > arrived; }));
     char buf[8];
     EXPECT_EQ(UTransport::Receive(mTpt, buf, sizeof(buf)), 6u);
@@ -345,7 +149,7 @@ TEST_F(HttpTunnel, AnOwnerThatAsksForTheSizeFirstStillHearsOfTheData)
     size_t before = mRecorder.Count(msg_DataArrived);
 
     // asked before the leg's notice has run: the tunnel reads the record head itself
-    mEnd.Send(Record(kTunnelRecordData, "hello"));
+    mEnd.Send(TunnelRecord(kTunnelRecordData, "hello"));
     Uint32 size = 0;
     for (int i = 0; i < 1000 && (size = UTransport::GetReceiveSize(mTpt)) == 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -357,9 +161,9 @@ TEST_F(HttpTunnel, AnOwnerThatAsksForTheSizeFirstStillHearsOfTheData)
 TEST_F(HttpTunnel, GathersAResponseHeadThatComesInPieces)
 {
     CFakeTunnelEnd& end = mEnd;
-    end.SetResponse(kResponseHead, 1);
+    end.SetResponse(kTunnelResponseHead, 1);
     ASSERT_TRUE(Establish(end.GetPort()));
-    end.Send(Record(kTunnelRecordData, "intact"));
+    end.Send(TunnelRecord(kTunnelRecordData, "intact"));
     EXPECT_EQ(ReceiveAll(6), "intact");
 }
 
@@ -377,7 +181,7 @@ TEST_F(HttpTunnel, FailsOnAnyStatusButSuccess)
 TEST_F(HttpTunnel, GivesUpWhenTheLegsDoNotOpenInTime)
 {
     CFakeTunnelEnd& end = mEnd;
-    end.SetResponse(kResponseHead, 0, false);
+    end.SetResponse(kTunnelResponseHead, 0, false);
     UHttpTransport::SetConnectTimeOut(300);
     EXPECT_FALSE(Establish(end.GetPort()));
     EXPECT_EQ(mRecorder.Count(msg_ConnectionClosed), 1u);
@@ -393,7 +197,7 @@ TEST_F(HttpTunnel, ReopensALegThatCloses)
     end.CloseGet();
     ASSERT_TRUE(RunLoopUntil([&] { return end.Heads("GET").size() == 2; }));
     RunLoopFor(200);
-    end.Send(Record(kTunnelRecordData, "after"));
+    end.Send(TunnelRecord(kTunnelRecordData, "after"));
     EXPECT_EQ(ReceiveAll(5), "after");
 
     end.ClosePost();
@@ -428,7 +232,7 @@ TEST_F(HttpTunnel, EndsAtACloseRecord)
 {
     CFakeTunnelEnd& end = mEnd;
     ASSERT_TRUE(Establish(end.GetPort()));
-    end.Send(Record(kTunnelRecordData, "last") + Record(kTunnelRecordClose, ""));
+    end.Send(TunnelRecord(kTunnelRecordData, "last") + TunnelRecord(kTunnelRecordClose, ""));
     ASSERT_TRUE(RunLoopUntil([&] { return mRecorder.Count(msg_ConnectionClosed) == 1; }));
     EXPECT_FALSE(UTransport::IsConnected(mTpt));
     EXPECT_EQ(ReceiveAll(4), "last");
@@ -491,7 +295,7 @@ TEST_F(HttpTunnel, PassesThroughARealProxy)
 
     UTransport::Send(mTpt, "up the tunnel", 13);
     ASSERT_TRUE(RunLoopUntil([&] { return end.Data() == "up the tunnel"; }, 10000));
-    end.Send(Record(kTunnelRecordData, "down the tunnel"));
+    end.Send(TunnelRecord(kTunnelRecordData, "down the tunnel"));
     EXPECT_EQ(ReceiveAll(15), "down the tunnel");
 }
 

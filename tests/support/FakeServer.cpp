@@ -419,6 +419,15 @@ std::vector<SFakeTransaction> CFakeServer::GetReceived()
     return mReceived;
 }
 
+std::vector<Uint16> CFakeServer::GetReceivedTypes()
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    std::vector<Uint16> types;
+    for (const SFakeTransaction& t : mReceived)
+        types.push_back(t.type);
+    return types;
+}
+
 size_t CFakeServer::GetReceivedCount()
 {
     std::lock_guard<std::mutex> hold(mLock);
@@ -429,6 +438,15 @@ size_t CFakeServer::GetConnectionCount()
 {
     std::lock_guard<std::mutex> hold(mLock);
     return mAcceptedCount;
+}
+
+size_t CFakeServer::GetOpenConnectionCount()
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    size_t open = 0;
+    for (const auto& c : mConnections)
+        open += !c->mDone;
+    return open;
 }
 
 std::shared_ptr<CFakeConnection> CFakeServer::Newest()
@@ -453,4 +471,16 @@ void CFakeServer::CloseConnection()
 {
     if (auto c = Newest())
         c->Close();
+}
+
+std::string ReadHttpHead(CFakeConnection& inConn)
+{
+    std::string head;
+    char c;
+    while (head.size() < 65536 && inConn.ReadExactly(&c, 1)) {
+        head += c;
+        if (head.size() >= 4 && head.compare(head.size() - 4, 4, "\r\n\r\n") == 0)
+            return head;
+    }
+    return std::string();
 }

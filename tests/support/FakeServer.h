@@ -115,8 +115,12 @@ public:
     // --- what it received
     std::string GetHandshake();
     std::vector<SFakeTransaction> GetReceived();
+    // The types of what it received, in order.
+    std::vector<Uint16> GetReceivedTypes();
     size_t GetReceivedCount();
     size_t GetConnectionCount();
+    // Connections whose client has not closed them yet.
+    size_t GetOpenConnectionCount();
 
     // --- acting on the newest connection from the test
     void Push(Uint16 inType, const SFakeFields& inFields);
@@ -147,3 +151,6 @@ private:
 
 // A name record (type 42) of that text and port field, as many bytes as it takes.
 std::string MakeNameRecord(const std::string& inName, Uint16 inPort = 0);
+
+// Reads up to and including the empty line that ends an HTTP head; "" when the peer closes first.
+std::string ReadHttpHead(CFakeConnection& inConn);

@@ -5,10 +5,10 @@
 
 #include "ViewKit.h"
 
-#include "Artifact.h"
 #include "CTextView.h"
 #include "CWindow.h"
 #include "OwnDesktop.h"
+#include "WindowProbe.h"
 #include "UEditTextRecord.h"
 #include "RaisedBy.h"
 #include "RunLoop.h"
@@ -50,30 +50,6 @@ public:
         if (IsPointWithin(inMsg.loc))
             Hit(hitType_Activate);
     }
-};
-
-// Copies the back buffer as it stands when drawn last over the whole window.
-class CProbeView : public CView {
-public:
-    CProbeView(CViewHandler* inHandler, const SRect& inBounds) : CView(inHandler, inBounds) {}
-    ~CProbeView() override { UGraphics::DisposeImage(mCopy); }
-
-    void Draw(TImageObj* inImage, const SRect& inUpdate, Uint32) override
-    {
-        if (inUpdate != mBounds)
-            return;
-        if (!mCopy)
-            mCopy = UGraphics::NewCompatibleImage(mBounds.GetWidth(), mBounds.GetHeight());
-        ::BitBlt(DC(), 0, 0, mBounds.GetWidth(), mBounds.GetHeight(),
-                 _ImageToDC(inImage), 0, 0, SRCCOPY);
-        mDraws++;
-    }
-
-    HDC DC() const { return _ImageToDC(mCopy); }
-    COLORREF Pixel(Int32 x, Int32 y) const { return ::GetPixel(DC(), x, y) & 0xFFFFFF; }
-
-    TImageObj* mCopy = nullptr;
-    int mDraws = 0;
 };
 
 class CTestWindow : public CWindow {
@@ -167,8 +143,7 @@ TEST_F(Window, DrawsItsViewTreeThroughTheBackBuffer)
     // the window's state reaches the root view with the drawing
     EXPECT_EQ(mWin->mRoot->mState, UWindow::GetState(mWin->mWindow));
 
-    SaveArtifactBmp(probe->DC(), static_cast<HBITMAP>(::GetCurrentObject(probe->DC(), OBJ_BITMAP)), 320, 200,
-                    "window-with-views.bmp");
+    probe->SaveArtifact("window-with-views.bmp");
 }
 
 TEST_F(Window, ClickReachesTheViewAndItsHitReachesTheApplication)

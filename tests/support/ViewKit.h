@@ -122,8 +122,8 @@ inline SKeyMsgData Key(Uint16 inCode, Uint16 inChar = 0, Uint16 inMods = 0)
     return k;
 }
 
-// A root container in the focus state, as a window's active root view is.
-inline void Activate(CContainerView& ioRoot)
+// A root view in the focus state, as a window's active root view is.
+inline void Activate(CView& ioRoot)
 {
     ioRoot.SetVisible(true);
     ioRoot.ChangeState(viewState_Focus);

@@ -1,0 +1,260 @@
+// The client's application object: its state, windows, connection, tasks and caches (twins: Quorvel*.cpp).
+#pragma once
+
+#include "CApplication.h"
+#include "CPtrList.h"
+#include "QuorvelOptions.h"
+#include "QuorvelProtocol.h"
+#include "StFieldData.h"
+#include "UKeyboard.h"
+
+struct TTransactObj;
+struct TTransportObj;
+struct TTimerObj;
+class CWindow;
+class CMyTask;
+class CMyItemsWin;
+class CMyNewToolbarWin;
+class CMyTasksWin;
+class CMyOldChatWin;
+class CMyOldNewsWin;
+class CMyUserListWin;
+class CMyTracker;
+class CMyNewsReadHistory;
+class CEncodedTempFile;
+
+// A server's or firewall's address with the layout of the transport's name address record
+// (type 42, port, length-prefixed host text), which the connection passes on as it is.
+// Declared here because the windows, which read the application, never see the transports.
+struct SMyNameAddress {
+    Uint16 type;
+    Uint16 port;
+    Uint8 name[256];
+};
+
+// One cached listing: the path it lists (a copy; null for the top level) and the listing.
+struct SMyCacheListInfo {
+    TPtrObj* pPathData;
+    Uint32 nPathSize;
+    Uint32 nPathCheckSum;
+    StFieldData pListData;
+    bool bChanged;          // the server's content changed: not used until filled again
+};
+
+constexpr Uint32 kMaxCacheEntries = 20;
+constexpr Uint16 kDefaultBasePort = 5500;
+constexpr Uint16 kDefaultIconID = 414;
+constexpr Uint32 kDefaultBannerPeriod = 301228;     // ms
+
+class CMyApplication : public CApplication {
+public:
+    CMyApplication();
+    ~CMyApplication() override;
+
+    // --- lifecycle
+    void StartUp();
+    void UserQuit() override;
+    void Timer(TTimerObj* inTimer) override;
+    void Error(const SError& inError) override;
+    void OpenDocument(TFileSysRefObj* inRef) override;
+    // The folder "Data" and its resource file join the resource chain.
+    void LoadRezFile();
+    // The keyboard shortcuts, searched in order.
+    static constexpr Uint32 kShortcutCount = 27;
+    static const SKeyCmd kShortcuts[kShortcutCount];
+
+    // --- dispatch
+    void KeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo) override;
+    void WindowHit(CWindow* inWin, const SHitMsgData& inInfo) override;
+    void HandleMessage(void* inObject, Uint32 inMsg, const void* inData, Uint32 inDataSize) override;
+    bool HasGeneralPriv(Uint32 inPriv) const;
+    bool HasFolderPriv(Uint32 inPriv) const;
+    bool HasBundlePriv(Uint32 inPriv) const;
+    void DisplayStandardMessage(const Uint8* inTitle, const Uint8* inText, Int16 inIcon, Int16 inSound);
+    void ShowStandardMessage(TFieldDataObj* inFields, const Uint8* inTitle, bool inWithSound);
+    // Plays the sound when its option bit is set.
+    void PlaySound(bool inEnabled, Int32 inSoundID);
+
+    // --- the task list and its pump
+    void AddTask(CMyTask* inTask, const Uint8* inDesc);
+    void RemoveTask(CMyTask* inTask);
+    void ScheduleTaskProcess();
+    void SetTaskProgress(CMyTask* inTask, Uint32 inValue, Uint32 inMax, const Uint8* inText);
+    void FinishTask(CMyTask* inTask);
+    void ProcessAll();
+    void ProcessTasks();
+    void KillFinishedTasks();
+    void KillAllTasks();
+    bool IsFirstQueuedTask(CMyTask* inTask);
+    void DoStopTask();
+    void DoStartTask();
+    // --- end of the task list and its pump
+
+    // --- the server connection
+    void DoShowConnect(const Uint8* inAddress, const Uint8* inLogin, const Uint8* inPassword,
+                       bool inKeepStartupPath);
+    void DoConnect(const Uint8* inAddress, const Uint8* inServerName, const Uint8* inLogin,
+                   const Uint8* inPassword, bool inKeepStartupPath);
+    void DoDisconnect();
+    TTransactObj* MakeTransactor();
+    void DisposeTransactor();
+    void StartTransactorConnect();
+    TTransportObj* StartTransferTransportConnect();
+    void KillTasksAndDisconnect();
+    void ShowNotConnected();
+    void ShowConnecting();
+    void ShowConnected();
+    void DisplayServerName(const Uint8* inName);
+    void GetClientUserInfo(TFieldDataObj* ioFields);
+    // The host and port an address text names: "0" and "0:port" are this machine, a
+    // "quorvel:" link gives what follows it; the port is 0 when none is written.
+    static void ReadServerAddress(const Uint8* inAddress, Uint8* outHost, Uint16& outPort);
+
+    // --- what the server sends on its own
+    void ProcessIncomingData();
+    void ProcessTran_ServerMsg(TFieldDataObj* inFields);
+    void ProcessTran_ShowAgreement(TFieldDataObj* inFields);
+    void ProcessTran_DisconnectMsg(TFieldDataObj* inFields);
+    // Without a list the rights stay as they are and only the windows read them again.
+    void ProcessTran_UserAccess(TFieldDataObj* inFields);
+    void ProcessTran_UserBroadcast(TFieldDataObj* inFields);
+    // Copies a field into a block made or resized for it; an absent or empty one frees it.
+    static bool GetAgreement(TFieldDataObj* inFields, Uint16 inID, THdlObj*& ioData);
+    void ClearAgreementImage();
+
+    // --- routing replies
+    void CheckServerError(Uint32 inError, TFieldDataObj* inFields);
+    CMyItemsWin* GetRootFolderWin();
+    CMyItemsWin* GetFolderWinByPath(const void* inPath, Uint32 inSize, Uint32 inSum);
+    CMyItemsWin* GetRootNewsFolderWin();
+    CMyItemsWin* GetNewsFolderWinByPath(const void* inPath, Uint32 inSize, Uint32 inSum);
+    CMyItemsWin* GetNewsArticleListWinByPath(const void* inPath, Uint32 inSize, Uint32 inSum);
+    void GetTransferStatText(Uint32 inSoFar, Uint32 inTotal, Uint32 inRate, Uint32 inSecsLeft, Uint8* outText);
+
+    // --- list caches
+    bool AddCacheFileList(const void* inPath, Uint32 inSize, TFieldDataObj* inList);
+    bool AddCacheBundleList(const void* inPath, Uint32 inSize, TFieldDataObj* inList);
+    bool AddCacheArticleList(const void* inPath, Uint32 inSize, TFieldDataObj* inList);
+    TFieldDataObj* SearchCacheFileList(const void* inPath, Uint32 inSize);
+    TFieldDataObj* SearchCacheBundleList(const void* inPath, Uint32 inSize);
+    TFieldDataObj* SearchCacheArticleList(const void* inPath, Uint32 inSize);
+    bool ChangedCacheFileList(const void* inPath, Uint32 inSize);
+    bool ChangedCacheBundleList(const void* inPath, Uint32 inSize);
+    bool ChangedCacheArticleList(const void* inPath, Uint32 inSize);
+    static bool AddCacheList(CPtrList<SMyCacheListInfo>& ioCache, const void* inPath, Uint32 inSize,
+                             TFieldDataObj* inList);
+    static TFieldDataObj* SearchCacheList(const CPtrList<SMyCacheListInfo>& inCache, const void* inPath,
+                                          Uint32 inSize);
+    static bool ChangedCacheList(CPtrList<SMyCacheListInfo>& ioCache, const void* inPath, Uint32 inSize);
+    static void EmptyCacheList(CPtrList<SMyCacheListInfo>& ioCache);
+
+    // --- state
+    Uint32 mTotalBytesUploaded;
+    Uint32 mTotalBytesDownloaded;
+    Uint32 mTotalSecsOnline;
+    Uint32 mTotalChatBytes;
+    Uint32 mConnectStartSecs;           // 0 while not connected
+    Uint32 mBasePortNum;
+    SMyNameAddress mAddress;
+    SMyNameAddress mFirewallAddress;    // an empty name: no firewall
+    Str31 mUserName;
+    Str31 mUserLogin;
+    Str31 mUserPassword;
+    Str31 mServerName;
+    TTransactObj* mTpt;
+    CPtrList<CMyTask> mTaskList;        // creation order
+    TPtrObj* mStartupPath;
+    Uint32 mStartupPathSize;
+    Uint8 mDefaultBannerCount;
+    Uint32 mCommunityBannerID;
+    bool mNoAgreement;
+    THdlObj* mAgreementText;
+    THdlObj* mAgreementImage;
+    Str255 mAgreementImageURL;
+    Str255 mAgreementImageComment;
+    Uint8 mAgreementResolveLevel;
+    Uint32 mAgreementImageType;
+    Uint32 mAgreementImageCount;
+    THdlObj* mBannerImage;
+    Uint32 mBannerImageType;
+    Str255 mBannerImageURL;
+    Str255 mBannerImageComment;
+    Uint8 mBannerResolveLevel;
+    Uint16 mActiveTaskCount;
+    Uint16 mQueuedTaskCount;
+    TTimerObj* mFinishTaskTimer;
+    TTimerObj* mBannerTimer;
+    Uint16 mServerVers;                 // 0 until the login reply
+    Uint16 mIconID;
+    bool mIsConnected : 1;              // set on the handshake
+    bool mIsAgreed : 1;
+    bool mIsLeechMode : 1;
+    bool mScramChat : 1;
+    bool mSoundDisabled : 1;
+    bool mPorkMode : 1;
+    SMyOptions mOptions;
+    SMyUserAccess mMyAccess;            // all zero while not connected
+    Uint8* mScramTable;
+    Uint8* mUnscramTable;
+    Str255 mBannerURL;
+    Uint32 mAppTime;
+    Uint32 mServTime;
+    Uint32 mTrakTime;
+    Uint32 mServRatio;
+    Uint32 mTrakRatio;
+    bool mIsAppBanner;
+    Uint32 mBannerStartTime;
+    CWindow* mAboutWin;
+    TTimerObj* mAboutTimer;
+    CMyOldNewsWin* mOldNewsWin;
+    CMyOldChatWin* mChatWin;
+    CMyTasksWin* mTasksWin;
+    CMyNewToolbarWin* mToolsWin;        // the main window
+    CMyUserListWin* mConnectedUsersWin;
+    CMyTracker* mTracker;
+    CPtrList<CMyItemsWin> mFileWinList;
+    CPtrList<CWindow> mViewWinList;
+    CPtrList<CMyItemsWin> mCategoryWinList;
+    CPtrList<CMyItemsWin> mArticleTreeWinList;
+    CPtrList<CWindow> mNewsArticTxtWinList;
+    CPtrList<CWindow> mUserInfoWinList;
+    CPtrList<CEncodedTempFile> mTempBannerList;
+    CPtrList<SMyCacheListInfo> mCacheFileList;
+    CPtrList<SMyCacheListInfo> mCacheBundleList;
+    CPtrList<SMyCacheListInfo> mCacheArticleList;
+    CMyNewsReadHistory* mNZHist;
+
+protected:
+    // The tear-down's steps: each runs whatever the one before did; the first error is
+    // raised once the last has run.
+    typedef void (CMyApplication::*TTearDownStep)();
+    void RunEachStep(const TTearDownStep* inSteps, Uint32 inCount);
+    void KillConnectionTasks();
+    void CloseTransactor();
+    void ResetConnectionState();
+    void ShowToolbarNotConnected();
+    void ClearServerName();
+    void EmptyListCaches();
+    void CountTimeOnline();
+    void ShowNotConnectedLine();
+    void ForgetAccount();
+    void DisposeTimers();
+    void EndLoop();
+
+private:
+    void SetDefaultOptions();
+    void RegisterDocumentKinds();
+    void MakeToolbarWindow();
+    void MakeTasksWindow();
+    void SetToolbarButtons(bool inDisconnect, bool inConnected);
+    void InviteDroppedUser(const SHitMsgData& inInfo);
+    void ReadIncoming();
+    void HandleIncoming(Uint16 inType, TFieldDataObj* inFields);
+    bool WaitForLogin();
+    bool HasUnfinishedLogin() const;
+    void FinishDummyTasks();
+
+    bool mReadingIncoming = false;      // the reader is never entered again from a handler
+};
+
+extern CMyApplication* gApp;

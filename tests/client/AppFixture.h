@@ -1,0 +1,48 @@
+// The application object under test: a new one per test, the client's resource file loaded once, message boxes recorded instead of shown.
+#pragma once
+
+#include "FakeLogin.h"
+#include "FakeServer.h"
+#include "Quorvel.h"
+#include "RunLoop.h"
+#include "UError.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMyAppTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The test's fake server, made on first use; the client leaves it before it goes.
+    CFakeServer& Server();
+    // Logs in to the test's server (an older server by default: no agreement awaited) and
+    // waits until connected and agreed; false when it never was.
+    bool LogIn(Uint32 inVersion = 149);
+    // Starts logging in without waiting.
+    void StartLogIn(Uint32 inVersion);
+    // Waits until the server has received this many transactions.
+    static bool AwaitReceived(CFakeServer& inServer, size_t inCount);
+
+    CMyApplication* mApp = nullptr;
+
+private:
+    TModalDialogProc mOldDialogProc = nullptr;
+    std::unique_ptr<CFakeServer> mServer;
+};
+
+// The messages of the message boxes shown since the test began, in order.
+std::vector<std::string>& ShownBoxes();
+// Runs while a box is "shown", as if the user were looking at it.
+std::function<void()>& WhileBoxShown();
+// A length-prefixed copy of a text (cut to 255).
+std::string P(const std::string& inText);
+inline const Uint8* PS(const std::string& inText)
+{
+    return reinterpret_cast<const Uint8*>(inText.data());
+}

@@ -1,0 +1,112 @@
+// The fake server's login script of FakeLogin.h: replies to 107, 121 and 300, the agreement and the rights after them.
+#include "FakeLogin.h"
+
+#include "QuorvelProtocol.h"
+#include "UTransact.h"
+
+#include <memory>
+
+namespace {
+
+std::string BE16(Uint16 inValue)
+{
+    char b[2];
+    WriteBE16(b, inValue);
+    return std::string(b, 2);
+}
+
+SFakeFields LoginReply(const SFakeLogin& inLogin)
+{
+    SFakeFields fields;
+    if (inLogin.version)
+        fields.push_back(FakeInteger(kFieldVersion, inLogin.version));
+    if (inLogin.communityBannerID)
+        fields.push_back(FakeInteger(kFieldCommunityBannerID, inLogin.communityBannerID));
+    if (!inLogin.serverName.empty())
+        fields.push_back(FakeText(kFieldServerName, inLogin.serverName));
+    return fields;
+}
+
+}  // namespace
+
+SFakeField FakeUserEntry(const SFakeUser& inUser)
+{
+    return {kFieldUserListEntry, BE16(inUser.id) + BE16(Uint16(inUser.icon)) + BE16(inUser.flags) +
+                                     BE16(Uint16(inUser.name.size())) + inUser.name};
+}
+
+void InstallFakeLogin(CFakeServer& ioServer, const SFakeLogin& inLogin)
+{
+    auto login = std::make_shared<SFakeLogin>(inLogin);
+    if (login->closeAt == EFakeCloseAt::handshake) {
+        ioServer.SetScript([](CFakeConnection& c) {
+            char hello[kHandshakeSize];
+            c.ReadExactly(hello, sizeof(hello));
+            c.Close();
+        });
+        return;
+    }
+    ioServer.On(kTranLogin, [login](CFakeConnection& c, const SFakeTransaction& t) {
+        if (login->closeAt == EFakeCloseAt::login)
+            return c.Close();
+        if (login->error) {
+            if (login->errorText.empty())
+                c.Reply(t, {}, login->error);
+            else
+                c.ReplyError(t, login->error, login->errorText);
+            return;
+        }
+        c.Reply(t, LoginReply(*login));
+        if (login->version >= 150)
+            c.Push(kTranShowAgreement, {FakeText(kFieldText, login->agreement)});
+        for (const auto& p : login->pushes)
+            c.Push(p.first, p.second);
+    });
+    ioServer.On(kTranAgreed, [login](CFakeConnection& c, const SFakeTransaction& t) {
+        if (login->closeAt == EFakeCloseAt::agreed)
+            return c.Close();
+        c.Reply(t, {});
+        c.Push(kTranUserAccess, FakeUserAccess(login->access));
+    });
+    ioServer.On(kTranGetOnlineUsers, [login](CFakeConnection& c, const SFakeTransaction& t) {
+        if (login->closeAt == EFakeCloseAt::onlineUsers)
+            return c.Close();
+        SFakeFields users;
+        for (const SFakeUser& u : login->users)
+            users.push_back(FakeUserEntry(u));
+        c.Reply(t, users);
+    });
+}
+
+SFakeFields FakeServerMsg(const std::string& inText, Uint16 inUserID, Uint16 inKind)
+{
+    SFakeFields fields = {FakeText(kFieldText, inText)};
+    if (inUserID)
+        fields.push_back(FakeInteger(kFieldUserID, inUserID));
+    if (inKind)
+        fields.push_back(FakeInteger(kFieldMsgKind, inKind));
+    return fields;
+}
+
+SFakeFields FakeDisconnectMsg(const std::string& inText)
+{
+    return {FakeText(kFieldText, inText)};
+}
+
+SFakeFields FakeUserAccess(const std::string& inBits)
+{
+    return {FakeText(kFieldUserAccess, inBits)};
+}
+
+SFakeFields FakeBroadcast(const std::string& inText)
+{
+    return {FakeText(kFieldText, inText)};
+}
+
+std::string FakeComplement(const std::string& inText)
+{
+    std::string out = inText;
+    for (char& ch : out)
+        ch = char(~ch);
+    return out;
+}

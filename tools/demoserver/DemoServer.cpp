@@ -1,0 +1,35 @@
+// A standing fake server for trying the client: guest logins, a few users online; it names its port, then serves until it is stopped.
+#include "FakeLogin.h"
+
+#include "QuorvelProtocol.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+// Logs in without an agreement: the client is connected as soon as it has logged in.
+const Uint32 kDemoVersion = 149;
+
+SFakeLogin DemoLogin()
+{
+    SFakeLogin login;
+    login.version = kDemoVersion;
+    login.serverName = "Quorvel Demo";
+    login.users = {{1, 414, 0, "Ada"}, {2, 128, 0, "Basil"}, {3, 2001, 2, "Clio (away)"}, {4, 191, 1, "Admin"}};
+    return login;
+}
+
+}  // namespace
+
+int main()
+{
+    CFakeServer server;
+    InstallFakeLogin(server, DemoLogin());
+    // the script that starts the client reads this line
+    std::printf("port %u\n", unsigned(server.GetPort()));
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
