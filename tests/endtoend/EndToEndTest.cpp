@@ -62,6 +62,8 @@ std::string TitleOf(HWND inWindow)
 // Saves what the screen shows of the window, as the artefacts of the test run.
 void SaveScreenshot(HWND inWindow, const std::string& inName)
 {
+    // a window just shown may not have painted yet: its program is left to do so first
+    WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
     RECT r;
     ::GetWindowRect(inWindow, &r);
     int width = r.right - r.left, height = r.bottom - r.top;
