@@ -36,6 +36,7 @@ constexpr Uint32 kClientCreator = 'QRLC';
 constexpr Uint32 kBookmarkType = 'QRbm';
 constexpr Uint32 kServerDocType = 'QRss';
 constexpr Uint16 kMainScreen = 4;
+constexpr Int16 kTasksWinIcon = 416;
 constexpr Int16 kNetworkErrorType = 8;
 
 // Searched in this order, extra modifiers allowed: Alt+F4 finds Show Files (row 7), whose
@@ -187,6 +188,7 @@ void CMyApplication::MakeToolbarWindow()
 void CMyApplication::MakeTasksWindow()
 {
     mTasksWin = new CMyTasksWin;
+    _SetWinIcon(mTasksWin->mWindow, kTasksWinIcon);
     mTasksWin->SetAutoBounds(windowPos_BottomRight, kMainScreen);
 }
 

@@ -477,8 +477,9 @@ void _SetWinIcon(TWindowObj* inWindow, Int16 inIconID)
     CheckObject(inWindow);
     if (inIconID == 0)
         __Fail(kErrBadArgument);
+    // shared: one icon for every window that shows it, freed with the program, never per window
     HANDLE icon = ::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(inIconID), IMAGE_ICON,
-                               ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0);
+                               ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_SHARED);
     if (icon)
         ::SendMessageA(inWindow->hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }

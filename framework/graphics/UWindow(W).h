@@ -12,8 +12,6 @@
 
 // The system window.
 HWND _WindowToHandle(TWindowObj* inWindow);
-// The program's own icon resource as the window's small caption icon; a missing one is ignored.
-void _SetWinIcon(TWindowObj* inWindow, Int16 inIconID);
 // Recomputes every window's state, announcing each change with msg_StateChanged.
 void _CheckWindowStates();
 // The front visible modal window (layer 1 or 2) other than the tooltip; null when none.

@@ -189,3 +189,7 @@ public:
     static void EndDraw(TWindowObj* inWindow);          // copies to the window; null or closed: nothing
     static void AbortDraw(TWindowObj* inWindow);        // without copying
 };
+
+// The program's own icon resource of that id becomes the window's small caption icon; a missing
+// icon is ignored; id 0 fails (1, 2).
+void _SetWinIcon(TWindowObj* inWindow, Int16 inIconID);

@@ -1,6 +1,8 @@
-// The resource tool: makes an "LWRZ" resource file from a manifest of items and the readable sources it names.
+// The resource tool: makes an "LWRZ" resource file from a manifest of items and the readable sources it names,
+// and the program's own icon resources from the same icon source.
 //
 //     rezbuild MANIFEST OUTPUT
+//     rezbuild --icons PIXMAPS FOLDER
 //
 // The manifest's format is described at its top (resources/manifest.txt). Each item is made
 // by a maker, a function below that turns a source file into the item's bytes; a new kind of
@@ -250,11 +252,7 @@ Bytes MakeTones(Uint32 inID, const std::string& inPath, const std::string& inWhe
 // "-" keeping what is under), change colours ("swap AB ..." draws A as B) and give the scales
 // of its layers ("sizes 1 2", the default). A layer is its rows scaled up, unless the picture
 // draws it at its own size: "layer" after the rows starts one, whose rows follow (a picture
-// started from another keeps that one's drawn layers unless it draws over its rows). Each layer is 8 bits deep with a table
-// of the colours it uses; rows are padded to 4 bytes.
-//
-// The item: 14 header bytes ("LWPX", version 1, 8 reserved), the layer count, one 48-byte
-// record per layer and then the data area (big-endian; see UPixmap.h for the record).
+// started from another keeps that one's drawn layers unless it draws over its rows).
 struct Picture {
     std::string name;
     std::vector<std::string> rows;
@@ -265,7 +263,19 @@ struct Picture {
 
 const Uint32 kTransparent = 0x00FF00FF;     // as stored: bytes FF 00 FF 00, never a drawn colour
 
-Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWhere)
+// One layer of a drawn pixmap: its colour entries (bytes red, green, blue, flags) row by row,
+// top row first, kTransparent where nothing is drawn.
+struct Layer {
+    Uint32 width, height;
+    std::vector<Uint32> pixels;
+};
+
+struct DrawnPixmap {
+    std::string where;      // the line that starts it
+    std::vector<Layer> layers;
+};
+
+DrawnPixmap DrawPixmap(Uint32 inID, const std::string& inPath, const std::string& inWhere)
 {
     std::map<char, Uint32> colors;
     std::vector<Picture> pictures;
@@ -397,7 +407,7 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
             Fail(foundWhere, std::string("no colour for '") + c + "'");
         return color->second;
     };
-    std::vector<std::vector<Uint32>> layerPixels;
+    DrawnPixmap pixmap{foundWhere, {}};
     for (Uint32 scale : sizes) {
         const std::vector<std::string>* source = &rows;
         Uint32 factor = scale;
@@ -406,29 +416,46 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
                 source = &drawn;
                 factor = 1;
             }
-        std::vector<Uint32> pixels;
-        for (Uint32 y = 0; y < h * scale; y++)
-            for (Uint32 x = 0; x < w * scale; x++)
-                pixels.push_back(colorOf((*source)[y / factor][x / factor]));
-        layerPixels.push_back(std::move(pixels));
+        Layer scaled{w * scale, h * scale, {}};
+        for (Uint32 y = 0; y < scaled.height; y++)
+            for (Uint32 x = 0; x < scaled.width; x++)
+                scaled.pixels.push_back(colorOf((*source)[y / factor][x / factor]));
+        pixmap.layers.push_back(std::move(scaled));
     }
+    return pixmap;
+}
+
+// The colours the pixels use, in order of first use; at most inMax of them.
+std::vector<Uint32> ColorTable(const std::vector<Layer>& inLayers, size_t inMax, const std::string& inWhere)
+{
     std::vector<Uint32> table;
-    for (const std::vector<Uint32>& pixels : layerPixels)
-        for (Uint32 p : pixels)
+    for (const Layer& layer : inLayers)
+        for (Uint32 p : layer.pixels)
             if (std::find(table.begin(), table.end(), p) == table.end())
                 table.push_back(p);
-    if (table.size() > 256)
-        Fail(foundWhere, "more than 256 colours");
+    if (table.size() > inMax)
+        Fail(inWhere, "more than " + std::to_string(inMax) + " colours");
+    return table;
+}
+
+// The pixmap as an item: 14 header bytes ("LWPX", version 1, 8 reserved), the layer count,
+// one 48-byte record per layer and then the data area (big-endian; see UPixmap.h for the
+// record). Each layer is 8 bits deep with a table of the colours of all layers; rows are
+// padded to 4 bytes.
+Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWhere)
+{
+    const DrawnPixmap drawn = DrawPixmap(inID, inPath, inWhere);
+    const std::vector<Uint32> table = ColorTable(drawn.layers, 256, drawn.where);
     bool hasTrans = std::find(table.begin(), table.end(), kTransparent) != table.end();
 
     Bytes out;
     PutText(out, "LWPX");
     PutBE16(out, 1);
     out.resize(14, 0);
-    PutBE16(out, Uint16(sizes.size()));
+    PutBE16(out, Uint16(drawn.layers.size()));
     Bytes data;
-    for (size_t i = 0; i < sizes.size(); i++) {
-        Uint32 lw = w * sizes[i], lh = h * sizes[i], rowBytes = (lw + 3) & ~3u;
+    for (const Layer& layer : drawn.layers) {
+        Uint32 lw = layer.width, lh = layer.height, rowBytes = (lw + 3) & ~3u;
         Bytes rec(48, 0);
         WriteBE32(&rec[0], lw);
         WriteBE32(&rec[4], lh);
@@ -440,7 +467,7 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
         WriteBE32(&rec[20], Uint32(data.size()));
         for (Uint32 y = 0; y < lh; y++) {
             for (Uint32 x = 0; x < lw; x++) {
-                Uint32 p = layerPixels[i][y * lw + x];
+                Uint32 p = layer.pixels[y * lw + x];
                 data.push_back(Uint8(std::find(table.begin(), table.end(), p) - table.begin()));
             }
             data.resize(data.size() + rowBytes - lw, 0);
@@ -454,6 +481,129 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
     }
     out.insert(out.end(), data.begin(), data.end());
     return out;
+}
+
+// --- the program's own icons, from the same source: an .ico file per pixmap and a resource
+// script naming them by id, which the toolchain's resource compiler puts into the program
+
+void PutLE16(Bytes& ioBytes, Uint16 inValue)
+{
+    ioBytes.push_back(Uint8(inValue));
+    ioBytes.push_back(Uint8(inValue >> 8));
+}
+
+void PutLE32(Bytes& ioBytes, Uint32 inValue)
+{
+    PutLE16(ioBytes, Uint16(inValue));
+    PutLE16(ioBytes, Uint16(inValue >> 16));
+}
+
+// One layer as an icon image: a bitmap header of twice the layer's height, a table of 256
+// colours (bytes blue, green, red, 0), the 8-bit colour rows and then the 1-bit mask rows, both
+// bottom row first and padded to 4 bytes. A transparent pixel is black and set in the mask, so
+// that drawing leaves what is under it.
+Bytes IconImage(const Layer& inLayer, const std::string& inWhere)
+{
+    const std::vector<Uint32> table = ColorTable({inLayer}, 256, inWhere);
+    const Uint32 w = inLayer.width, h = inLayer.height;
+    const Uint32 colorRow = (w + 3) & ~3u, maskRow = (w + 31) / 32 * 4;
+    Bytes out;
+    PutLE32(out, 40);
+    PutLE32(out, w);
+    PutLE32(out, h * 2);
+    PutLE16(out, 1);
+    PutLE16(out, 8);
+    PutLE32(out, 0);                    // not compressed
+    PutLE32(out, (colorRow + maskRow) * h);
+    out.resize(out.size() + 16, 0);     // no resolution; the whole table
+    for (size_t i = 0; i < 256; i++) {
+        Uint32 entry = i < table.size() && table[i] != kTransparent ? table[i] : 0;
+        out.push_back(Uint8(entry >> 16));
+        out.push_back(Uint8(entry >> 8));
+        out.push_back(Uint8(entry));
+        out.push_back(0);
+    }
+    Bytes colors, mask;
+    for (Uint32 y = h; y-- > 0; ) {
+        Bytes maskBits(maskRow, 0);
+        for (Uint32 x = 0; x < w; x++) {
+            Uint32 p = inLayer.pixels[y * w + x];
+            colors.push_back(Uint8(std::find(table.begin(), table.end(), p) - table.begin()));
+            if (p == kTransparent)
+                maskBits[x / 8] |= Uint8(0x80 >> (x % 8));
+        }
+        colors.resize(colors.size() + colorRow - w, 0);
+        mask.insert(mask.end(), maskBits.begin(), maskBits.end());
+    }
+    out.insert(out.end(), colors.begin(), colors.end());
+    out.insert(out.end(), mask.begin(), mask.end());
+    return out;
+}
+
+// The icon file (little-endian): reserved 0, type 1 and the image count; per layer a 16-byte
+// entry (width and height, 0 standing for 256; colour count 0, as for 256 colours; reserved;
+// planes 1; 8 bits; the image's size and offset); then the images.
+Bytes MakeIconFile(const DrawnPixmap& inPixmap)
+{
+    Bytes out, images;
+    PutLE16(out, 0);
+    PutLE16(out, 1);
+    PutLE16(out, Uint16(inPixmap.layers.size()));
+    const Uint32 dataStart = Uint32(6 + 16 * inPixmap.layers.size());
+    for (const Layer& layer : inPixmap.layers) {
+        if (layer.width > 256 || layer.height > 256)
+            Fail(inPixmap.where, "an icon's layers are at most 256 x 256");
+        Bytes image = IconImage(layer, inPixmap.where);
+        out.push_back(Uint8(layer.width));
+        out.push_back(Uint8(layer.height));
+        PutLE16(out, 0);
+        PutLE16(out, 1);
+        PutLE16(out, 8);
+        PutLE32(out, Uint32(image.size()));
+        PutLE32(out, dataStart + Uint32(images.size()));
+        images.insert(images.end(), image.begin(), image.end());
+    }
+    out.insert(out.end(), images.begin(), images.end());
+    return out;
+}
+
+// Written aside and then put in place, so that a failed run never leaves half a file.
+void WriteOutput(const std::string& inPath, const Bytes& inBytes)
+{
+    std::string temp = inPath + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(inBytes.data()), std::streamsize(inBytes.size()));
+        if (!out.flush())
+            Fail("rezbuild", "cannot write " + temp);
+    }
+    std::remove(inPath.c_str());
+    if (std::rename(temp.c_str(), inPath.c_str()) != 0)
+        Fail("rezbuild", "cannot put " + temp + " in place of " + inPath);
+}
+
+// FOLDER/iconID.ico for every pixmap of the source and the script FOLDER/Icons.rc. A window
+// asks for its icon by a 16-bit id, so ids stop at 32767. Returns the number of icons.
+size_t WriteProgramIcons(const std::string& inSource, const std::string& inFolder)
+{
+    std::string script = "// The program's icons, made by rezbuild from " + inSource + "\n";
+    size_t count = 0;
+    for (const SourceLine& line : ReadLines(inSource, "rezbuild")) {
+        std::istringstream in(line.text);
+        std::string word, id;
+        in >> word >> id;
+        if (word != "pixmap")
+            continue;
+        const Uint32 number = ParseNumber(id, line.where, 1, 0x7FFF);
+        const std::string name = "icon" + std::to_string(number) + ".ico";
+        WriteOutput(inFolder + "/" + name, MakeIconFile(DrawPixmap(number, inSource, line.where)));
+        script += std::to_string(number) + " ICON \"" + name + "\"\n";
+        count++;
+    }
+    if (!count)
+        Fail("rezbuild", "no pixmap in " + inSource);
+    WriteOutput(inFolder + "/Icons.rc", Bytes(script.begin(), script.end()));
+    return count;
 }
 
 // The update archive ('qarc') from a description: "name TEXT" once, then its items in order,
@@ -766,30 +916,21 @@ Bytes WriteRezFile(std::vector<Item> inItems)
     return file;
 }
 
-// Written aside and then put in place, so that a failed run never leaves half a file.
-void WriteOutput(const std::string& inPath, const Bytes& inBytes)
-{
-    std::string temp = inPath + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(inBytes.data()), std::streamsize(inBytes.size()));
-        if (!out.flush())
-            Fail("rezbuild", "cannot write " + temp);
-    }
-    std::remove(inPath.c_str());
-    if (std::rename(temp.c_str(), inPath.c_str()) != 0)
-        Fail("rezbuild", "cannot put " + temp + " in place of " + inPath);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: rezbuild MANIFEST OUTPUT\n");
+    const bool icons = argc == 4 && std::strcmp(argv[1], "--icons") == 0;
+    if (argc != 3 && !icons) {
+        std::fprintf(stderr, "usage: rezbuild MANIFEST OUTPUT\n       rezbuild --icons PIXMAPS FOLDER\n");
         return 2;
     }
     try {
+        if (icons) {
+            size_t count = WriteProgramIcons(argv[2], argv[3]);
+            std::printf("rezbuild: %u icons and Icons.rc in %s\n", unsigned(count), argv[3]);
+            return 0;
+        }
         std::vector<Item> items = ReadManifest(argv[1]);
         Bytes file = WriteRezFile(items);
         WriteOutput(argv[2], file);
