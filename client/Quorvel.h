@@ -4,9 +4,12 @@
 #include "CApplication.h"
 #include "CPtrList.h"
 #include "QuorvelOptions.h"
+#include "QuorvelPrefsFile.h"
 #include "QuorvelProtocol.h"
 #include "StFieldData.h"
 #include "UKeyboard.h"
+
+#include <functional>
 
 struct TTransactObj;
 struct TTransportObj;
@@ -22,6 +25,8 @@ class CMyUserListWin;
 class CMyTracker;
 class CMyNewsReadHistory;
 class CEncodedTempFile;
+class CMyLoginWin;
+class CTextView;
 
 // A server's or firewall's address with the layout of the transport's name address record
 // (type 42, port, length-prefixed host text), which the connection passes on as it is.
@@ -148,6 +153,32 @@ public:
     static bool ChangedCacheList(CPtrList<SMyCacheListInfo>& ioCache, const void* inPath, Uint32 inSize);
     static void EmptyCacheList(CPtrList<SMyCacheListInfo>& ioCache);
 
+    // --- preferences, bookmarks and the files beside the program
+    // Reads the preferences into the application and the raw record into outRecord, whose
+    // window places start-up uses. Never raises: on any failure the defaults are set and
+    // the first-run wizard is posted.
+    void ReadPrefs(SMyPrefs& outRecord);
+    // Raises when it fails; the file on disk is then still the one before.
+    void WritePrefs();
+    // Length-prefixed outputs: the address up to 255 bytes, login and password up to 31.
+    static void ReadServerFile(TFileSysRefObj* inFile, Uint8* outAddress, Uint8* outLogin, Uint8* outPassword);
+    static void SaveServerFile(TFileSysRefObj* inFile, const Uint8* inAddress, const Uint8* inLogin,
+                               const Uint8* inPassword);
+    // The caller disposes each reference. A file of "Data", which is made when missing;
+    // one of that name left beside the program by an older installation is moved in.
+    static TFileSysRefObj* NewLocalDataFileRef(const Uint8* inName);
+    TFileSysRefObj* GetNewsHistRef();
+    TFileSysRefObj* GetDownloadFolder();
+    static bool FindResumableFile(TFileSysRefObj* ioRef, bool inIsFolder);
+    bool SaveTextAs(CTextView* inView);
+    // Writes a whole file under a name of its own beside the target, then puts it in the
+    // target's place: when writing fails the target is left as it was.
+    static void WriteWholeFile(TFileSysRefObj* inTarget, Uint32 inType, Uint32 inCreator,
+                               const std::function<void(TFileSysRefObj*)>& inWrite);
+    static void WriteWholeFile(TFileSysRefObj* inTarget, Uint32 inType, Uint32 inCreator, const void* inData,
+                               Uint32 inSize);
+    // --- end of preferences, bookmarks and the files beside the program
+
     // --- state
     Uint32 mTotalBytesUploaded;
     Uint32 mTotalBytesDownloaded;
@@ -240,12 +271,16 @@ protected:
     void ForgetAccount();
     void DisposeTimers();
     void EndLoop();
+    void WritePrefsAtQuit();
 
 private:
     void SetDefaultOptions();
     void RegisterDocumentKinds();
-    void MakeToolbarWindow();
-    void MakeTasksWindow();
+    void MakeToolbarWindow(const SMyPrefs& inPrefs);
+    void MakeTasksWindow(const SMyPrefs& inPrefs);
+    void ApplyPrefs(const SMyPrefsValues& inValues);
+    void SetPrefsDefaults(SMyPrefs& outRecord);
+    void SaveConnectBookmark(CMyLoginWin& inWin);
     void SetToolbarButtons(bool inDisconnect, bool inConnected);
     void InviteDroppedUser(const SHitMsgData& inInfo);
     void ReadIncoming();
@@ -258,3 +293,7 @@ private:
 };
 
 extern CMyApplication* gApp;
+// The folder whose "Data", "Downloads" and "Leeched Goods" the client uses for its
+// preferences, news history and downloads; null is the program's own folder. Tests give
+// each run a folder of its own.
+extern TFileSysRefObj* gLocalFilesFolder;
