@@ -1,7 +1,9 @@
 // The application object's lifecycle: construction with its defaults, start-up, timers, errors, documents, quitting.
 #include "Quorvel.h"
 #include "CMyNewToolbarWin.h"
+#include "CMyChatWin.h"
 #include "CMyTasksWin.h"
+#include "CMyUserListWin.h"
 #include "QuorvelCommands.h"
 #include "QuorvelFonts.h"
 #include "QuorvelMessages.h"
@@ -148,6 +150,8 @@ void CMyApplication::StartUp()
     MakeSharedFonts();
     MakeToolbarWindow();
     MakeTasksWindow();
+    MakeChatWindow();
+    MakeUsersWindow();
     UMouse::SetImage(mouseImage_Standard);
     if (mSoundDisabled)
         MsgBox(kBoxNoSound);
@@ -188,6 +192,19 @@ void CMyApplication::MakeTasksWindow()
 {
     mTasksWin = new CMyTasksWin;
     mTasksWin->SetAutoBounds(windowPos_BottomRight, kMainScreen);
+}
+
+void CMyApplication::MakeChatWindow()
+{
+    mChatWin = new CMyOldChatWin;
+    mChatWin->SetTextColor(mOptions.ColorPublicChat);
+    mChatWin->SetAutoBounds(windowPos_TopLeft, kMainScreen);
+}
+
+void CMyApplication::MakeUsersWindow()
+{
+    mConnectedUsersWin = new CMyUserListWin;
+    mConnectedUsersWin->SetAutoBounds(windowPos_Center, kMainScreen);
 }
 
 // --- timers, errors, documents
