@@ -2,7 +2,9 @@
 #include "Quorvel.h"
 #include "CMyBookmarkFormat.h"
 #include "CMyNewToolbarWin.h"
+#include "CMyChatWin.h"
 #include "CMyTasksWin.h"
+#include "CMyUserListWin.h"
 #include "QuorvelCommands.h"
 #include "QuorvelFonts.h"
 #include "QuorvelMessages.h"
@@ -150,6 +152,8 @@ void CMyApplication::StartUp()
     MakeSharedFonts();
     MakeToolbarWindow(prefs);
     MakeTasksWindow(prefs);
+    MakeChatWindow(prefs);
+    MakeUsersWindow(prefs);
     UMouse::SetImage(mouseImage_Standard);
     if (mSoundDisabled)
         MsgBox(kBoxNoSound);
@@ -203,6 +207,23 @@ void CMyApplication::MakeTasksWindow(const SMyPrefs& inPrefs)
     PlaceWindow(mTasksWin, inPrefs, kPrefsWinTasks, windowPos_BottomRight);
     if (UMyPrefsFile::IsWinVisible(inPrefs, kPrefsWinTasks))
         UWindow::SetVisible(mTasksWin->mWindow, windowShow_Front);
+}
+
+void CMyApplication::MakeChatWindow(const SMyPrefs& inPrefs)
+{
+    mChatWin = new CMyOldChatWin;
+    mChatWin->SetTextColor(mOptions.ColorPublicChat);
+    PlaceWindow(mChatWin, inPrefs, kPrefsWinChat, windowPos_TopLeft);
+    if (UMyPrefsFile::IsWinVisible(inPrefs, kPrefsWinChat))
+        UWindow::SetVisible(mChatWin->mWindow, windowShow_Front);
+}
+
+void CMyApplication::MakeUsersWindow(const SMyPrefs& inPrefs)
+{
+    mConnectedUsersWin = new CMyUserListWin;
+    PlaceWindow(mConnectedUsersWin, inPrefs, kPrefsWinConnectedUsers, windowPos_Center);
+    if (UMyPrefsFile::IsWinVisible(inPrefs, kPrefsWinConnectedUsers))
+        UWindow::SetVisible(mConnectedUsersWin->mWindow, windowShow_Front);
 }
 
 // --- timers, errors, documents

@@ -20,6 +20,7 @@ class CMyItemsWin;
 class CMyNewToolbarWin;
 class CMyTasksWin;
 class CMyOldChatWin;
+class CMyChatWin;
 class CMyOldNewsWin;
 class CMyUserListWin;
 class CMyTracker;
@@ -126,6 +127,26 @@ public:
     // Copies a field into a block made or resized for it; an absent or empty one frees it.
     static bool GetAgreement(TFieldDataObj* inFields, Uint16 inID, THdlObj*& ioData);
     void ClearAgreementImage();
+
+    // --- chat and the users online
+    void ProcessTran_ChatMsg(TFieldDataObj* inFields);
+    void ProcessTran_InviteToChat(TFieldDataObj* inFields);
+    void ProcessTran_NotifyChatChangeUser(TFieldDataObj* inFields);
+    void ProcessTran_NotifyChatDeleteUser(TFieldDataObj* inFields);
+    void ProcessTran_NotifyChatSubject(TFieldDataObj* inFields);
+    void ProcessTran_NotifyChangeUser(TFieldDataObj* inFields);
+    void ProcessTran_NotifyDeleteUser(TFieldDataObj* inFields);
+    CMyChatWin* GetChatWinByID(Uint32 inChatID);
+    // The online users list emptied and filled from a reply to 300.
+    void SetOnlineUsers(TFieldDataObj* inFields);
+    Uint32 GetOnlineUserCount() const;
+    bool IsPublicChatShown() const;
+    void MakeChatWindow(const SMyPrefs& inPrefs);
+    void MakeUsersWindow(const SMyPrefs& inPrefs);
+    void RefreshInfoBar();
+    // The rights just read: the online users window and every private chat read them again.
+    void ReadChatRights();
+    // --- end of chat and the users online
 
     // --- routing replies
     void CheckServerError(Uint32 inError, TFieldDataObj* inFields);
@@ -269,6 +290,8 @@ protected:
     void CountTimeOnline();
     void ShowNotConnectedLine();
     void ForgetAccount();
+    void ShowUsersNotConnected();
+    void CloseChatWindows();
     void DisposeTimers();
     void EndLoop();
     void WritePrefsAtQuit();

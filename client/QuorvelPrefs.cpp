@@ -1,7 +1,9 @@
 // The preferences file on the application's side: read at start-up into the members and options, written at quit.
 #include "Quorvel.h"
+#include "CMyChatWin.h"
 #include "CMyNewToolbarWin.h"
 #include "CMyTasksWin.h"
+#include "CMyUserListWin.h"
 #include "QuorvelMessages.h"
 #include "UApplication.h"
 #include "UFileSys.h"
@@ -96,6 +98,8 @@ void CMyApplication::WritePrefs()
     std::memset(&record, 0, sizeof(record));
     PutWinPlace(record, kPrefsWinToolbar, mToolsWin);
     PutWinPlace(record, kPrefsWinTasks, mTasksWin);
+    PutWinPlace(record, kPrefsWinChat, mChatWin);
+    PutWinPlace(record, kPrefsWinConnectedUsers, mConnectedUsersWin);
 
     mOptions.SoundPrefs.playSounds = USound::IsCanPlay();
     SMyPrefsValues values = {};

@@ -1,7 +1,9 @@
 // The preferences file: written byte for byte, read back into the application, damaged files giving the defaults and the wizard, writes that fail.
 #include "AppFixture.h"
 
+#include "CMyChatWin.h"
 #include "CMyNewToolbarWin.h"
+#include "CMyUserListWin.h"
 #include "CMyTasksWin.h"
 #include "QuorvelMessages.h"
 #include "UApplication.h"
@@ -256,7 +258,20 @@ TEST_F(Prefs, WindowPlacesComeBackAtTheNextStartAndQuittingWritesThem)
     for (int i = 0; i < 8; i++)
         Put32(places, 4 * i, Uint32(expected[i]));
     EXPECT_EQ(written.substr(4, 32), places);
-    EXPECT_EQ(written.substr(36, 128), std::string(128, '\0')) << "the other rectangles";
+    // the chat and users windows hidden where they are; no other window has a place
+    for (Uint32 win = 2; win < 10; win++) {
+        SCOPED_TRACE(win);
+        std::string rect(16, '\0');
+        CWindow* kept = win == 3 ? static_cast<CWindow*>(mApp->mChatWin)
+                      : win == 5 ? static_cast<CWindow*>(mApp->mConnectedUsersWin) : nullptr;
+        if (kept) {
+            UWindow::GetBounds(kept->mWindow, bounds);
+            const Int32 sides[4] = {bounds.left, bounds.top, bounds.right, bounds.bottom};
+            for (int i = 0; i < 4; i++)
+                Put32(rect, 4 * i, Uint32(sides[i]));
+        }
+        EXPECT_EQ(written.substr(4 + 16 * win, 16), rect);
+    }
 }
 
 // --- reading damaged files

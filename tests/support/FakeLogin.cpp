@@ -103,6 +103,44 @@ SFakeFields FakeBroadcast(const std::string& inText)
     return {FakeText(kFieldText, inText)};
 }
 
+// --- chat and the users online
+
+SFakeFields FakeChatLine(const std::string& inText, Uint32 inChatID)
+{
+    SFakeFields fields = {FakeText(kFieldText, inText)};
+    if (inChatID)
+        fields.push_back(FakeInteger(kFieldChatID, inChatID));
+    return fields;
+}
+
+SFakeFields FakeChatInvite(Uint32 inChatID, Uint16 inUserID, const std::string& inName)
+{
+    return {FakeInteger(kFieldChatID, inChatID), FakeInteger(kFieldUserID, inUserID),
+            FakeText(kFieldUserName, inName)};
+}
+
+SFakeFields FakeUserChange(const SFakeUser& inUser, Uint32 inChatID)
+{
+    SFakeFields fields = {FakeInteger(kFieldUserID, inUser.id), FakeInteger(kFieldIconID, Uint16(inUser.icon)),
+                          FakeInteger(kFieldUserFlags, inUser.flags), FakeText(kFieldUserName, inUser.name)};
+    if (inChatID)
+        fields.push_back(FakeInteger(kFieldChatID, inChatID));
+    return fields;
+}
+
+SFakeFields FakeUserLeave(Uint16 inUserID, Uint32 inChatID)
+{
+    SFakeFields fields = {FakeInteger(kFieldUserID, inUserID)};
+    if (inChatID)
+        fields.push_back(FakeInteger(kFieldChatID, inChatID));
+    return fields;
+}
+
+SFakeFields FakeChatSubject(Uint32 inChatID, const std::string& inSubject)
+{
+    return {FakeInteger(kFieldChatID, inChatID), FakeText(kFieldChatSubject, inSubject)};
+}
+
 std::string FakeComplement(const std::string& inText)
 {
     std::string out = inText;

@@ -53,5 +53,15 @@ SFakeFields FakeDisconnectMsg(const std::string& inText);                       
 SFakeFields FakeUserAccess(const std::string& inBits);                                            // 354
 SFakeFields FakeBroadcast(const std::string& inText);                                             // 355
 
+// --- chat and the users online
+SFakeFields FakeChatLine(const std::string& inText, Uint32 inChatID = 0);                     // 106
+SFakeFields FakeChatInvite(Uint32 inChatID, Uint16 inUserID, const std::string& inName);       // 113
+// 301, or 117 with a chat id
+SFakeFields FakeUserChange(const SFakeUser& inUser, Uint32 inChatID = 0);
+// 302, or 118 with a chat id
+SFakeFields FakeUserLeave(Uint16 inUserID, Uint32 inChatID = 0);
+SFakeFields FakeChatSubject(Uint32 inChatID, const std::string& inSubject);                    // 119
+// --- end of chat and the users online
+
 // The login's text fields as the client sends them: every byte complemented.
 std::string FakeComplement(const std::string& inText);
