@@ -135,6 +135,8 @@ CMyApplication::~CMyApplication()
 {
     DisposeTimers();
     EmptyListCaches();
+    delete[] mScramTable;
+    delete[] mUnscramTable;
     if (gApp == this)
         gApp = nullptr;
 }

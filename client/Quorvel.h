@@ -10,6 +10,7 @@
 #include "UKeyboard.h"
 
 #include <functional>
+#include <string>
 
 struct TTransactObj;
 struct TTransportObj;
@@ -51,6 +52,8 @@ constexpr Uint32 kMaxCacheEntries = 20;
 constexpr Uint16 kDefaultBasePort = 5500;
 constexpr Uint16 kDefaultIconID = 414;
 constexpr Uint32 kDefaultBannerPeriod = 301228;     // ms
+// The last byte of a scrambled public chat line; clients that read each other's lines agree on it.
+constexpr Uint8 kChatScramMarker = 0x7F;
 
 class CMyApplication : public CApplication {
 public:
@@ -200,6 +203,26 @@ public:
                                Uint32 inSize);
     // --- end of preferences, bookmarks and the files beside the program
 
+    // --- sending chat, the scrambler and the colour sets
+    void DoChatSend(bool inAction);
+    void DoPrivChatSend(CMyChatWin* inWin, bool inAction);
+    // In place: every byte outside double-quoted stretches through the scramble table.
+    void ChatScram(Uint8* ioText, Uint32 inLength);
+    // A public line that ends in the marker while scrambling is on: the text after its first
+    // colon is unscrambled, the colon becomes a bullet (0xA5) and the marker goes. False,
+    // and nothing changed, for any other line.
+    bool ChatUnscram(Uint8* ioText, Uint32& ioLength);
+    // Permutes one class's characters in the table by the key's three numbers.
+    static void BuildSubsTable(const Uint8* inClass, Uint32 inClassLength, Uint8 inA, Uint8 inB, Uint8 inC,
+                               Uint8* ioTable);
+    // A key of three characters turns scrambling on with its tables; any other turns it off.
+    void SetChatScramKey(const Uint8* inKey);
+    // Text sizes are kept within 4 to 50; the windows that show each set take it.
+    void SetChatColor(const SMyColorInfo& inPublic, const SMyColorInfo& inPrivate);
+    void SetNewsColor(const SMyColorInfo& inColors);
+    void SetViewTextColor(const SMyColorInfo& inColors);
+    // --- end of sending chat, the scrambler and the colour sets
+
     // --- state
     Uint32 mTotalBytesUploaded;
     Uint32 mTotalBytesDownloaded;
@@ -304,6 +327,8 @@ private:
     void ApplyPrefs(const SMyPrefsValues& inValues);
     void SetPrefsDefaults(SMyPrefs& outRecord);
     void SaveConnectBookmark(CMyLoginWin& inWin);
+    bool MaySendChat(CTextView* inBox);
+    void SendChatLine(std::string inText, bool inAction, Uint32 inChatID, bool inScramble);
     void SetToolbarButtons(bool inDisconnect, bool inConnected);
     void InviteDroppedUser(const SHitMsgData& inInfo);
     void ReadIncoming();
