@@ -81,6 +81,17 @@ void PrintTo(const SSaved& inRow, std::ostream* outStream)
     *outStream << inRow.name;
 }
 
+TEST_F(Bookmarks, AFailedSaveKeepsTheBookmarkBefore)
+{
+    const std::string before = Bookmark("old.example.org", "ann", "pw");
+    WriteFileBytes(Path(), before);
+    std::filesystem::create_directory(Path() + ".new");     // nothing can be made there
+    StFileSysRef file(RefTo(Path()));
+    EXPECT_NE(RaisedBy([&] { CMyApplication::SaveServerFile(file, PS(P("new.example.org")), nullptr, nullptr); }),
+              kNothingRaised);
+    EXPECT_EQ(ReadFileBytes(Path()), before);
+}
+
 // --- reading, damaged files among them
 
 struct SRead {

@@ -260,6 +260,7 @@ TEST(ChatScrambler, OnlyAMarkedLineWithAColonIsUnscrambled)
 
 TEST_F(ChatSend, AScrambledLineGoesOutMarkedAndComesBackInClear)
 {
+    InstallFakeChatEcho(Server());
     mApp->SetChatScramKey(PS(P("265")));
     const std::string typed = "meet at \"Gate 7\" at 9\r";
     Send(typed);
@@ -272,10 +273,9 @@ TEST_F(ChatSend, AScrambledLineGoesOutMarkedAndComesBackInClear)
     EXPECT_EQ(mApp->mTotalChatBytes, line.size());
 
     // the server puts the sender before the line and sends it to everyone, this client too
-    Server().Push(106, {FakeText(101, "\r         Ann:  " + line)});
     CTextView* transcript = mApp->mChatWin->mViews.allText;
     ASSERT_TRUE(RunLoopUntil([&] { return UEditText::GetTextSize(transcript->mText) != 0; }));
-    EXPECT_EQ(BoxText(transcript), "         Ann\xA5  meet at \"Gate 7\" at 9\r");
+    EXPECT_EQ(BoxText(transcript), "guest\xA5  meet at \"Gate 7\" at 9\r");
 }
 
 // --- colour sets
