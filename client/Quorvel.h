@@ -144,8 +144,9 @@ public:
     void SetOnlineUsers(TFieldDataObj* inFields);
     Uint32 GetOnlineUserCount() const;
     bool IsPublicChatShown() const;
-    void MakeChatWindow(const SMyPrefs& inPrefs);
-    void MakeUsersWindow(const SMyPrefs& inPrefs);
+    // Without saved places: hidden, at the automatic place.
+    void MakeChatWindow(const SMyPrefs& inPrefs = SMyPrefs());
+    void MakeUsersWindow(const SMyPrefs& inPrefs = SMyPrefs());
     void RefreshInfoBar();
     // The rights just read: the online users window and every private chat read them again.
     void ReadChatRights();
