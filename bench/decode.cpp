@@ -1,6 +1,7 @@
-// Decoding speed: one large JPEG and one large GIF through the decoders, and the same files
-// through the independent decoders djpeg and giftopnm (started as Unix programs) and through
-// djpeg.exe, built from the same library as the JPEG decoder and run under Wine; best of runs.
+// Decoding speed: a large baseline and a large progressive JPEG and one large GIF through the
+// decoders; each JPEG also through the bare library in this process (what the decoder adds to
+// it), and the same files through the independent decoders djpeg and giftopnm (started as Unix
+// programs) and through djpeg.exe, built from the same library and run under Wine; best of runs.
 #include "Win32(W).h"
 
 #include "CDecompressGif.h"
@@ -8,12 +9,18 @@
 #include "UGraphics.h"
 #include "UnixScript.h"
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
+
+extern "C" {
+#include "jpeglib.h"
+}
 
 namespace {
 
@@ -24,12 +31,14 @@ const char* const kScript = R"(set -u
 out=$1
 exec </dev/null >/dev/null 2>&1
 mkdir -p "$out" && cd "$out" || exit 1
-rm -f status djpeg.times giftopnm.times
+rm -f status djpeg.times djpeg-progressive.times giftopnm.times
 convert-im6.q16 rose: -resize '2400x1600!' -attenuate 0.3 +noise Gaussian big.ppm
 cjpeg -quality 90 big.ppm > big.jpg
+cjpeg -quality 90 -progressive big.ppm > big-progressive.jpg
 convert-im6.q16 big.ppm -colors 256 big.gif
 TIMEFORMAT=%R
 for i in $(seq 7); do { time djpeg -pnm big.jpg > /dev/null; } 2>> djpeg.times; done
+for i in $(seq 7); do { time djpeg -pnm big-progressive.jpg > /dev/null; } 2>> djpeg-progressive.times; done
 for i in $(seq 7); do { time giftopnm big.gif > /dev/null; } 2>> giftopnm.times; done
 echo ready > status
 )";
@@ -108,22 +117,107 @@ double ProgramMs(const std::string& inExe, const std::string& inArgs)
 }
 
 template <class TDecoder>
-double DecodeMs(const std::string& inBytes)
+void Decode(const std::string& inBytes)
+{
+    TDecoder decoder(Uint32(inBytes.size()), true);
+    while (!decoder.IsComplete())
+        decoder.Decompress(inBytes.data(), Uint32(inBytes.size()));
+}
+
+struct SBareError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void BareErrorExit(j_common_ptr inInfo)
+{
+    std::longjmp(reinterpret_cast<SBareError*>(inInfo->err)->jump, 1);
+}
+
+// The library alone, as a program that has the whole file would call it: the picture into one
+// buffer, a progressive one shown only once it is complete. False when it failed.
+bool BareDecode(const std::string& inBytes)
+{
+    jpeg_decompress_struct info;
+    SBareError error;
+    info.err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = BareErrorExit;
+    std::vector<JSAMPROW> rows;
+    Uint8* pixels = nullptr;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        delete[] pixels;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<unsigned char*>(const_cast<char*>(inBytes.data())),
+                 static_cast<unsigned long>(inBytes.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    const size_t rowBytes = size_t(info.output_width) * size_t(info.output_components);
+    pixels = new Uint8[rowBytes * info.output_height];
+    rows.resize(info.output_height);
+    for (JDIMENSION y = 0; y < info.output_height; y++)
+        rows[y] = pixels + y * rowBytes;
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, &rows[info.output_scanline], info.output_height - info.output_scanline);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    delete[] pixels;
+    return true;
+}
+
+template <class TDecode>
+double TimeMs(TDecode inDecode)
 {
     LARGE_INTEGER start, end;
+    ::QueryPerformanceCounter(&start);
+    inDecode();
+    ::QueryPerformanceCounter(&end);
+    return Milliseconds(start, end);
+}
+
+// Best times of the decoder and of the bare library, their runs taken by turns so that the
+// load of a shared machine falls on both alike.
+struct SJpegTimes {
+    double decoder = 1e9, bare = 1e9;
+    bool bareFailed = false;
+};
+
+SJpegTimes JpegMs(const std::string& inBytes)
+{
+    SJpegTimes times;
+    for (int run = 0; run < kRuns; run++) {
+        const double ours = TimeMs([&] { Decode<CDecompressJpeg>(inBytes); });
+        const double bare = TimeMs([&] { times.bareFailed |= !BareDecode(inBytes); });
+        times.decoder = ours < times.decoder ? ours : times.decoder;
+        times.bare = bare < times.bare ? bare : times.bare;
+    }
+    return times;
+}
+
+double GifMs(const std::string& inBytes)
+{
     double best = 1e9;
     for (int run = 0; run < kRuns; run++) {
-        ::QueryPerformanceCounter(&start);
-        {
-            TDecoder decoder(Uint32(inBytes.size()), true);
-            while (!decoder.IsComplete())
-                decoder.Decompress(inBytes.data(), Uint32(inBytes.size()));
-        }
-        ::QueryPerformanceCounter(&end);
-        double ms = Milliseconds(start, end);
+        const double ms = TimeMs([&] { Decode<CDecompressGif>(inBytes); });
         best = ms < best ? ms : best;
     }
     return best;
+}
+
+// The decoder against the library alone and against the native djpeg.
+SJpegTimes PrintJpeg(const char* inKind, const std::string& inBytes, double inNativeMs)
+{
+    const SJpegTimes t = JpegMs(inBytes);
+    std::printf("JPEG %s (%u bytes): decoder %.1f ms\n", inKind, unsigned(inBytes.size()), t.decoder);
+    if (t.bareFailed)
+        std::printf("  the library alone failed on it\n");
+    else
+        std::printf("  the library alone in this process %.1f ms: %.2f x (target at most 1.1)\n", t.bare,
+                    t.decoder / t.bare);
+    std::printf("  native 64-bit djpeg %.1f ms: %.2f x\n", inNativeMs, t.decoder / inNativeMs);
+    return t;
 }
 
 } // namespace
@@ -142,12 +236,9 @@ int main()
         return 1;
     }
     const std::string jpeg = ReadFile(folder + "/big.jpg"), gif = ReadFile(folder + "/big.gif");
-    const double ourJpeg = DecodeMs<CDecompressJpeg>(jpeg), ourGif = DecodeMs<CDecompressGif>(gif);
-    const double djpeg = BestOf(ReadFile(folder + "/djpeg.times"));
-    const double giftopnm = BestOf(ReadFile(folder + "/giftopnm.times"));
+    const std::string progressive = ReadFile(folder + "/big-progressive.jpg");
     std::printf("2400 x 1600 pictures, best of %d runs\n", kRuns);
-    std::printf("JPEG (%u bytes): decoder %.1f ms\n", unsigned(jpeg.size()), ourJpeg);
-    std::printf("  native 64-bit djpeg %.1f ms: %.2f x\n", djpeg, ourJpeg / djpeg);
+    const double ourJpeg = PrintJpeg("baseline", jpeg, BestOf(ReadFile(folder + "/djpeg.times"))).decoder;
     // the same library and compiler under Wine, less the cost of starting a program there
     const char* deps = std::getenv("QUORVEL_DEPS_DIR");
     const std::string exe = WindowsPath(std::string(deps ? deps : "") + "/libjpeg/bin/djpeg.exe");
@@ -162,6 +253,8 @@ int main()
         std::printf("  djpeg.exe under Wine %.1f ms, of which %.1f ms starting it: %.2f x (target at most 1.1)\n",
                     exeJpeg, exeStart, ourJpeg / (exeJpeg - exeStart));
     }
+    PrintJpeg("progressive", progressive, BestOf(ReadFile(folder + "/djpeg-progressive.times")));
+    const double ourGif = GifMs(gif), giftopnm = BestOf(ReadFile(folder + "/giftopnm.times"));
     std::printf("GIF  (%u bytes): decoder %.1f ms, giftopnm %.1f ms: %.2f x (target at most 1.0)\n",
                 unsigned(gif.size()), ourGif, giftopnm, ourGif / giftopnm);
     return 0;

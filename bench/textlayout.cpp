@@ -54,7 +54,9 @@ int main()
     std::sort(keys.begin(), keys.end());
     std::printf("textlayout: %u bytes, %u keys typed in the middle\n", Uint32(text.size()), kKeys);
     std::printf("  full layout        %.2f ms\n", full * 1000);
-    std::printf("  per key  median    %.3f ms  worst %.3f ms\n", keys[keys.size() / 2] * 1000, keys.back() * 1000);
+    // the worst keys are those that give a paragraph a line more or less
+    std::printf("  per key  median    %.3f ms  worst %.3f ms (target at most 5)\n", keys[keys.size() / 2] * 1000,
+                keys.back() * 1000);
     UEditText::Dispose(record);
     return 0;
 }

@@ -40,7 +40,7 @@ TTransactObj* Connect(CFakeServer& inServer)
     return trn;
 }
 
-const double kRoundTripSeconds = 2.0;
+const double kRoundTripSeconds = 1.0;
 
 void EchoSmallFields(CFakeServer& inServer)
 {
@@ -238,17 +238,33 @@ double PlainCopy(CFakeServer& inServer, const std::string& inBytes, Uint32 inFre
     return bytes / secs / 1e6;
 }
 
-// Best and median of the rounds.
-struct SFigures {
-    std::vector<double> runs;
-    double Best() const { return *std::max_element(runs.begin(), runs.end()); }
-    double Median() const
+double Median(std::vector<double> inValues)
+{
+    std::sort(inValues.begin(), inValues.end());
+    return inValues[inValues.size() / 2];
+}
+
+// Rates of rounds taken in pairs, the transactions then a plain way on the same bytes, so that
+// a change in the shared machine's load falls on both halves of a pair alike: one median per
+// side swings too much from run to run to show a goal held, the median of the pairs' ratios
+// much less.
+struct SPairs {
+    std::vector<double> ours, plain;
+    void Add(double inOurs, double inPlain)
     {
-        std::vector<double> r = runs;
-        std::sort(r.begin(), r.end());
-        return r[r.size() / 2];
+        ours.push_back(inOurs);
+        plain.push_back(inPlain);
+    }
+    double RatioMedian() const
+    {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < ours.size(); i++)
+            ratios.push_back(ours[i] / plain[i]);
+        return Median(ratios);
     }
 };
+
+const int kPairs = 15;
 
 }  // namespace
 
@@ -256,39 +272,36 @@ int main()
 {
     UApplication::Init();
     UTransport::Init();
-    // both ways take turns against one server, so that a change in the machine's load falls on both
-    SFigures trips, plainTrips;
+    SPairs trips;
     {
         CFakeServer server;
-        for (int run = 0; run < 3; run++) {
-            trips.runs.push_back(RoundTrips(server));
-            plainTrips.runs.push_back(PlainRoundTrips(server));
+        for (int pair = 0; pair < kPairs; pair++) {
+            const double ours = RoundTrips(server);
+            trips.Add(ours, PlainRoundTrips(server));
         }
     }
-    std::printf("round trips with small field lists, median of 3 rounds: transactions %.0f per second; "
-                "plain blocking Winsock %.0f per second (ratio %.2f)\n",
-                trips.Median(), plainTrips.Median(), trips.Median() / plainTrips.Median());
+    std::printf("round trips with small field lists, %d pairs of rounds: transactions %.0f per second, plain blocking "
+                "Winsock %.0f per second (medians); ratio %.2f (median of the pairs' ratios)\n",
+                kPairs, Median(trips.ours), Median(trips.plain), trips.RatioMedian());
 
-    // the three measures take turns in each round, so that a change in the machine's load
-    // falls on all of them
-    const int kRounds = 5;
     for (Uint32 fields : {16u, 4u, 1u}) {
         Uint32 count;
         std::string bytes = StreamBytes(fields, count);
         Uint32 each = Uint32(bytes.size() / count);
-        SFigures stream, plain, fresh;
-        for (int run = 0; run < kRounds; run++) {
+        // each round is a pair for both plain ways: the transactions, then the two copies
+        SPairs plain, fresh;
+        for (int pair = 0; pair < kPairs; pair++) {
             CFakeServer server;
-            stream.runs.push_back(TransactionStream(server, bytes, count));
-            plain.runs.push_back(PlainCopy(server, bytes, 0));
-            fresh.runs.push_back(PlainCopy(server, bytes, each - kTransactHeaderSize));
+            const double ours = TransactionStream(server, bytes, count);
+            plain.Add(ours, PlainCopy(server, bytes, 0));
+            fresh.Add(ours, PlainCopy(server, bytes, each - kTransactHeaderSize));
         }
-        std::printf("stream of %u transactions of %u bytes, best / median of %d rounds:\n", count, each, kRounds);
-        std::printf("  transactions %.0f / %.0f MB/s; plain socket copy %.0f / %.0f MB/s (ratio %.2f / %.2f); "
-                    "plain copy into a new block per transaction %.0f / %.0f MB/s (ratio %.2f / %.2f)\n",
-                    stream.Best(), stream.Median(), plain.Best(), plain.Median(), stream.Best() / plain.Best(),
-                    stream.Median() / plain.Median(), fresh.Best(), fresh.Median(), stream.Best() / fresh.Best(),
-                    stream.Median() / fresh.Median());
+        std::printf("stream of %u transactions of %u bytes, %d pairs of rounds (rates are medians, ratios the "
+                    "median of the pairs' ratios):\n", count, each, kPairs);
+        std::printf("  transactions %.0f MB/s; plain socket copy %.0f MB/s, ratio %.2f; plain copy into a new block "
+                    "per transaction %.0f MB/s, ratio %.2f\n",
+                    Median(plain.ours), Median(plain.plain), plain.RatioMedian(), Median(fresh.plain),
+                    fresh.RatioMedian());
     }
     return 0;
 }

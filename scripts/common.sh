@@ -124,6 +124,52 @@ build_libjpeg_steps() {
     install_whole "$work/build/libjpeg.a" "$DEPS/libjpeg/lib/"
 }
 
+# The fuzz build's libjpeg and zlib, from Debian's source packages of the releases the Windows
+# build links (libjpeg-turbo; zlib as bookworm ships the release its MinGW package holds, which
+# has no source package of its own on the mirror), built natively by clang with the fuzz build's sanitizers and coverage, so that a fault
+# inside them shows as one; once, into DEPS/fuzz. The JPEG library's assembly is left out: the
+# sanitizer sees only compiled C.
+FUZZ_ZLIB_SOURCE="zlib=1:1.2.13.dfsg-1"
+FUZZ_DEPS_FLAGS="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
+build_fuzz_deps() {
+    [ -f "$DEPS/fuzz/lib/libjpeg.a" ] && [ -f "$DEPS/fuzz/lib/libz.a" ] && return 0
+    log "building libjpeg and zlib for the fuzz build"
+    mkdir -p "$DEPS"
+    local build_log=$DEPS/fuzz-deps-build.log
+    if ! build_fuzz_deps_steps > "$build_log" 2>&1; then
+        tail -n 30 "$build_log" >&2
+        fail "the fuzz build's libjpeg and zlib did not build; the whole log is $build_log"
+    fi
+    rm -rf "$DEPS/fuzz-src"
+}
+
+build_fuzz_deps_steps() {
+    local work=$DEPS/fuzz-src out=$DEPS/fuzz
+    rm -rf "$work" || return
+    fetch_source_package libjpeg-turbo "$work" || return
+    fetch_source_package "$FUZZ_ZLIB_SOURCE" "$work" || return
+    local jpeg zlib
+    jpeg=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'libjpeg-turbo*' | head -n 1)
+    zlib=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'zlib*' | head -n 1)
+    [ -n "$jpeg" ] && [ -n "$zlib" ] || { echo "no libjpeg-turbo or zlib source folder in $work"; return 1; }
+    mkdir -p "$out/lib" "$out/include" || return
+
+    cmake -S "$jpeg" -B "$work/jpeg-build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE= \
+        -DCMAKE_C_FLAGS="$FUZZ_DEPS_FLAGS" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=0 || return
+    cmake --build "$work/jpeg-build" --target jpeg-static || return
+    local f
+    for f in "$jpeg/jpeglib.h" "$jpeg/jmorecfg.h" "$jpeg/jerror.h" "$work/jpeg-build/jconfig.h"; do
+        install_whole "$f" "$out/include/" || return
+    done
+
+    (cd "$zlib" && CC=clang CFLAGS="$FUZZ_DEPS_FLAGS" ./configure --static && make libz.a) || return
+    install_whole "$zlib/zlib.h" "$out/include/" || return
+    install_whole "$zlib/zconf.h" "$out/include/" || return
+    install_whole "$zlib/libz.a" "$out/lib/" || return
+    # the JPEG library last: the two together mean the whole dependency is in place
+    install_whole "$work/jpeg-build/libjpeg.a" "$out/lib/"
+}
+
 # Copies a file into place under a temporary name first, and leaves an equal one alone:
 # builds that already use the dependency never read it half-written nor relink for nothing.
 install_whole() {

@@ -2,6 +2,7 @@
 #include "CApplication.h"
 #include "CDecompressImage.h"
 #include "CMsgWin.h"
+#include "CSnapWindows.h"
 #include "CWindow.h"
 #include "UDragAndDrop.h"
 #include "UApplication.h"
@@ -16,7 +17,6 @@
 #include "UTransport.h"
 #include "UWindow.h"
 
-#include <algorithm>
 #include <cstring>
 
 CApplication* gApplication = nullptr;
@@ -27,6 +27,7 @@ CApplication::CApplication()
     UApplication::Init();
     UTimer::Init();
     UWindow::Init();
+    CSnapWindows::InstallFrameHooks();
     UGraphics::Init();
     URegion::Init();
     if (UDragAndDrop::IsAvailable())
@@ -140,12 +141,9 @@ void CApplication::MessageHandler(void* inContext, void* inObject, Uint32 inMsg,
 void CApplication::WindowHitHandler(void* inContext, void* /*inObject*/, Uint32 /*inMsg*/,
                                     const void* inData, Uint32 inDataSize)
 {
-    if (!gApplication || inDataSize < kHitHeaderSize)
-        return;
-    // the record's own size is believed only as far as the message carries it
+    CWindow* window = static_cast<CWindow*>(inContext);
     SHitMsgData hit;
-    std::memcpy(&hit, inData, kHitHeaderSize);
-    hit.dataSize = Uint16(std::min<Uint32>({hit.dataSize, inDataSize - kHitHeaderSize, kMaxHitData}));
-    std::memcpy(hit.data, static_cast<const Uint8*>(inData) + kHitHeaderSize, hit.dataSize);
-    gApplication->WindowHit(static_cast<CWindow*>(inContext), hit);
+    // the view may have gone while the hit waited
+    if (gApplication && window->ReadHit(inData, inDataSize, hit))
+        gApplication->WindowHit(window, hit);
 }

@@ -2,6 +2,9 @@
 #include "Win32(W).h"
 
 #include "UError.h"
+#include "UText.h"
+
+#include <string>
 
 TModalBoxProc gModalBoxProc = nullptr;
 TModalDialogProc gModalDialogProc = nullptr;
@@ -20,7 +23,11 @@ Int32 UError::ShowModalBox(const char* inTitle, const char* inText, Uint32 inSty
 {
     if (gModalBoxProc)
         return gModalBoxProc(inTitle, inText, inStyle);
-    return ::MessageBoxA(nullptr, inText, inTitle, inStyle);
+    // The texts are the program's own, in Macintosh Roman; the system shows Windows-1252.
+    std::string title(inTitle), text(inText);
+    UText::MacToWindows(title.data(), Uint32(title.size()), title.data());
+    UText::MacToWindows(text.data(), Uint32(text.size()), text.data());
+    return ::MessageBoxA(nullptr, text.c_str(), title.c_str(), inStyle);
 }
 
 void UError::Alert(const SError& inError)

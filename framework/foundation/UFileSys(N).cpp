@@ -3,6 +3,7 @@
 #include "UFileSysObj.h"
 #include "UError.h"
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
@@ -81,27 +82,73 @@ TFileSysRefObj* UFileSys::New(TFileSysRefObj*, const Uint8* inFolderPath, const 
     return MakeRef(path);
 }
 
-// Names from path data are taken as they are: nothing in memory lies outside the store.
-TFileSysRefObj* UFileSys::New(TFileSysRefObj* inParent, const void* inPathData, Uint32 inPathSize,
-                              const Uint8* inName, Uint32, Uint16*)
+// --- paths: the store has no current folder, so a relative path stays relative
+
+std::string _FSBasePath(TFileSysRefObj* inParent)
 {
-    std::string path = inParent && Int32(reinterpret_cast<intptr_t>(inParent)) > 0
-                     ? std::string(inParent->path, inParent->pathLength) : std::string();
-    const Uint8* data = static_cast<const Uint8*>(inPathData);
-    const Uint32 count = data && inPathSize > 5 ? ReadBE16(data) : 0;
-    if (!count && !inName)
-        __Fail(kErrBadName);
-    Uint32 offset = 2;
-    for (Uint32 i = 0; i < count; i++) {
-        if (Uint64(offset) + 3 > inPathSize || Uint64(offset) + 3 + data[offset + 2] > inPathSize)
-            __Fail(kErrFolderNotFound);
-        path += '\\';
-        path.append(reinterpret_cast<const char*>(data + offset + 3), data[offset + 2]);
-        offset += 3 + data[offset + 2];
+    if (inParent == fsParent_Root)
+        return "C:\\";
+    if (inParent == fsParent_ProgramFolder || inParent == fsParent_AppFolder)
+        return "C:\\Program";
+    if (inParent == fsParent_TempFolder)
+        return "C:\\Temp";
+    return std::string(inParent->path, inParent->pathLength);
+}
+
+bool _FSIsFolder(const std::string& inPath)
+{
+    return Folders().count(inPath) != 0;
+}
+
+// As the system resolves a path: either slash parts names, "." is the folder itself and ".."
+// its parent, and the last name loses its closing dots and spaces.
+std::string _FSFullPath(const std::string& inPath)
+{
+    std::vector<std::string> names;
+    std::string name;
+    for (size_t i = 0; i <= inPath.size(); i++) {
+        if (i < inPath.size() && inPath[i] != '\\' && inPath[i] != '/') {
+            name += inPath[i];
+            continue;
+        }
+        if (i == inPath.size() && name != "." && name != "..")
+            while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+                name.pop_back();
+        if (name == ".." && !names.empty() && names.back() != "..")
+            names.pop_back();
+        else if (!name.empty() && name != ".")
+            names.push_back(name);
+        name.clear();
     }
-    if (inName)
-        path += '\\' + std::string(reinterpret_cast<const char*>(inName + 1), inName[0]);
-    return MakeRef(path);
+    std::string full;
+    for (const std::string& part : names)
+        full += (full.empty() ? "" : "\\") + part;
+    return full;
+}
+
+bool _FSSameIgnoringCase(const char* inA, const char* inB, Uint32 inLength)
+{
+    for (Uint32 i = 0; i < inLength; i++)
+        if (std::tolower(Uint8(inA[i])) != std::tolower(Uint8(inB[i])))
+            return false;
+    return true;
+}
+
+// What lies at the path is not looked at: the options are the caller's.
+TFileSysRefObj* _FSFinish(std::string& ioPath, Uint32, Uint16* outKind, bool)
+{
+    if (outKind)
+        *outKind = Folders().count(ioPath) ? fsKind_Folder : Files().count(ioPath) ? fsKind_File : fsKind_Missing;
+    return MakeRef(ioPath);
+}
+
+// Every file and folder made, for the targets to check where they lie.
+std::vector<std::string> _FSAllItems()
+{
+    std::vector<std::string> items(Folders().begin(), Folders().end());
+    for (const auto& file : Files())
+        items.push_back(file.first);
+    return items;
 }
 
 TFileSysRefObj* UFileSys::Clone(TFileSysRefObj* inRef)

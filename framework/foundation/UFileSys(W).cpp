@@ -59,17 +59,6 @@ std::string TempFolder()
     return std::string(path, n);
 }
 
-std::string BasePath(TFileSysRefObj* inParent)
-{
-    if (inParent == fsParent_Root)
-        return "C:\\";
-    if (inParent == fsParent_ProgramFolder || inParent == fsParent_AppFolder)
-        return ProgramFolder();
-    if (inParent == fsParent_TempFolder)
-        return TempFolder();
-    return std::string(inParent->path, inParent->pathLength);
-}
-
 DWORD Attributes(const std::string& inPath)
 {
     return ::GetFileAttributesA(inPath.c_str());
@@ -98,9 +87,101 @@ std::string LastName(const std::string& inPath)
     return inPath.substr(_FSLastNameOffset(inPath.data(), Uint32(inPath.size())));
 }
 
-// Finds the kind of what lies at the path, applies the options and makes the reference
-// (null when the options say so). Shortcuts count only when inAliases is set.
-TFileSysRefObj* Finish(std::string& ioPath, Uint32 inOptions, Uint16* outKind, bool inAliases)
+void CheckRef(TFileSysRefObj* inRef)
+{
+    CheckObject(inRef);
+}
+
+HANDLE OpenHandle(TFileSysRefObj* inRef, Uint32 inPerm, DWORD inDisposition, DWORD inFlags)
+{
+    CheckRef(inRef);
+    if (inRef->file)
+        __Fail(kErrWrongState);
+    DWORD access = 0;
+    switch (inPerm & 0x0F) {
+        case fsPerm_Read:      access = GENERIC_READ; break;
+        case fsPerm_Write:     access = GENERIC_WRITE; break;
+        case fsPerm_ReadWrite: access = GENERIC_READ | GENERIC_WRITE; break;
+    }
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    if (inPerm & fsPerm_DenyRead)
+        share &= ~FILE_SHARE_READ;
+    if (inPerm & fsPerm_DenyWrite)
+        share &= ~FILE_SHARE_WRITE;
+    HANDLE h = ::CreateFileA(inRef->path, access, share, nullptr, inDisposition, inFlags, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        _FailLastWinError();
+    inRef->file = h;
+    return h;
+}
+
+HANDLE OpenFileOf(TFileSysRefObj* inRef)
+{
+    CheckRef(inRef);
+    if (!inRef->file)
+        __Fail(kErrWrongState);
+    return inRef->file;
+}
+
+void Seek(HANDLE inFile, Uint32 inOffset)
+{
+    LONG high = 0;
+    if (::SetFilePointer(inFile, LONG(inOffset), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER
+        && ::GetLastError() != NO_ERROR)
+        _FailLastWinError();
+}
+
+bool IgnorableDeleteError(DWORD inError)
+{
+    return inError == ERROR_FILE_NOT_FOUND || inError == ERROR_PATH_NOT_FOUND
+           || inError == ERROR_INVALID_NAME || inError == ERROR_BAD_PATHNAME;
+}
+
+} // namespace
+
+void _FSOpenExisting(TFileSysRefObj* inRef, Uint32 inPerm, bool inSequential)
+{
+    OpenHandle(inRef, inPerm, OPEN_EXISTING,
+               FILE_ATTRIBUTE_NORMAL | (inSequential ? FILE_FLAG_SEQUENTIAL_SCAN : 0));
+}
+
+// --- paths
+
+std::string _FSBasePath(TFileSysRefObj* inParent)
+{
+    if (inParent == fsParent_Root)
+        return "C:\\";
+    if (inParent == fsParent_ProgramFolder || inParent == fsParent_AppFolder)
+        return ProgramFolder();
+    if (inParent == fsParent_TempFolder)
+        return TempFolder();
+    return std::string(inParent->path, inParent->pathLength);
+}
+
+bool _FSIsFolder(const std::string& inPath)
+{
+    return IsFolder(inPath);
+}
+
+bool _FSSameIgnoringCase(const char* inA, const char* inB, Uint32 inLength)
+{
+    return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, inA, int(inLength), inB, int(inLength))
+           == CSTR_EQUAL;
+}
+
+std::string _FSFullPath(const std::string& inPath)
+{
+    char full[kFSMaxPathData + 16];
+    const DWORD n = ::GetFullPathNameA(inPath.c_str(), sizeof(full), full, nullptr);
+    if (n == 0 || n >= sizeof(full))
+        return std::string();
+    std::string result(full, n);
+    while (!result.empty() && result.back() == '\\')
+        result.pop_back();
+    return result;
+}
+
+TFileSysRefObj* _FSFinish(std::string& ioPath, Uint32 inOptions, Uint16* outKind, bool inAliases)
 {
     if (inOptions == 0 && !outKind)
         return MakeRef(ioPath);
@@ -179,130 +260,13 @@ TFileSysRefObj* Finish(std::string& ioPath, Uint32 inOptions, Uint16* outKind, b
     return MakeRef(ioPath);
 }
 
-// --- names from peers
-
-// A name that would leave its folder, or name the folder itself.
-bool IsBadName(const Uint8* inName, Uint32 inLength)
-{
-    if (inLength == 0 || inName[inLength - 1] == '.')
-        return true;
-    for (Uint32 i = 0; i < inLength; i++)
-        if (inName[i] == '\\' || inName[i] == '/' || inName[i] == ':')
-            return true;
-    return false;
-}
-
-// Folder path data appended to the base as _FSAppendPathData does; false as well when it
-// does not name an existing folder.
-bool AppendPathData(std::string& ioPath, const Uint8* inData, Uint32 inSize, Uint32 inCount)
-{
-    return _FSAppendPathData(ioPath, inData, inSize, inCount) && (inCount == 0 || IsFolder(ioPath));
-}
-
-// The full form of a path as the system resolves it; empty when it cannot.
-std::string FullPath(const std::string& inPath)
-{
-    char full[kFSMaxPathData + 16];
-    const DWORD n = ::GetFullPathNameA(inPath.c_str(), sizeof(full), full, nullptr);
-    if (n == 0 || n >= sizeof(full))
-        return std::string();
-    std::string result(full, n);
-    while (!result.empty() && result.back() == '\\')
-        result.pop_back();
-    return result;
-}
-
-bool LiesInside(const std::string& inPath, const std::string& inFolder)
-{
-    const std::string path = FullPath(inPath), folder = FullPath(inFolder);
-    if (folder.empty() || path.size() <= folder.size() + 1 || path[folder.size()] != '\\')
-        return false;
-    return ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, path.data(), int(folder.size()),
-                            folder.data(), int(folder.size())) == CSTR_EQUAL;
-}
-
-void CheckNewName(const Uint8* inName)
-{
-    if (!inName || inName[0] == 0)
-        __Fail(kErrBadArgument);
-    if (IsBadName(inName + 1, inName[0]) || _FSIsDotName(inName + 1, inName[0]))
-        __Fail(kErrBadName);
-}
-
-std::string InFolder(const std::string& inFolder, const Uint8* inName)
-{
-    std::string path = inFolder;
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-    path.append(reinterpret_cast<const char*>(inName + 1), inName[0]);
-    return path;
-}
-
-void CheckRef(TFileSysRefObj* inRef)
-{
-    CheckObject(inRef);
-}
-
-HANDLE OpenHandle(TFileSysRefObj* inRef, Uint32 inPerm, DWORD inDisposition, DWORD inFlags)
-{
-    CheckRef(inRef);
-    if (inRef->file)
-        __Fail(kErrWrongState);
-    DWORD access = 0;
-    switch (inPerm & 0x0F) {
-        case fsPerm_Read:      access = GENERIC_READ; break;
-        case fsPerm_Write:     access = GENERIC_WRITE; break;
-        case fsPerm_ReadWrite: access = GENERIC_READ | GENERIC_WRITE; break;
-    }
-    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-    if (inPerm & fsPerm_DenyRead)
-        share &= ~FILE_SHARE_READ;
-    if (inPerm & fsPerm_DenyWrite)
-        share &= ~FILE_SHARE_WRITE;
-    HANDLE h = ::CreateFileA(inRef->path, access, share, nullptr, inDisposition, inFlags, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        _FailLastWinError();
-    inRef->file = h;
-    return h;
-}
-
-HANDLE OpenFileOf(TFileSysRefObj* inRef)
-{
-    CheckRef(inRef);
-    if (!inRef->file)
-        __Fail(kErrWrongState);
-    return inRef->file;
-}
-
-void Seek(HANDLE inFile, Uint32 inOffset)
-{
-    LONG high = 0;
-    if (::SetFilePointer(inFile, LONG(inOffset), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER
-        && ::GetLastError() != NO_ERROR)
-        _FailLastWinError();
-}
-
-bool IgnorableDeleteError(DWORD inError)
-{
-    return inError == ERROR_FILE_NOT_FOUND || inError == ERROR_PATH_NOT_FOUND
-           || inError == ERROR_INVALID_NAME || inError == ERROR_BAD_PATHNAME;
-}
-
-} // namespace
-
-void _FSOpenExisting(TFileSysRefObj* inRef, Uint32 inPerm, bool inSequential)
-{
-    OpenHandle(inRef, inPerm, OPEN_EXISTING,
-               FILE_ATTRIBUTE_NORMAL | (inSequential ? FILE_FLAG_SEQUENTIAL_SCAN : 0));
-}
-
 // --- making and freeing references
 
 TFileSysRefObj* UFileSys::New(TFileSysRefObj* inParent, const Uint8* inFolderPath, const Uint8* inName,
                               Uint32 inOptions, Uint16* outKind)
 {
     CheckRef(inParent);
-    std::string path = BasePath(inParent);
+    std::string path = _FSBasePath(inParent);
 
     if (inFolderPath && inFolderPath[0]) {
         std::string folder(reinterpret_cast<const char*>(inFolderPath + 1), inFolderPath[0]);
@@ -328,61 +292,7 @@ TFileSysRefObj* UFileSys::New(TFileSysRefObj* inParent, const Uint8* inFolderPat
                 c = '-';
         path += '\\' + name;
     }
-    return Finish(path, inOptions, outKind, true);
-}
-
-TFileSysRefObj* UFileSys::New(TFileSysRefObj* inParent, const void* inPathData, Uint32 inPathSize,
-                              const Uint8* inName, Uint32 inOptions, Uint16* outKind)
-{
-    CheckRef(inParent);
-    const std::string base = BasePath(inParent);
-    const Uint8* data = static_cast<const Uint8*>(inPathData);
-    const Uint32 count = (data && inPathSize > 5) ? ReadBE16(data) : 0;
-
-    // Without a name the last element names the item.
-    Uint8 name[256] = {};
-    bool hasName = inName != nullptr;
-    Uint32 folders = count;
-    if (hasName) {
-        std::memcpy(name, inName, 1 + inName[0]);
-    } else if (count) {
-        const Uint8* last;
-        GetPathTargetName(data, inPathSize, nullptr, 0, nullptr, &last);
-        if (last) {
-            std::memcpy(name, last, 1 + last[0]);
-            hasName = true;
-            folders = count - 1;
-        }
-    }
-
-    // Data without elements and no name would name the parent itself.
-    if (!count && !hasName)
-        __Fail(kErrBadName);
-    std::string path = base;
-    bool built = base.size() < kFSMaxPathData && hasName && AppendPathData(path, data, inPathSize, folders);
-    if (built) {
-        if (IsBadName(name + 1, name[0]))
-            __Fail(kErrBadName);
-        if (name[1] == '.')
-            name[1] = '-';
-        ValidateFileName(name + 1, name[0]);
-        built = path.size() + 1 + name[0] < kFSMaxPathData;
-        if (built) {
-            path = InFolder(path, name);
-            // Whatever the names held, the item stays inside the folder it was built from.
-            if (!LiesInside(path, base))
-                __Fail(kErrBadName);
-        }
-    }
-    if (!built) {
-        if (inOptions & (fsOption_NilIfNoParent | fsOption_NilIfNotExists)) {
-            if (outKind)
-                *outKind = fsKind_NoParent;
-            return nullptr;
-        }
-        __Fail(kErrFolderNotFound);
-    }
-    return Finish(path, inOptions & ~fsOption_ResolveAliases, outKind, false);
+    return _FSFinish(path, inOptions, outKind, true);
 }
 
 TFileSysRefObj* UFileSys::Clone(TFileSysRefObj* inRef)
@@ -439,10 +349,10 @@ Uint32 UFileSys::GetTempPathA(void* outPath, Uint32 inMaxSize)
 void UFileSys::SetName(TFileSysRefObj* inRef, const Uint8* inName, Uint32)
 {
     CheckRef(inRef);
-    CheckNewName(inName);
+    _FSCheckNewName(inName);
     const std::string old(inRef->path, inRef->pathLength);
     const Uint32 nameStart = _FSLastNameOffset(inRef->path, inRef->pathLength);
-    const std::string path = InFolder(old.substr(0, nameStart ? nameStart - 1 : 0), inName);
+    const std::string path = _FSInFolder(old.substr(0, nameStart ? nameStart - 1 : 0), inName);
     if (!::MoveFileA(old.c_str(), path.c_str()))
         _FailLastWinError();
     ReplacePath(inRef, path);
@@ -451,9 +361,9 @@ void UFileSys::SetName(TFileSysRefObj* inRef, const Uint8* inName, Uint32)
 void UFileSys::SetRefName(TFileSysRefObj* inRef, const Uint8* inName, Uint32)
 {
     CheckRef(inRef);
-    CheckNewName(inName);
+    _FSCheckNewName(inName);
     const Uint32 nameStart = _FSLastNameOffset(inRef->path, inRef->pathLength);
-    ReplacePath(inRef, InFolder(std::string(inRef->path, nameStart ? nameStart - 1 : 0), inName));
+    ReplacePath(inRef, _FSInFolder(std::string(inRef->path, nameStart ? nameStart - 1 : 0), inName));
 }
 
 // --- items on disk
@@ -517,8 +427,8 @@ void UFileSys::MoveAndRename(TFileSysRefObj* inRef, TFileSysRefObj* inDestFolder
     CheckObject(inDestFolder);
     std::string path(inDestFolder->path, inDestFolder->pathLength);
     if (inNewName) {
-        CheckNewName(inNewName);
-        path = InFolder(path, inNewName);
+        _FSCheckNewName(inNewName);
+        path = _FSInFolder(path, inNewName);
     }
     if (!::MoveFileA(inRef->path, path.c_str()))
         _FailLastWinError();

@@ -1,4 +1,4 @@
-// Portable half of UFileSys: type and creator codes, name rules, listing records and folder path data (twin of UFileSys(W).cpp).
+// Portable half of UFileSys: type and creator codes, name rules, listing records, folder path data and the items it names inside their folder (twin of UFileSys(W).cpp).
 #include "UFileSysObj.h"
 #include "UError.h"
 
@@ -176,6 +176,109 @@ bool _FSAppendPathData(std::string& ioPath, const Uint8* inData, Uint32 inSize, 
     }
     ioPath.pop_back();
     return true;
+}
+
+// --- names from peers
+
+namespace {
+
+// A name that would leave its folder, or name the folder itself.
+bool IsBadName(const Uint8* inName, Uint32 inLength)
+{
+    if (inLength == 0 || inName[inLength - 1] == '.')
+        return true;
+    for (Uint32 i = 0; i < inLength; i++)
+        if (inName[i] == '\\' || inName[i] == '/' || inName[i] == ':')
+            return true;
+    return false;
+}
+
+// Folder path data appended to the base as _FSAppendPathData does; false as well when it
+// does not name an existing folder.
+bool AppendPathData(std::string& ioPath, const Uint8* inData, Uint32 inSize, Uint32 inCount)
+{
+    return _FSAppendPathData(ioPath, inData, inSize, inCount) && (inCount == 0 || _FSIsFolder(ioPath));
+}
+
+bool LiesInside(const std::string& inPath, const std::string& inFolder)
+{
+    const std::string path = _FSFullPath(inPath), folder = _FSFullPath(inFolder);
+    if (folder.empty() || path.size() <= folder.size() + 1 || path[folder.size()] != '\\')
+        return false;
+    return _FSSameIgnoringCase(path.data(), folder.data(), Uint32(folder.size()));
+}
+
+} // namespace
+
+void _FSCheckNewName(const Uint8* inName)
+{
+    if (!inName || inName[0] == 0)
+        __Fail(kErrBadArgument);
+    if (IsBadName(inName + 1, inName[0]) || _FSIsDotName(inName + 1, inName[0]))
+        __Fail(kErrBadName);
+}
+
+std::string _FSInFolder(const std::string& inFolder, const Uint8* inName)
+{
+    std::string path = inFolder;
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    path.append(reinterpret_cast<const char*>(inName + 1), inName[0]);
+    return path;
+}
+
+TFileSysRefObj* UFileSys::New(TFileSysRefObj* inParent, const void* inPathData, Uint32 inPathSize,
+                              const Uint8* inName, Uint32 inOptions, Uint16* outKind)
+{
+    CheckObject(inParent);
+    const std::string base = _FSBasePath(inParent);
+    const Uint8* data = static_cast<const Uint8*>(inPathData);
+    const Uint32 count = (data && inPathSize > 5) ? ReadBE16(data) : 0;
+
+    // Without a name the last element names the item.
+    Uint8 name[256] = {};
+    bool hasName = inName != nullptr;
+    Uint32 folders = count;
+    if (hasName) {
+        std::memcpy(name, inName, 1 + inName[0]);
+    } else if (count) {
+        const Uint8* last;
+        GetPathTargetName(data, inPathSize, nullptr, 0, nullptr, &last);
+        if (last) {
+            std::memcpy(name, last, 1 + last[0]);
+            hasName = true;
+            folders = count - 1;
+        }
+    }
+
+    // Data without elements and no name would name the parent itself.
+    if (!count && !hasName)
+        __Fail(kErrBadName);
+    std::string path = base;
+    bool built = base.size() < kFSMaxPathData && hasName && AppendPathData(path, data, inPathSize, folders);
+    if (built) {
+        if (IsBadName(name + 1, name[0]))
+            __Fail(kErrBadName);
+        if (name[1] == '.')
+            name[1] = '-';
+        ValidateFileName(name + 1, name[0]);
+        built = path.size() + 1 + name[0] < kFSMaxPathData;
+        if (built) {
+            path = _FSInFolder(path, name);
+            // Whatever the names held, the item stays inside the folder it was built from.
+            if (!LiesInside(path, base))
+                __Fail(kErrBadName);
+        }
+    }
+    if (!built) {
+        if (inOptions & (fsOption_NilIfNoParent | fsOption_NilIfNotExists)) {
+            if (outKind)
+                *outKind = fsKind_NoParent;
+            return nullptr;
+        }
+        __Fail(kErrFolderNotFound);
+    }
+    return _FSFinish(path, inOptions & ~fsOption_ResolveAliases, outKind, false);
 }
 
 void UFileSys::GetName(TFileSysRefObj* inRef, Uint8* outName, Uint32* outScript)

@@ -35,12 +35,28 @@ bool _FSIsDotName(const Uint8* inName, Uint32 inLength);
 // beyond kFSMaxPathData.
 bool _FSAppendPathData(std::string& ioPath, const Uint8* inData, Uint32 inSize, Uint32 inCount);
 
+// A new name for an item: fails unless it is one name that stays in its folder.
+void _FSCheckNewName(const Uint8* inName);
+// The path of the name inside the folder.
+std::string _FSInFolder(const std::string& inFolder, const Uint8* inName);
+
 // --- the stream (UFileSysStream.cpp): frees whatever stream state the reference holds
 void _FSFreeStreams(TFileSysRefObj* inRef);
 
 // --- the system half (UFileSys(W).cpp)
 // Opens the reference's existing file; the sequential hint suits streams read once.
 void _FSOpenExisting(TFileSysRefObj* inRef, Uint32 inPerm, bool inSequential);
+// The folder a parent stands for, fsParent_ values included.
+std::string _FSBasePath(TFileSysRefObj* inParent);
+bool _FSIsFolder(const std::string& inPath);
+// The full form of a path as the system resolves it, without a closing backslash; empty
+// when it cannot.
+std::string _FSFullPath(const std::string& inPath);
+// The first bytes of both texts are equal as the system compares names, whatever the case.
+bool _FSSameIgnoringCase(const char* inA, const char* inB, Uint32 inLength);
+// Finds the kind of what lies at the path, applies the options and makes the reference
+// (null when the options say so). Shortcuts count only when inAliases is set.
+TFileSysRefObj* _FSFinish(std::string& ioPath, Uint32 inOptions, Uint16* outKind, bool inAliases);
 
 // --- shortcuts (UFileSysShell(W).cpp); failure is a result, never an error
 // Follows one shortcut file, and the shortcuts it leads to, at most inDepth deep, to an existing target.

@@ -7,6 +7,7 @@
 
 #include "UFileSysObj.h"
 #include "UError.h"
+#include "UText.h"
 
 #include <cstring>
 
@@ -195,8 +196,10 @@ TFileSysRefObj* UFileSys::UserSaveFile(const Uint8* inDefaultName, const Uint8* 
         if (const char* dot = std::strrchr(path, '.'))
             std::strncpy(extension, dot + 1, kMaxExtension);
     }
-    if (inTitle)
+    if (inTitle) {
         std::memcpy(title, inTitle + 1, inTitle[0]);
+        UText::MacToWindows(title, inTitle[0], title);
+    }
     return FileDialog(true, path, extension[0] ? extension : nullptr, title[0] ? title : nullptr,
                       OFN_OVERWRITEPROMPT);
 }

@@ -1,36 +1,12 @@
 // The flattened-file stream of UFileSys: a file as "FILP" header, INFO and DATA forks, fed and drained in pieces of any size.
 #include "UFileSysObj.h"
 #include "UError.h"
+#include "UFlattenFormat.h"
 
 #include <cstring>
 #include <new>
 
 namespace {
-
-// Stream layout (big-endian throughout).
-const Uint32 kHeaderSize = 24;
-const Uint32 kForkHeaderSize = 16;
-const Uint32 kInfoFixedSize = 74;        // INFO data without the name
-const Uint32 kInfoMaxName = 63;
-const Uint32 kInfoKept = 592;            // INFO bytes a receiver keeps
-const Uint32 kResumeMinSize = 42;        // resume record up to its first fork entry
-const Uint32 kResumeEntrySize = 16;
-const Uint32 kResumeWrittenSize = 58;    // as written: one entry, although the count says 2
-
-const Uint32 kMagicStream = 'FILP';
-const Uint32 kMagicResume = 'RFLT';
-const Uint32 kForkInfo = 'INFO';
-const Uint32 kForkData = 'DATA';
-const Uint32 kPlatform = 'MWIN';
-
-// Header offsets.
-const Uint32 kHdrVersion = 4, kHdrForkCount = 22;
-// Fork header offsets.
-const Uint32 kForkCompression = 4, kForkDataSize = 12;
-// INFO data offsets.
-const Uint32 kInfoType = 4, kInfoCreator = 8, kInfoNameLength = 70, kInfoName = 72;
-// Resume record offsets.
-const Uint32 kResumeVersion = 4, kResumeForkCount = 40;
 
 // The sender's steps, in order: each part goes out in pieces of the caller's size, and the
 // step moves on when the part's last byte is out (a part of size 0 is passed at once).
@@ -69,10 +45,10 @@ struct SFlattenState {
     Uint32 dataStart;            // file offset of the first DATA byte sent
     Uint32 infoSize;
     Uint32 dataSize;
-    Uint8 header[kHeaderSize];
-    Uint8 infoHeader[kForkHeaderSize];
-    Uint8 dataHeader[kForkHeaderSize];
-    Uint8 info[kInfoFixedSize + kInfoMaxName];
+    Uint8 header[kFlatHeadSize];
+    Uint8 infoHeader[kFlatForkHeadSize];
+    Uint8 dataHeader[kFlatForkHeadSize];
+    Uint8 info[kFlatInfoFixedSize + kFlatInfoMaxName];
 };
 
 struct SUnflattenState {
@@ -82,9 +58,9 @@ struct SUnflattenState {
     Uint32 infoLength;
     Uint32 forkType;             // machine order once checked
     Uint32 forkSize;
-    Uint8 header[kHeaderSize];
-    Uint8 forkHeader[kForkHeaderSize];
-    Uint8 info[kInfoKept];
+    Uint8 header[kFlatHeadSize];
+    Uint8 forkHeader[kFlatForkHeadSize];
+    Uint8 info[kFlatInfoKept];
     bool infoReceived;
 };
 
@@ -130,11 +106,11 @@ Uint32 OpenForStream(TFileSysRefObj* inRef, Uint32 inPerm, bool inSequential)
 const Uint8* PartOf(SFlattenState* s, EFlattenStep inStep, Uint32& outSize)
 {
     switch (inStep) {
-        case kFlattenHeader:     outSize = kHeaderSize;     return s->header;
-        case kFlattenInfoHeader: outSize = kForkHeaderSize; return s->infoHeader;
-        case kFlattenInfo:       outSize = s->infoSize;     return s->info;
-        case kFlattenDataHeader: outSize = kForkHeaderSize; return s->dataHeader;
-        default:                 outSize = s->dataSize;     return nullptr;  // read from the file
+        case kFlattenHeader:     outSize = kFlatHeadSize;     return s->header;
+        case kFlattenInfoHeader: outSize = kFlatForkHeadSize; return s->infoHeader;
+        case kFlattenInfo:       outSize = s->infoSize;       return s->info;
+        case kFlattenDataHeader: outSize = kFlatForkHeadSize; return s->dataHeader;
+        default:                 outSize = s->dataSize;       return nullptr;  // read from the file
     }
 }
 
@@ -151,21 +127,21 @@ void UFileSys::StartFlatten(TFileSysRefObj* inRef)
     _FSCodesForPath(inRef->path, inRef->pathLength, type, creator);
     const Uint32 nameStart = _FSLastNameOffset(inRef->path, inRef->pathLength);
     Uint32 nameLength = inRef->pathLength - nameStart;
-    if (nameLength > kInfoMaxName)
-        nameLength = kInfoMaxName;
-    WriteBE32(s->info, kPlatform);
-    std::memcpy(s->info + kInfoType, &type, 4);
-    std::memcpy(s->info + kInfoCreator, &creator, 4);
-    WriteBE16(s->info + kInfoNameLength, Uint16(nameLength));
-    std::memcpy(s->info + kInfoName, inRef->path + nameStart, nameLength);
-    s->infoSize = kInfoFixedSize + nameLength;   // the comment length (0) closes it
+    if (nameLength > kFlatInfoMaxName)
+        nameLength = kFlatInfoMaxName;
+    WriteBE32(s->info + kFlatInfoPlatform, kFlatPlatformWindows);
+    std::memcpy(s->info + kFlatInfoType, &type, 4);
+    std::memcpy(s->info + kFlatInfoCreator, &creator, 4);
+    WriteBE16(s->info + kFlatInfoNameLength, Uint16(nameLength));
+    std::memcpy(s->info + kFlatInfoName, inRef->path + nameStart, nameLength);
+    s->infoSize = kFlatInfoFixedSize + nameLength;   // the comment length (0) closes it
 
-    WriteBE32(s->header, kMagicStream);
-    WriteBE16(s->header + kHdrVersion, 1);
-    WriteBE16(s->header + kHdrForkCount, 2);
-    WriteBE32(s->infoHeader, kForkInfo);
-    WriteBE32(s->infoHeader + kForkDataSize, s->infoSize);
-    WriteBE32(s->dataHeader, kForkData);
+    WriteBE32(s->header + kFlatHeadSig, kFlatSignature);
+    WriteBE16(s->header + kFlatHeadVersion, kFlatVersion);
+    WriteBE16(s->header + kFlatHeadForkCount, kFlatForkCount);
+    WriteBE32(s->infoHeader + kFlatForkType, kFlatForkInfo);
+    WriteBE32(s->infoHeader + kFlatForkDataSize, s->infoSize);
+    WriteBE32(s->dataHeader + kFlatForkType, kFlatForkData);
 
     try {
         s->dataSize = OpenForStream(inRef, fsPerm_Read | fsPerm_DenyWrite, true);
@@ -173,35 +149,35 @@ void UFileSys::StartFlatten(TFileSysRefObj* inRef)
         delete s;
         throw;
     }
-    WriteBE32(s->dataHeader + kForkDataSize, s->dataSize);
+    WriteBE32(s->dataHeader + kFlatForkDataSize, s->dataSize);
     inRef->flatten = s;
 }
 
 void UFileSys::ResumeFlatten(TFileSysRefObj* inRef, const void* inResumeData, Uint32 inResumeSize)
 {
-    if (!inRef || !inResumeData || inResumeSize < kResumeMinSize)
+    if (!inRef || !inResumeData || inResumeSize < kFlatResumeEntries)
         __Fail(kErrBadArgument);
     const Uint8* record = static_cast<const Uint8*>(inResumeData);
-    if (ReadBE32(record) != kMagicResume)
+    if (ReadBE32(record + kFlatResumeSig) != kFlatResumeSignature)
         __Fail(kErrBadFormat);
-    if (ReadBE16(record + kResumeVersion) != 1)
+    if (ReadBE16(record + kFlatResumeVersionAt) != kFlatResumeVersion)
         __Fail(kErrBadVersion);
 
     StartFlatten(inRef);
     SFlattenState* s = inRef->flatten;
     const Uint32 fileSize = s->dataSize;
-    Uint32 entries = ReadBE16(record + kResumeForkCount);
-    const Uint32 room = (inResumeSize - kResumeMinSize) / kResumeEntrySize;
+    Uint32 entries = ReadBE16(record + kFlatResumeForkCount);
+    const Uint32 room = (inResumeSize - kFlatResumeEntries) / kFlatResumeEntrySize;
     if (entries > room)
         entries = room;
     for (Uint32 i = 0; i < entries; i++) {
-        const Uint8* entry = record + kResumeMinSize + i * kResumeEntrySize;
-        if (ReadBE32(entry) != kForkData)
+        const Uint8* entry = record + kFlatResumeEntries + i * kFlatResumeEntrySize;
+        if (ReadBE32(entry + kFlatResumeEntryFork) != kFlatForkData)
             continue;
-        s->dataStart = ReadBE32(entry + 4);
+        s->dataStart = ReadBE32(entry + kFlatResumeEntryHave);
         s->dataSize = s->dataStart < fileSize ? fileSize - s->dataStart : 0;
     }
-    WriteBE32(s->dataHeader + kForkDataSize, s->dataSize);
+    WriteBE32(s->dataHeader + kFlatForkDataSize, s->dataSize);
 }
 
 Uint32 UFileSys::GetFlattenSize(TFileSysRefObj* inRef)
@@ -210,7 +186,7 @@ Uint32 UFileSys::GetFlattenSize(TFileSysRefObj* inRef)
     if (!inRef->flatten)
         __Fail(kErrWrongState);
     const SFlattenState* s = inRef->flatten;
-    return 2 * kForkHeaderSize + kHeaderSize + s->infoSize + s->dataSize;
+    return 2 * kFlatForkHeadSize + kFlatHeadSize + s->infoSize + s->dataSize;
 }
 
 bool UFileSys::IsFlattening(TFileSysRefObj* inRef)
@@ -276,18 +252,18 @@ THdlObj* UFileSys::ResumeUnflatten(TFileSysRefObj* inRef)
     THdlObj* record = nullptr;
     try {
         s->dataStart = OpenForStream(inRef, fsPerm_ReadWrite | fsPerm_DenyWrite, false);
-        record = UMemory::NewHandleClear(kResumeWrittenSize);
+        record = UMemory::NewHandleClear(kFlatResumeWrittenSize);
     } catch (...) {
         Close(inRef);
         delete s;
         throw;
     }
     Uint8* p = static_cast<Uint8*>(UMemory::Lock(record));
-    WriteBE32(p, kMagicResume);
-    WriteBE16(p + kResumeVersion, 1);
-    WriteBE16(p + kResumeForkCount, 2);
-    WriteBE32(p + kResumeMinSize, kForkData);
-    WriteBE32(p + kResumeMinSize + 4, s->dataStart);
+    WriteBE32(p + kFlatResumeSig, kFlatResumeSignature);
+    WriteBE16(p + kFlatResumeVersionAt, kFlatResumeVersion);
+    WriteBE16(p + kFlatResumeForkCount, kFlatForkCount);
+    WriteBE32(p + kFlatResumeEntries + kFlatResumeEntryFork, kFlatForkData);
+    WriteBE32(p + kFlatResumeEntries + kFlatResumeEntryHave, s->dataStart);
     UMemory::Unlock(record);
     inRef->unflatten = s;
     return record;
@@ -311,7 +287,7 @@ bool UFileSys::ProcessUnflatten(TFileSysRefObj* inRef, const void* inData, Uint3
             case kUnflattenReadForkHeader: {
                 const bool isHeader = s->step == kUnflattenReadHeader;
                 Uint8* buffer = isHeader ? s->header : s->forkHeader;
-                const Uint32 size = isHeader ? kHeaderSize : kForkHeaderSize;
+                const Uint32 size = isHeader ? kFlatHeadSize : kFlatForkHeadSize;
                 Uint32 n = size - s->offset;
                 if (n > left)
                     n = left;
@@ -326,31 +302,31 @@ bool UFileSys::ProcessUnflatten(TFileSysRefObj* inRef, const void* inData, Uint3
                 break;
             }
             case kUnflattenCheckHeader:
-                if (ReadBE32(s->header) != kMagicStream)
+                if (ReadBE32(s->header + kFlatHeadSig) != kFlatSignature)
                     __Fail(kErrBadFormat);
-                if (ReadBE16(s->header + kHdrVersion) != 1)
+                if (ReadBE16(s->header + kFlatHeadVersion) != kFlatVersion)
                     __Fail(kErrBadVersion);
                 s->step = kUnflattenReadForkHeader;
                 break;
             case kUnflattenCheckForkHeader:
-                if (ReadBE32(s->forkHeader + kForkCompression) != 0)
+                if (ReadBE32(s->forkHeader + kFlatForkCompression) != 0)
                     __Fail(kErrBadFormat);
-                s->forkType = ReadBE32(s->forkHeader);
-                s->forkSize = ReadBE32(s->forkHeader + kForkDataSize);
+                s->forkType = ReadBE32(s->forkHeader + kFlatForkType);
+                s->forkSize = ReadBE32(s->forkHeader + kFlatForkDataSize);
                 s->step = kUnflattenForkData;
                 break;
             case kUnflattenForkData: {
                 Uint32 n = s->forkSize - s->offset;
                 if (n > left)
                     n = left;
-                if (s->forkType == kForkInfo) {
-                    if (s->offset < kInfoKept) {
-                        const Uint32 keep = n < kInfoKept - s->offset ? n : kInfoKept - s->offset;
+                if (s->forkType == kFlatForkInfo) {
+                    if (s->offset < kFlatInfoKept) {
+                        const Uint32 keep = n < kFlatInfoKept - s->offset ? n : kFlatInfoKept - s->offset;
                         std::memcpy(s->info + s->offset, data, keep);
                         s->infoLength = s->offset + keep;
                     }
                     s->infoReceived = true;
-                } else if (s->forkType == kForkData && n) {
+                } else if (s->forkType == kFlatForkData && n) {
                     const Uint64 at = Uint64(s->dataStart) + s->offset;
                     if (at + n > 0xFFFFFFFFull)
                         __Fail(kErrBadSize);

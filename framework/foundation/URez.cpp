@@ -2,20 +2,11 @@
 #include "URez.h"
 #include "UError.h"
 #include "UFileSys.h"
+#include "URezFormat.h"
 
 #include <cstring>
 
 namespace {
-
-// --- the "LWRZ" file format (numbers big-endian)
-const Uint32 kRezMagic = 'LWRZ';
-const Uint16 kRezVersion = 1;
-const Uint32 kHeaderSize = 32;
-const Uint32 kMinFileSize = 40;          // the header and an index of no types
-const Uint32 kIndexHeadSize = 8;         // index offset, type count
-const Uint32 kTypeHeadSize = 8;          // type code, item count
-const Uint32 kItemRecordSize = 16;       // id, flags, size, offset
-const Uint32 kFlagsKept = 0x3FFFFFFF;    // the two top bits of a file's flags are not the file's to set
 
 struct SRezItem {
     Uint32 id;
@@ -176,45 +167,46 @@ void ReadIndex(TRezObj* inRez)
         return;
     }
 
-    Uint8 header[kHeaderSize];
-    if (fileSize < kMinFileSize || inRez->read(inRez->ref, 0, header, kHeaderSize) != kHeaderSize)
+    Uint8 header[kRezHeadSize];
+    if (fileSize < kRezMinFileSize || inRez->read(inRez->ref, 0, header, kRezHeadSize) != kRezHeadSize)
         __Fail(kErrRezDamaged);
-    if (ReadBE32(header) != kRezMagic)
+    if (ReadBE32(header + kRezHeadSig) != kRezSignature)
         __Fail(kErrBadFormat);
-    if (ReadBE16(header + 4) != kRezVersion)
+    if (ReadBE16(header + kRezHeadVersion) != kRezVersion)
         __Fail(kErrBadVersion);
 
-    Uint32 indexSize = ReadBE32(header + 24);
-    Uint32 dataSize = ReadBE32(header + 28);
-    if (Uint64(kHeaderSize) + dataSize + indexSize > fileSize || indexSize < kIndexHeadSize)
+    Uint32 indexSize = ReadBE32(header + kRezHeadIndexSize);
+    Uint32 dataSize = ReadBE32(header + kRezHeadDataSize);
+    if (Uint64(kRezHeadSize) + dataSize + indexSize > fileSize || indexSize < kRezIndexHeadSize)
         __Fail(kErrRezDamaged);
-    Uint32 indexOffset = kHeaderSize + dataSize;
+    Uint32 indexOffset = kRezHeadSize + dataSize;
 
     StBlock block(UMemory::New(indexSize));
     const Uint8* index = block.Data();
     if (inRez->read(inRez->ref, indexOffset, const_cast<Uint8*>(index), indexSize) != indexSize)
         __Fail(kErrRezDamaged);
-    Uint32 typeCount = ReadBE32(index + 4);
-    if (ReadBE32(index) != indexOffset || typeCount > (indexSize - kIndexHeadSize) / kTypeHeadSize)
+    Uint32 typeCount = ReadBE32(index + kRezIndexTypeCount);
+    if (ReadBE32(index + kRezIndexOffset) != indexOffset
+        || typeCount > (indexSize - kRezIndexHeadSize) / kRezTypeHeadSize)
         __Fail(kErrRezDamaged);
 
-    Uint32 pos = kIndexHeadSize;
+    Uint32 pos = kRezIndexHeadSize;
     for (Uint32 t = 0; t < typeCount; t++) {
-        if (indexSize - pos < kTypeHeadSize)
+        if (indexSize - pos < kRezTypeHeadSize)
             __Fail(kErrRezDamaged);
-        Uint32 code = ReadBE32(index + pos);
-        Uint32 itemCount = ReadBE32(index + pos + 4);
-        pos += kTypeHeadSize;
-        if (code == 0 || itemCount > (indexSize - pos) / kItemRecordSize)
+        Uint32 code = ReadBE32(index + pos + kRezTypeCode);
+        Uint32 itemCount = ReadBE32(index + pos + kRezTypeItemCount);
+        pos += kRezTypeHeadSize;
+        if (code == 0 || itemCount > (indexSize - pos) / kRezItemSize)
             __Fail(kErrRezDamaged);
-        for (Uint32 i = 0; i < itemCount; i++, pos += kItemRecordSize) {
+        for (Uint32 i = 0; i < itemCount; i++, pos += kRezItemSize) {
             const Uint8* rec = index + pos;
-            Uint32 id = ReadBE32(rec);
-            Uint32 size = ReadBE32(rec + 8);
-            Uint32 offset = ReadBE32(rec + 12);
+            Uint32 id = ReadBE32(rec + kRezItemID);
+            Uint32 size = ReadBE32(rec + kRezItemDataSize);
+            Uint32 offset = ReadBE32(rec + kRezItemOffset);
             if (id == 0 || offset >= indexOffset || size > indexOffset - offset)
                 __Fail(kErrRezDamaged);
-            AddRecord(inRez, code, id, ReadBE32(rec + 4) & kFlagsKept, size, offset);
+            AddRecord(inRez, code, id, ReadBE32(rec + kRezItemFlags) & kRezFlagsKept, size, offset);
         }
     }
     inRez->changed = false;

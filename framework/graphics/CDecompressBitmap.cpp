@@ -40,7 +40,7 @@ void CDecompressBitmap::ReadInfoHeader(const Uint8* inHeader)
     // the 12-byte header of old bitmaps has other fields in these places
     if (mHeaderSize < kBmpInfoHeaderSize || compression != kBmpCompressionNone)
         throw CErrorMessage(CErrorMessage::kUnsupported);
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         throw CErrorMessage(CErrorMessage::kUnsupported);
     if (width < 0 || height == INT32_MIN)
         throw CErrorMessage(CErrorMessage::kNoMemory);
@@ -107,9 +107,8 @@ void CDecompressBitmap::ReadMore()
                 mStage = stage_Gap;
                 break;
             case stage_Gap:
-                if (mDataOffset < mOffset)
-                    throw CErrorMessage(CErrorMessage::kInvalidStructure);
-                if (SkipImage(mDataOffset - mOffset) == kReadWait)
+                // an offset into the headers or the table is a writer's slip: the rows follow the table
+                if (mDataOffset > mOffset && SkipImage(mDataOffset - mOffset) == kReadWait)
                     return;
                 AllocatePixmapRows();
                 mStage = stage_Rows;

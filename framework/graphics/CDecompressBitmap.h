@@ -19,7 +19,7 @@ private:
     //   2 info header   the first 40 bytes: size, depth, colours        -> 3
     //   3 header rest   skips what a longer header holds beyond them    -> 4
     //   4 colours       the colour table (depths up to 8)               -> 5
-    //   5 gap           skips to the data offset; allocates the rows     -> 6
+    //   5 gap           skips to a data offset past the table; rows made -> 6
     //   6 rows          whole rows as they arrive                        -> 7
     //   7 done
     enum EStage : Uint8 {

@@ -164,7 +164,7 @@ void CDecompressImage::CheckPixelCount(Uint64 inWidth, Uint64 inHeight)
         throw CErrorMessage(CErrorMessage::kNoMemory);
 }
 
-void CDecompressImage::AllocatePixmapRows()
+void CDecompressImage::AllocatePixmapRows(bool inClear)
 {
     Uint64 size = Uint64(mPixmap.rowBytes) * mPixmap.height;
     CheckPixelCount(mPixmap.width, mPixmap.height);
@@ -173,7 +173,7 @@ void CDecompressImage::AllocatePixmapRows()
     UMemory::Dispose(mPixmap.data);
     mPixmap.data = nullptr;
     try {
-        mPixmap.data = UMemory::NewClear(Uint32(size));
+        mPixmap.data = inClear ? UMemory::NewClear(Uint32(size)) : UMemory::New(Uint32(size));
     } catch (const SError&) {
         throw CErrorMessage(CErrorMessage::kNoMemory);
     }

@@ -84,8 +84,9 @@ protected:
     Uint32 GetAvailable() const;
     const Uint8* GetCurrent() const { return static_cast<const Uint8*>(mBuffer) + mOffset; }
 
-    // Rows of the pixmap, cleared; error 1 when the size cannot be had.
-    void AllocatePixmapRows();
+    // Rows of the pixmap, cleared unless the decoder writes every row before it counts it (only
+    // counted rows are ever copied out); error 1 when the size cannot be had.
+    void AllocatePixmapRows(bool inClear = true);
     // A zeroed colour table of kColorTableEntries entries for the pixmap.
     void AllocateColorTable(Uint32 inCount);
     // Error 1 when the picture has more pixels than are ever decoded.

@@ -124,7 +124,9 @@ void CDecompressJpeg::StartPixmap()
     mPixmap.height = info.output_height;
     mPixmap.depth = 8 * components;
     mPixmap.rowBytes = info.output_width * components;
-    AllocatePixmapRows();
+    // the library writes each row before it is counted: clearing a large picture first costs
+    // a twentieth of its decoding
+    AllocatePixmapRows(false);
     if (info.out_color_space == JCS_GRAYSCALE && components == 1) {
         AllocateColorTable(kColorTableEntries);
         for (Uint32 i = 0; i < kColorTableEntries; i++)
@@ -225,7 +227,10 @@ bool CDecompressJpeg::ReadBufferedRows()
                             return false;
                         break;
                     case JPEG_SCAN_COMPLETED:
-                        mOutputStage = output_Start;
+                        // With the whole file here the scans are read on to its end in this same
+                        // call, and no one sees a picture before the last: only that is output.
+                        if (mBytesInBuffer < mBufferSize)
+                            mOutputStage = output_Start;
                         break;
                     case JPEG_REACHED_EOI:
                         if (mLastScanShown && info.output_scan_number == info.input_scan_number) {

@@ -2,9 +2,10 @@
 #include "CSnapWindows.h"
 
 #include "UError.h"
+#include "UKeyboard.h"
 #include "USound.h"
 #include "UWindow.h"
-#include "UWindow(W).h"
+#include "UWindowObj.h"
 
 CSnapWindows gSnapWindows;
 
@@ -110,7 +111,7 @@ void AlignTouching(SRect& ioA, const SRect& inB, bool inMoving)
 // The tooltip is placed under its view, never pulled away from it.
 bool TakesPart(TWindowObj* inWindow)
 {
-    return inWindow != _TTWin && UWindow::IsVisible(inWindow) && UWindow::GetLayer(inWindow) != windowLayer_Modal;
+    return !_IsTooltipWindow(inWindow) && UWindow::IsVisible(inWindow) && UWindow::GetLayer(inWindow) != windowLayer_Modal;
 }
 
 bool OtherTakesPart(TWindowObj* inWindow, TWindowObj* inOther, SRect& outFrame)
@@ -129,9 +130,69 @@ bool IsLiveWindow(TWindowObj* inWindow)
     return false;
 }
 
+// --- what the window procedure calls
+
+void HookEnable(bool inOn, Uint32 inSnapSound, Uint32 inUnsnapSound)
+{
+    gSnapWindows.EnableSnapWindows(inOn, inSnapSound, inUnsnapSound);
+}
+
+bool HookIsOn()
+{
+    return gSnapWindows.IsEnableSnapWindows();
+}
+
+// With Alt held the caption records the contacts only.
+void HookPressed(TWindowObj* inWindow, bool inOnCaption)
+{
+    if (inOnCaption && !UKeyboard::IsOptionKeyDown())
+        gSnapWindows.CreateSnapWinList(inWindow);
+    else
+        gSnapWindows.CreateSnapSound(inWindow);
+}
+
+void HookReleased()
+{
+    gSnapWindows.DestroySnapWinListSound(true);
+}
+
+void HookSizing(TWindowObj* inWindow, SRect& ioFrame)
+{
+    gSnapWindows.WinSnapTogether(inWindow, ioFrame, false);
+}
+
+// With Alt held the group is dissolved and the lead moves alone.
+void HookMoved(TWindowObj* inWindow)
+{
+    if (UKeyboard::IsOptionKeyDown())
+        gSnapWindows.DestroySnapWinListSound(false);
+    else
+        gSnapWindows.WinMoveTogether(inWindow);
+}
+
+void HookPositionChanging(TWindowObj* inWindow, SRect& ioFrame)
+{
+    if (gSnapWindows.IsEnableSnapWindows())
+        gSnapWindows.WinSnapTogether(inWindow, ioFrame, true);
+    gSnapWindows.WinKeepOnScreen(inWindow, ioFrame);
+}
+
+void HookDisposed(TWindowObj* inWindow)
+{
+    gSnapWindows.RemoveWindow(inWindow);
+}
+
+const SWindowFrameHooks kFrameHooks = {HookEnable, HookIsOn, HookPressed, HookReleased,
+                                       HookSizing, HookMoved, HookPositionChanging, HookDisposed};
+
 } // namespace
 
 TSnapSoundProc CSnapWindows::sSoundProc = PlayFromChain;
+
+void CSnapWindows::InstallFrameHooks()
+{
+    _SetWindowFrameHooks(&kFrameHooks);
+}
 
 // --- switches and registrations
 

@@ -13,6 +13,10 @@ typedef void (*TSnapSoundProc)(Int32 inID);
 
 class CSnapWindows {
 public:
+    // Hands the window procedure the frame events of every window (the application object
+    // does this once); until then UWindow::EnableSnapWindows does nothing.
+    static void InstallFrameHooks();
+
     void EnableSnapWindows(bool inOn, Uint32 inSnapSound, Uint32 inUnsnapSound);
     bool IsEnableSnapWindows() const { return mEnabled; }
 

@@ -6,11 +6,23 @@
 
 #include <cstring>
 
+// The default face is a raster face on Windows, which gives a request below its smallest
+// size (8 points: letters 11 pixels high) that size; a scalable stand-in would shrink instead.
+static const char kRasterFace[] = "MS Sans Serif";
+static const Uint32 kRasterFaceSmallest = 11;
+
+static LONG RequestHeight(const char* inFace, Uint32 inSize)
+{
+    if (inSize < kRasterFaceSmallest && std::strcmp(inFace, kRasterFace) == 0)
+        inSize = kRasterFaceSmallest;
+    return -LONG(inSize);
+}
+
 TFontDescObj _DefaultFontDesc = [] {
     TFontDescObj d = {};
-    d.request.lfHeight = -8;
+    std::strcpy(d.request.lfFaceName, kRasterFace);
+    d.request.lfHeight = RequestHeight(d.request.lfFaceName, 8);
     d.request.lfWeight = 400;
-    std::strcpy(d.request.lfFaceName, "MS Sans Serif");
     d.size = 8;
     d.effect = fontEffect_Bold;      // kept as recorded; the weight stays normal
     d.align = textAlign_Left;
@@ -21,12 +33,12 @@ TFontDescObj _DefaultFontDesc = [] {
 void _MakeFontRequest(const Uint8* inFace, Uint32 inSize, Uint32 inEffect, LOGFONTA& outRequest)
 {
     outRequest = LOGFONTA();
-    outRequest.lfHeight = -Int32(inSize);
+    _GetFontFaceName(inFace, outRequest.lfFaceName);
+    outRequest.lfHeight = RequestHeight(outRequest.lfFaceName, inSize);
     outRequest.lfWeight = (inEffect & fontEffect_Bold) ? 700 : 0;
     outRequest.lfItalic = (inEffect & fontEffect_Italic) ? 1 : 0;
     outRequest.lfUnderline = (inEffect & fontEffect_Underline) ? 1 : 0;
     outRequest.lfStrikeOut = (inEffect & fontEffect_StrikeOut) ? 1 : 0;
-    _GetFontFaceName(inFace, outRequest.lfFaceName);
 }
 
 static TFontDescObj* Check(TFontDescObj* inFont)
@@ -74,7 +86,7 @@ bool UFontDesc::SetFontSize(TFontDescObj* inFont, Uint32 inSize)
     if (inFont->size == inSize)
         return false;
     inFont->size = inSize;
-    inFont->request.lfHeight = -Int32(inSize);
+    inFont->request.lfHeight = RequestHeight(inFont->request.lfFaceName, inSize);
     return true;
 }
 

@@ -1,10 +1,40 @@
-// What the Windows halves of UGraphics and the control drawing share: window surfaces, the
-// surface record, the shared GDI objects and colour conversion.
+// What the Windows halves of UGraphics and the control drawing share: text in the system's
+// character set, window surfaces, the surface record, the shared GDI objects and colour
+// conversion.
 #pragma once
 
 #include "Win32(W).h"
 
 #include "UGraphics.h"
+#include "UMemory.h"
+#include "UText.h"
+
+// --- the system's character set
+
+// Text as the system reads it: converted from Macintosh Roman for the length of a scope, in a
+// block of its own only when long.
+class StPCText {
+public:
+    StPCText(const void* inText, Uint32 inLength)
+        : mText(inLength < sizeof(mLocal) ? mLocal : static_cast<char*>(UMemory::New(inLength + 1)))
+    {
+        UText::MacToWindows(inText, inLength, mText);
+        mText[inLength] = 0;
+    }
+    ~StPCText()
+    {
+        if (mText != mLocal)
+            UMemory::Dispose(mText);
+    }
+    StPCText(const StPCText&) = delete;
+    StPCText& operator=(const StPCText&) = delete;
+
+    char* Get() const { return mText; }
+
+private:
+    char mLocal[256];
+    char* mText;
+};
 
 // --- window surfaces
 

@@ -148,6 +148,24 @@ static const Uint32 kToldPictures = 64;
 static const void* sToldPictures[kToldPictures];
 static Uint32 sToldCount = 0;
 
+Uint32 _LineBreakAfterFit(const void* inText, Uint32 inLength, Uint32 inFit)
+{
+    if (!inLength)
+        return 0;
+    if (inFit == 0)
+        return 1;
+    const Uint8* text = static_cast<const Uint8*>(inText);
+    for (Uint32 i = 0; i < inFit; i++)
+        if (text[i] == '\r')
+            return i + 1;
+    if (inFit >= inLength)
+        return inLength;
+    for (Uint32 i = inFit; i-- > 0;)
+        if (text[i] == ' ')
+            return i + 1;
+    return inFit;
+}
+
 void UGraphics::SetPictureErrorProc(TPictureErrorProc inProc, void* inRef)
 {
     sPictureErrorProc = inProc;

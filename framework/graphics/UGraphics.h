@@ -46,6 +46,11 @@ inline const Uint8* const fontName_Serif     = reinterpret_cast<const Uint8*>(-5
 // ramps, black last.
 void _GetStandardColorTable(Uint32 outTable[256]);
 
+// Where GetTextLineBreak ends a line of which the first inFit bytes fit the width: after the
+// first return among them, at the end of a text that fits whole, after the last blank among
+// them, else after them; never before the first byte. 0 only for an empty text.
+Uint32 _LineBreakAfterFit(const void* inText, Uint32 inLength, Uint32 inFit);
+
 // A picture that cannot be drawn is shown as the missing-picture mark; its owner hears of
 // the error once (see UGraphics::PictureFailed).
 typedef void (*TPictureErrorProc)(const SError& inError, const void* inPicture, void* inRef);

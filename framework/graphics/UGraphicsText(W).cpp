@@ -9,32 +9,7 @@
 
 #include <commdlg.h>
 
-// --- the system's character set
-
-// Text as the system reads it: converted from Macintosh Roman for the length of a scope, in a
-// block of its own only when long.
-class StPCText {
-public:
-    StPCText(const void* inText, Uint32 inLength)
-        : mText(inLength < sizeof(mLocal) ? mLocal : static_cast<char*>(UMemory::New(inLength + 1)))
-    {
-        UText::MacToWindows(inText, inLength, mText);
-        mText[inLength] = 0;
-    }
-    ~StPCText()
-    {
-        if (mText != mLocal)
-            UMemory::Dispose(mText);
-    }
-    StPCText(const StPCText&) = delete;
-    StPCText& operator=(const StPCText&) = delete;
-
-    char* Get() const { return mText; }
-
-private:
-    char mLocal[256];
-    char* mText;
-};
+#include <cstring>
 
 // --- fonts
 
@@ -72,9 +47,18 @@ void UGraphics::SetFont(TImageObj* inImage, TFontDescObj* inFont)
 void UGraphics::SetFontEffect(TImageObj* inImage, Uint32 inEffect)
 {
     CheckObject(inImage);
+    // the face asked for, not the one the system put in its place: the request's rules follow it
     Uint8 face[33];
-    int n = ::GetTextFaceA(inImage->dc, 32, reinterpret_cast<char*>(face + 1));
-    face[0] = Uint8(n > 0 ? n - 1 : 0);     // the count includes the terminator
+    LOGFONTA current;
+    int n;
+    if (inImage->font && ::GetObjectA(inImage->font, sizeof(current), &current)) {
+        n = int(::strnlen(current.lfFaceName, 31));
+        std::memcpy(face + 1, current.lfFaceName, n);
+    } else {
+        n = ::GetTextFaceA(inImage->dc, 32, reinterpret_cast<char*>(face + 1));
+        n = n > 0 ? n - 1 : 0;      // the count includes the terminator
+    }
+    face[0] = Uint8(n);
     LOGFONTA request;
     _MakeFontRequest(face, inImage->fontSize, inEffect, request);
     SelectFont(inImage, request);
@@ -145,21 +129,7 @@ static Uint32 FitCount(TImageObj* inImage, const void* inText, Uint32 inLength, 
 Uint32 UGraphics::GetTextLineBreak(TImageObj* inImage, const void* inText, Uint32 inLength, Uint32 inWidth)
 {
     CheckObject(inImage);
-    if (!inLength)
-        return 0;
-    const Uint8* text = static_cast<const Uint8*>(inText);
-    Uint32 k = FitCount(inImage, inText, inLength, inWidth);
-    if (k == 0)
-        return 1;
-    for (Uint32 i = 0; i < k; i++)
-        if (text[i] == '\r')
-            return i + 1;
-    if (k >= inLength)
-        return inLength;
-    for (Uint32 i = k; i-- > 0;)
-        if (text[i] == ' ')
-            return i + 1;
-    return k;
+    return _LineBreakAfterFit(inText, inLength, FitCount(inImage, inText, inLength, inWidth));
 }
 
 Uint32 UGraphics::WidthToChar(TImageObj* inImage, const void* inText, Uint32 inLength, Int32 inX, bool* outLeftHalf)

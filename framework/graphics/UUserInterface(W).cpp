@@ -81,7 +81,7 @@ void _DrawTitle(HDC inDC, const SRect& inRect, const void* inTitle, Uint32 inLen
         return;
     RECT rc = _ToRECT(inRect);
     ::SetTextColor(inDC, inColor);
-    ::DrawTextA(inDC, static_cast<LPCSTR>(inTitle), int(std::min<Uint32>(inLength, INT32_MAX)), &rc,
+    ::DrawTextA(inDC, StPCText(inTitle, inLength).Get(), int(std::min<Uint32>(inLength, INT32_MAX)), &rc,
                 inFormat | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
 }
 
@@ -97,7 +97,8 @@ Uint32 _GetTitleWidth(HDC inDC, const void* inTitle, Uint32 inLength)
 {
     SIZE size = {0, 0};
     if (inTitle && inLength)
-        ::GetTextExtentPoint32A(inDC, static_cast<LPCSTR>(inTitle), int(std::min<Uint32>(inLength, INT32_MAX)), &size);
+        ::GetTextExtentPoint32A(inDC, StPCText(inTitle, inLength).Get(), int(std::min<Uint32>(inLength, INT32_MAX)),
+                                &size);
     return Uint32(size.cx);
 }
 

@@ -1,85 +1,24 @@
-// Windows half of UWindow.h: native windows in their layer list, the window procedure, window
-// states and the back buffer; twin of UWindow.cpp.
+// Windows half of UWindow.h: native windows in their layer list, window states, placement and
+// the back buffer; the window procedure is UWindowProc(W).cpp (twins: UWindow.cpp,
+// UWindowProc(W).cpp).
+#include "UWindow(W).h"
 #include "UGraphics(W).h"
-#include <ole2.h>
 #include <shellapi.h>
 
-#include <cstring>
-
-#include "UWindow.h"
-#include "UWindow(W).h"
-#include "CSnapWindows.h"
 #include "UApplication.h"
-#include "UDateTime.h"
 #include "UDragAndDrop(W).h"
 #include "UError.h"
-#include "UKeyboard(W).h"
-#include "UMemory.h"
+#include "UText.h"
 
-// SWindow: one per native window, attached to it as its user data.
-struct TWindowObj {
-    HWND hwnd;
-    TWindowObj* next;          // layer list, front to back
-    void* ref;
-    TMessageProc proc;
-    void* context;
-    SRect redrawRect;          // client coordinates
-    // an open BeginDraw
-    TImageObj* drawImage;
-    HDC drawDC;
-    HDC memDC;
-    HBITMAP bitmap;
-    HGDIOBJ oldBitmap;
-    HPALETTE oldPalette;
-    SRect drawRect;
-    HBRUSH backBrush;
-    Int16 minHeight, minWidth, maxHeight, maxWidth;
-    Uint8 marginLeft, marginTop, marginRight, marginBottom;
-    Uint16 options;
-    Int16 style;
-    Uint8 layer;
-    Uint8 state;
-    bool redrawPending;
-};
-using SWindow = TWindowObj;
-
-TWindowObj* _TTWin = nullptr;
+TWindowObj* _gWNLayerList = nullptr;
+TWindowObj* _gWNCaptureWin = nullptr;
+TWindowObj* _gWNMouseWithin = nullptr;
 
 namespace {
 
 const char kClassName[] = "UWindow";
 
-TWindowObj* sLayerList = nullptr;
-HCURSOR sArrow = nullptr;
-TWindowObj* sCaptureWin = nullptr;
-TWindowObj* sMouseWithin = nullptr;
-bool sPaletteRealized = false;
-bool sAppDeactivated = false;
 ATOM sClassAtom = 0;
-
-SKeyCmd* sKeyCmds = nullptr;
-Uint32 sKeyCmdCount = 0;
-TMessageProc sKeyProc = nullptr;
-void* sKeyContext = nullptr;
-
-LRESULT CALLBACK WindowProc(HWND inWnd, UINT inMsg, WPARAM inWParam, LPARAM inLParam);
-
-// Layers beyond the four named ones are documents.
-Uint8 EffectiveLayer(const TWindowObj* inWindow)
-{
-    return inWindow->layer >= windowLayer_Popup && inWindow->layer <= windowLayer_Floating ? inWindow->layer
-                                                                                            : windowLayer_Document;
-}
-
-bool IsResizable(const TWindowObj* inWindow)
-{
-    return inWindow->options & windowOption_Resizable;
-}
-
-SRect ToSRect(const RECT& inRect)
-{
-    return SRect(inRect.left, inRect.top, inRect.right, inRect.bottom);
-}
 
 SRect Margins(const TWindowObj* inWindow)
 {
@@ -104,67 +43,7 @@ SRect RestoredFrame(const TWindowObj* inWindow)
     WINDOWPLACEMENT placement = {sizeof(placement)};
     if (!::GetWindowPlacement(inWindow->hwnd, &placement))
         _FailLastWinError(__FILE__, __LINE__);
-    return ToSRect(placement.rcNormalPosition);
-}
-
-TWindowObj* FromHwnd(HWND inWnd)
-{
-    for (TWindowObj* w = sLayerList; w; w = w->next)
-        if (w->hwnd == inWnd)
-            return w;
-    return nullptr;
-}
-
-void Send(TWindowObj* inWindow, Uint32 inMsg, const void* inData = nullptr, Uint32 inSize = 0,
-          Int16 inPriority = kWindowMsgPriority)
-{
-    if (inWindow->proc)
-        UApplication::SendMessage(inMsg, inData, inSize, inPriority, inWindow->proc, inWindow->context, inWindow);
-}
-
-// --- the layer list
-
-void Unlink(TWindowObj* inWindow)
-{
-    for (TWindowObj** link = &sLayerList; *link; link = &(*link)->next)
-        if (*link == inWindow) {
-            *link = inWindow->next;
-            inWindow->next = nullptr;
-            return;
-        }
-}
-
-// In front of the first window of the same or a later layer; returns the window it now stands
-// behind (the last of an earlier layer), or null.
-TWindowObj* InsertInLayer(TWindowObj* inWindow)
-{
-    TWindowObj* before = nullptr;
-    TWindowObj** link = &sLayerList;
-    while (*link && EffectiveLayer(*link) < EffectiveLayer(inWindow)) {
-        before = *link;
-        link = &(*link)->next;
-    }
-    inWindow->next = *link;
-    *link = inWindow;
-    return before;
-}
-
-// The window is being raised by the system: it goes first in its layer, and natively behind the
-// windows of earlier layers. Null keeps the system's choice.
-HWND AddToLayerAndGetInsertAfter(TWindowObj* inWindow, HWND inAsked)
-{
-    Unlink(inWindow);
-    TWindowObj* before = InsertInLayer(inWindow);
-    if (sAppDeactivated) {
-        // back from another program: the earlier layers return in front of the raised window
-        sAppDeactivated = false;
-        HWND after = inAsked;
-        for (TWindowObj* w = sLayerList; w && w != inWindow; w = w->next) {
-            ::SetWindowPos(w->hwnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            after = w->hwnd;
-        }
-    }
-    return before ? before->hwnd : nullptr;
+    return _WNToSRect(placement.rcNormalPosition);
 }
 
 // --- window states
@@ -189,402 +68,13 @@ void ApplyStateRule(TWindowObj* inWindow, HWND inForeground)
         SetState(inWindow, inWindow->hwnd == inForeground ? windowState_Active : windowState_Inactive);
 }
 
-// --- messages into framework records
-
-SMouseMsgData MouseData(LPARAM inLParam, WPARAM inKeyFlags, Uint16 inButton)
-{
-    SMouseMsgData data = {};
-    data.time = ::GetMessageTime();
-    data.loc = SPoint(Int16(LOWORD(inLParam)), Int16(HIWORD(inLParam)));
-    data.button = inButton;
-    if (inKeyFlags & MK_CONTROL)
-        data.mods |= mod_Control;
-    if (inKeyFlags & MK_SHIFT)
-        data.mods |= mod_Shift;
-    if (UKeyboard::IsOptionKeyDown())
-        data.mods |= mod_Alt;
-    return data;
-}
-
-SKeyMsgData KeyData(WPARAM inVirtualKey, LPARAM inLParam, const BYTE inKeys[256])
-{
-    SKeyMsgData data = {};
-    data.time = ::GetMessageTime();
-    data.keyCode = _WinKeyCodeToStd(inVirtualKey);
-    if (data.keyCode == key_Return && (inLParam & (1 << 24)))
-        data.keyCode = key_Enter;
-    // the character typed as if no Control key were held: Control+A reports 'a'
-    BYTE keys[256];
-    std::memcpy(keys, inKeys, sizeof(keys));
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = keys[VK_RCONTROL] = 0;
-    WORD chars[2] = {};
-    if (::ToAscii(UINT(inVirtualKey), UINT(inLParam >> 16) & 0xFF, keys, chars, 0) == 1)
-        data.keyChar = chars[0] & 0xFF;
-    if (inKeys[VK_CONTROL] & 0x80)
-        data.mods |= mod_Control;
-    if (inKeys[VK_MENU] & 0x80)
-        data.mods |= mod_Alt;
-    if (inKeys[VK_CAPITAL] & 0x80)
-        data.mods |= mod_CapsLock;
-    if (inKeys[VK_SHIFT] & 0x80)
-        data.mods |= mod_Shift;
-    return data;
-}
-
-bool IsBlocked(const TWindowObj* inWindow)
-{
-    return inWindow->state == windowState_Hidden || inWindow->state == windowState_Blocked;
-}
-
-// --- the window procedure, by message
-
-void OnPaint(TWindowObj* inWindow)
-{
-    PAINTSTRUCT ps;
-    ::BeginPaint(inWindow->hwnd, &ps);
-    ::EndPaint(inWindow->hwnd, &ps);
-    // without a receiver nothing would ever take the pending rectangle
-    if (!inWindow->proc)
-        return;
-    SRect area = ToSRect(ps.rcPaint);
-    if (inWindow->redrawPending) {
-        inWindow->redrawRect |= area;
-        return;
-    }
-    inWindow->redrawPending = true;
-    inWindow->redrawRect = area;
-    Send(inWindow, msg_Draw, nullptr, 0, 11);
-}
-
-void DrawDocumentFrame(TWindowObj* inWindow)
-{
-    HDC dc = ::GetWindowDC(inWindow->hwnd);
-    if (!dc)
-        return;
-    RECT frame, client;
-    POINT origin = {0, 0};
-    ::GetWindowRect(inWindow->hwnd, &frame);
-    ::GetClientRect(inWindow->hwnd, &client);
-    ::ClientToScreen(inWindow->hwnd, &origin);
-    RECT edge = {origin.x - frame.left - 1, origin.y - frame.top - 1, origin.x - frame.left + client.right + 1,
-                 origin.y - frame.top + client.bottom + 1};
-    ::FrameRect(dc, &edge, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-    ::ReleaseDC(inWindow->hwnd, dc);
-}
-
-void RealizePaletteIn(HWND inWnd)
-{
-    HDC dc = ::GetDC(inWnd);
-    if (!dc)
-        return;
-    ::SelectPalette(dc, _MAC_PALETTE, FALSE);
-    ::RealizePalette(dc);
-    ::ReleaseDC(inWnd, dc);
-}
-
-void OnMouseMove(TWindowObj* inWindow, WPARAM inWParam, LPARAM inLParam)
-{
-    if (IsBlocked(inWindow))
-        return;
-    SMouseMsgData data = MouseData(inLParam, inWParam, 0);
-    if (inWindow == sMouseWithin || inWindow == sCaptureWin) {
-        Send(inWindow, msg_MouseMove, &data, sizeof(data));
-        return;
-    }
-    ::SetCursor(sArrow);
-    if (TWindowObj* previous = sMouseWithin) {
-        sMouseWithin = nullptr;
-        Send(previous, msg_MouseLeave, &data, sizeof(data));
-    }
-    sMouseWithin = inWindow;
-    Send(inWindow, msg_MouseEnter, &data, sizeof(data));
-}
-
-void OnFrameMouseMove(TWindowObj* inWindow, LPARAM inLParam)
-{
-    if (IsBlocked(inWindow) || !sMouseWithin)
-        return;
-    SMouseMsgData data = MouseData(inLParam, 0, 0);
-    TWindowObj* previous = sMouseWithin;
-    sMouseWithin = nullptr;
-    Send(previous, msg_MouseLeave, &data, sizeof(data));
-}
-
-void OnButtonDown(TWindowObj* inWindow, WPARAM inWParam, LPARAM inLParam, Uint16 inButton, bool inDouble)
-{
-    if (IsBlocked(inWindow))
-        return;
-    ::SetCapture(inWindow->hwnd);
-    if (!inDouble && ::GetActiveWindow() != inWindow->hwnd)
-        ::SetActiveWindow(inWindow->hwnd);
-    SMouseMsgData data = MouseData(inLParam, inWParam, inButton);
-    if (inDouble)
-        data.mods |= mod_DoubleClick;
-    Send(inWindow, msg_MouseDown, &data, sizeof(data));
-}
-
-void OnButtonUp(TWindowObj* inWindow, WPARAM inWParam, LPARAM inLParam, Uint16 inButton)
-{
-    if (!sCaptureWin)
-        ::ReleaseCapture();
-    SMouseMsgData data = MouseData(inLParam, inWParam, inButton);
-    Send(inWindow, msg_MouseUp, &data, sizeof(data));
-}
-
-void OnKey(TWindowObj* inWindow, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
-{
-    BYTE keys[256];
-    if (!inWindow->proc || !::GetKeyboardState(keys))
-        return;
-    SKeyMsgData data = KeyData(inWParam, inLParam, keys);
-    if (inMsg == WM_KEYUP || inMsg == WM_SYSKEYUP) {
-        Send(inWindow, msg_KeyUp, &data, sizeof(data));
-        return;
-    }
-    if (LOWORD(inLParam) > 1) {
-        Send(inWindow, msg_KeyRepeat, &data, sizeof(data));
-        return;
-    }
-    if (Uint32 cmd = sKeyCmds ? UKeyboard::FindKeyCommand(data, sKeyCmds, sKeyCmdCount) : 0) {
-        Uint8 command[sizeof(cmd) + sizeof(data)];
-        std::memcpy(command, &cmd, sizeof(cmd));
-        std::memcpy(command + sizeof(cmd), &data, sizeof(data));
-        UApplication::PostMessage(msg_KeyCommand, command, sizeof(command), kWindowMsgPriority, sKeyProc, sKeyContext);
-        return;
-    }
-    Send(inWindow, msg_KeyDown, &data, sizeof(data));
-}
-
-void OnBoundsChanged(TWindowObj* inWindow)
-{
-    // a batch of moves and sizes waiting in the queue gives one message
-    MSG pending;
-    while (::PeekMessageA(&pending, inWindow->hwnd, WM_MOVE, WM_SIZE, PM_REMOVE)) {
-    }
-    Send(inWindow, msg_BoundsChanged, nullptr, 0, kStateMsgPriority);
-}
-
-LRESULT OnMouseActivate(TWindowObj* inWindow, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
-{
-    TWindowObj* modal = _GetTopVisibleModalWindow();
-    if (!modal || modal == inWindow)
-        return ::DefWindowProcA(inWindow->hwnd, inMsg, inWParam, inLParam);
-    if (::GetActiveWindow() != modal->hwnd)
-        ::SetActiveWindow(modal->hwnd);
-    return MA_NOACTIVATEANDEAT;
-}
-
-// The proposed frame pulled onto its neighbours and kept on the screen.
-void SnapProposal(TWindowObj* inWindow, WINDOWPOS* ioPos)
-{
-    SRect frame;
-    if (ioPos->flags & SWP_NOSIZE) {
-        RECT current;
-        ::GetWindowRect(inWindow->hwnd, &current);
-        frame = SRect(ioPos->x, ioPos->y, ioPos->x + current.right - current.left,
-                      ioPos->y + current.bottom - current.top);
-    } else {
-        frame = SRect(ioPos->x, ioPos->y, ioPos->x + ioPos->cx, ioPos->y + ioPos->cy);
-    }
-    const SRect proposed = frame;
-    if (gSnapWindows.IsEnableSnapWindows())
-        gSnapWindows.WinSnapTogether(inWindow, frame, true);
-    gSnapWindows.WinKeepOnScreen(inWindow, frame);
-    if (frame == proposed)
-        return;
-    ioPos->x = frame.left;
-    ioPos->y = frame.top;
-    if (frame.GetWidth() != proposed.GetWidth() || frame.GetHeight() != proposed.GetHeight()) {
-        ioPos->cx = frame.GetWidth();
-        ioPos->cy = frame.GetHeight();
-        ioPos->flags &= ~SWP_NOSIZE;
-    }
-}
-
-void OnPositionChanging(TWindowObj* inWindow, WINDOWPOS* ioPos)
-{
-    if (!inWindow->proc)
-        return;
-    if (!(ioPos->flags & SWP_NOMOVE))
-        SnapProposal(inWindow, ioPos);
-    if (ioPos->flags & (SWP_NOACTIVATE | SWP_NOZORDER))
-        return;
-    if (HWND after = AddToLayerAndGetInsertAfter(inWindow, ioPos->hwndInsertAfter))
-        ioPos->hwndInsertAfter = after;
-}
-
-void OnSizeLimits(TWindowObj* inWindow, MINMAXINFO* ioInfo)
-{
-    if (!IsResizable(inWindow))
-        return;
-    const Int32 dw = inWindow->marginLeft + inWindow->marginRight;
-    const Int32 dh = inWindow->marginTop + inWindow->marginBottom;
-    ioInfo->ptMinTrackSize.x = inWindow->minWidth + dw;
-    ioInfo->ptMinTrackSize.y = inWindow->minHeight + dh;
-    ioInfo->ptMaxTrackSize.x = inWindow->maxWidth + dw;
-    ioInfo->ptMaxTrackSize.y = inWindow->maxHeight + dh;
-}
-
-LRESULT CALLBACK WindowProc(HWND inWnd, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
-{
-    TWindowObj* w = reinterpret_cast<TWindowObj*>(::GetWindowLongPtrA(inWnd, GWLP_USERDATA));
-    if (!w)
-        return ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
-
-    switch (inMsg) {
-        case WM_PAINT:
-            OnPaint(w);
-            return 0;
-        case WM_NCPAINT: {
-            LRESULT result = ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
-            if (EffectiveLayer(w) == windowLayer_Document)
-                DrawDocumentFrame(w);
-            return result;
-        }
-        case WM_QUERYNEWPALETTE:
-            RealizePaletteIn(inWnd);
-            if (!sPaletteRealized) {
-                ::InvalidateRect(inWnd, nullptr, FALSE);
-                ::UpdateWindow(inWnd);
-            }
-            sPaletteRealized = true;
-            return 1;
-        case WM_PALETTECHANGED:
-            sPaletteRealized = false;
-            if (reinterpret_cast<HWND>(inWParam) != inWnd) {
-                RealizePaletteIn(inWnd);
-                ::InvalidateRect(inWnd, nullptr, FALSE);
-                ::UpdateWindow(inWnd);
-            }
-            return 0;
-        case WM_NCMOUSEMOVE: {
-            if (gSnapWindows.IsEnableSnapWindows())
-                gSnapWindows.DestroySnapWinListSound(true);
-            LRESULT result = ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
-            OnFrameMouseMove(w, inLParam);
-            return result;
-        }
-        case WM_MOUSEMOVE:
-            OnMouseMove(w, inWParam, inLParam);
-            return 0;
-        case WM_LBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_MBUTTONDBLCLK:
-        case WM_RBUTTONDBLCLK: {
-            const bool isDouble = inMsg == WM_LBUTTONDBLCLK || inMsg == WM_MBUTTONDBLCLK || inMsg == WM_RBUTTONDBLCLK;
-            const Uint16 button = inMsg == WM_LBUTTONDOWN || inMsg == WM_LBUTTONDBLCLK   ? mouseButton_Left
-                                  : inMsg == WM_MBUTTONDOWN || inMsg == WM_MBUTTONDBLCLK ? mouseButton_Middle
-                                                                                         : mouseButton_Right;
-            OnButtonDown(w, inWParam, inLParam, button, isDouble);
-            return 0;
-        }
-        case WM_LBUTTONUP:
-            OnButtonUp(w, inWParam, inLParam, mouseButton_Left);
-            return 0;
-        case WM_MBUTTONUP:
-            OnButtonUp(w, inWParam, inLParam, mouseButton_Middle);
-            return 0;
-        case WM_RBUTTONUP:
-            OnButtonUp(w, inWParam, inLParam, mouseButton_Right);
-            return 0;
-        case WM_KEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSKEYDOWN:
-        case WM_SYSKEYUP:
-            // never the default handling: Alt combinations and F10 are the program's
-            OnKey(w, inMsg, inWParam, inLParam);
-            return 0;
-        case WM_CLOSE: {
-            SMouseMsgData data = {};
-            data.time = ::GetMessageTime();
-            Send(w, msg_UserClose, &data, sizeof(data), 0);
-            return 0;
-        }
-        case WM_NCLBUTTONDOWN:
-            if (gSnapWindows.IsEnableSnapWindows() && w->proc) {
-                if (inWParam == HTCAPTION && !UKeyboard::IsOptionKeyDown())
-                    gSnapWindows.CreateSnapWinList(w);
-                else
-                    gSnapWindows.CreateSnapSound(w);
-            }
-            break;
-        case WM_NCLBUTTONUP:
-            if (gSnapWindows.IsEnableSnapWindows())
-                gSnapWindows.DestroySnapWinListSound(true);
-            break;
-        case WM_SIZING:
-            if (gSnapWindows.IsEnableSnapWindows() && w->proc) {
-                RECT* proposal = reinterpret_cast<RECT*>(inLParam);
-                SRect frame = ToSRect(*proposal);
-                gSnapWindows.WinSnapTogether(w, frame, false);
-                *proposal = {frame.left, frame.top, frame.right, frame.bottom};
-            }
-            [[fallthrough]];
-        case WM_MOVING:
-            if (gSnapWindows.IsEnableSnapWindows()) {
-                const RECT* proposal = reinterpret_cast<const RECT*>(inLParam);
-                ::MoveWindow(inWnd, proposal->left, proposal->top, proposal->right - proposal->left,
-                             proposal->bottom - proposal->top, TRUE);
-                return 1;
-            }
-            break;
-        case WM_MOVE:
-            if (gSnapWindows.IsEnableSnapWindows() && w->proc) {
-                if (UKeyboard::IsOptionKeyDown())
-                    gSnapWindows.DestroySnapWinListSound(false);
-                else
-                    gSnapWindows.WinMoveTogether(w);
-            }
-            OnBoundsChanged(w);
-            return 0;
-        case WM_SIZE:
-            OnBoundsChanged(w);
-            return 0;
-        case WM_ACTIVATE: {
-            LRESULT result = ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
-            _CheckWindowStates();
-            ::UpdateWindow(inWnd);
-            return result;
-        }
-        case WM_MOUSEACTIVATE:
-            return OnMouseActivate(w, inMsg, inWParam, inLParam);
-        case WM_ACTIVATEAPP:
-            if (!inWParam)
-                sAppDeactivated = true;
-            break;
-        case WM_WINDOWPOSCHANGING:
-            OnPositionChanging(w, reinterpret_cast<WINDOWPOS*>(inLParam));
-            break;
-        case WM_INITMENUPOPUP: {
-            LRESULT result = ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
-            if (HIWORD(inLParam) && !IsResizable(w)) {
-                HMENU menu = reinterpret_cast<HMENU>(inWParam);
-                ::EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | MF_GRAYED);
-                ::EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_GRAYED);
-                ::EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | MF_ENABLED);
-            }
-            return result;
-        }
-        case WM_SETFOCUS:
-            ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
-            return 0;
-        case WM_GETMINMAXINFO:
-            ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
-            OnSizeLimits(w, reinterpret_cast<MINMAXINFO*>(inLParam));
-            return 0;
-    }
-    return ::DefWindowProcA(inWnd, inMsg, inWParam, inLParam);
-}
-
 void RegisterWindowClass()
 {
     if (sClassAtom)
         return;
     WNDCLASSEXA wc = {sizeof(wc)};
     wc.style = CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = WindowProc;
+    wc.lpfnWndProc = _WNWindowProc;
     wc.hInstance = ::GetModuleHandleA(nullptr);
     wc.hIcon = ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     wc.hIconSm = wc.hIcon;
@@ -620,7 +110,7 @@ SRect UsableScreen()
 {
     RECT desk;
     ::GetClientRect(::GetDesktopWindow(), &desk);
-    SRect s = ToSRect(desk);
+    SRect s = _WNToSRect(desk);
     APPBARDATA bar = {sizeof(bar)};
     if (::SHAppBarMessage(ABM_GETTASKBARPOS, &bar)) {
         const RECT& t = bar.rc;
@@ -660,13 +150,47 @@ void CloseDrawing(TWindowObj* inWindow)
 
 } // namespace
 
+// --- the layer list and messages, for the window procedure too
+
+TWindowObj* _WNFromHandle(HWND inWnd)
+{
+    for (TWindowObj* w = _gWNLayerList; w; w = w->next)
+        if (w->hwnd == inWnd)
+            return w;
+    return nullptr;
+}
+
+void _WNSend(TWindowObj* inWindow, Uint32 inMsg, const void* inData, Uint32 inSize, Int16 inPriority)
+{
+    if (inWindow->proc)
+        UApplication::SendMessage(inMsg, inData, inSize, inPriority, inWindow->proc, inWindow->context, inWindow);
+}
+
+void _WNUnlinkFromLayers(TWindowObj* inWindow)
+{
+    for (TWindowObj** link = &_gWNLayerList; *link; link = &(*link)->next)
+        if (*link == inWindow) {
+            *link = inWindow->next;
+            inWindow->next = nullptr;
+            return;
+        }
+}
+
+TWindowObj* _WNInsertInLayers(TWindowObj* inWindow)
+{
+    TWindowObj* before = nullptr;
+    TWindowObj** link = &_gWNLayerList;
+    while (*link && _WNEffectiveLayer(*link) < _WNEffectiveLayer(inWindow)) {
+        before = *link;
+        link = &(*link)->next;
+    }
+    inWindow->next = *link;
+    *link = inWindow;
+    return before;
+}
+
 // --- creation and disposal
 
-void UWindow::Init()
-{
-    if (!sArrow)
-        sArrow = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-}
 
 TWindowObj* UWindow::New(const SRect& inBounds, Uint16 inLayer, Uint16 inOptions, Int16 inStyle)
 {
@@ -677,10 +201,10 @@ TWindowObj* UWindow::New(const SRect& inBounds, Uint16 inLayer, Uint16 inOptions
     w->style = inStyle;
     w->layer = Uint8(inLayer);
     w->state = windowState_Hidden;
-    const Uint8 layer = EffectiveLayer(w);
+    const Uint8 layer = _WNEffectiveLayer(w);
 
     DWORD style, exStyle;
-    ChooseStyles(layer, IsResizable(w), inStyle, style, exStyle);
+    ChooseStyles(layer, _WNIsResizable(w), inStyle, style, exStyle);
     RECT frame = {inBounds.left, inBounds.top, inBounds.right, inBounds.bottom};
     const bool adjusted = layer == windowLayer_Floating
                               ? ::AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_TOOLWINDOW)
@@ -704,7 +228,7 @@ TWindowObj* UWindow::New(const SRect& inBounds, Uint16 inLayer, Uint16 inOptions
     }
     ::SetWindowLongPtrA(w->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
 
-    TWindowObj* before = InsertInLayer(w);
+    TWindowObj* before = _WNInsertInLayers(w);
     ::SetWindowPos(w->hwnd, before ? before->hwnd : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (layer != windowLayer_Popup)
         _DDRegisterWinForDrop(w);
@@ -722,15 +246,15 @@ void UWindow::Dispose(TWindowObj* inWindow)
     if (inWindow->backBrush)
         ::DeleteObject(inWindow->backBrush);
     ::DestroyWindow(inWindow->hwnd);
-    Unlink(inWindow);
+    _WNUnlinkFromLayers(inWindow);
     if (inWindow->proc)
         UApplication::FlushMessages(inWindow->proc, inWindow->context, inWindow);
-    if (sMouseWithin == inWindow)
-        sMouseWithin = nullptr;
-    if (sCaptureWin == inWindow)
-        sCaptureWin = nullptr;
-    if (_TTWin == inWindow)
-        _TTWin = nullptr;
+    if (_gWNMouseWithin == inWindow)
+        _gWNMouseWithin = nullptr;
+    if (_gWNCaptureWin == inWindow)
+        _gWNCaptureWin = nullptr;
+    if (const SWindowFrameHooks* hooks = _GetWindowFrameHooks())
+        hooks->disposed(inWindow);
     delete inWindow;
 }
 
@@ -770,10 +294,7 @@ void UWindow::SetTitle(TWindowObj* inWindow, const Uint8* inTitle)
 {
     CheckObject(inWindow);
     CheckObject(inTitle);
-    char text[256];
-    std::memcpy(text, inTitle + 1, inTitle[0]);
-    text[inTitle[0]] = 0;
-    if (!::SetWindowTextA(inWindow->hwnd, text))
+    if (!::SetWindowTextA(inWindow->hwnd, StPCText(inTitle + 1, inTitle[0]).Get()))
         _FailLastWinError(__FILE__, __LINE__);
 }
 
@@ -782,7 +303,10 @@ Uint32 UWindow::GetTitle(TWindowObj* inWindow, void* outTitle, Uint32 inMaxSize)
     CheckObject(inWindow);
     if (inMaxSize == 0)
         return 0;
-    return ::GetWindowTextA(inWindow->hwnd, static_cast<char*>(outTitle), int(inMaxSize));
+    char* title = static_cast<char*>(outTitle);
+    const Uint32 length = ::GetWindowTextA(inWindow->hwnd, title, int(inMaxSize));
+    UText::WindowsToMac(title, length, title);
+    return length;
 }
 
 void UWindow::SetVisible(TWindowObj* inWindow, Uint16 inMode)
@@ -794,18 +318,18 @@ void UWindow::SetVisible(TWindowObj* inWindow, Uint16 inMode)
         ::ShowWindow(hwnd, SW_HIDE);
     } else if (inMode == windowShow_BackNoActivate) {
         ::SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    } else if (inWindow == _TTWin) {
+    } else if (_IsTooltipWindow(inWindow)) {
         ::ShowWindow(hwnd, SW_SHOWNA);
     } else {
-        TWindowObj* active = FromHwnd(::GetActiveWindow());
-        const bool behindDialog = active && active != inWindow && EffectiveLayer(active) == windowLayer_Modal
-                                  && EffectiveLayer(inWindow) >= windowLayer_Floating;
+        TWindowObj* active = _WNFromHandle(::GetActiveWindow());
+        const bool behindDialog = active && active != inWindow && _WNEffectiveLayer(active) == windowLayer_Modal
+                                  && _WNEffectiveLayer(inWindow) >= windowLayer_Floating;
         if (behindDialog) {
             ::SetWindowPos(hwnd, active->hwnd, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW | SWP_NOACTIVATE);
         } else {
             // the top of its layer, placed here: the system may not take a changed proposal
-            Unlink(inWindow);
-            TWindowObj* before = InsertInLayer(inWindow);
+            _WNUnlinkFromLayers(inWindow);
+            TWindowObj* before = _WNInsertInLayers(inWindow);
             ::ShowWindow(hwnd, SW_SHOWNA);
             ::SetForegroundWindow(hwnd);
             ::SetWindowPos(hwnd, before ? before->hwnd : HWND_TOP, 0, 0, 0, 0, kKeepPlace | SWP_NOACTIVATE);
@@ -832,8 +356,8 @@ Uint16 UWindow::GetState(TWindowObj* inWindow)
 TWindowObj* UWindow::GetFront(Uint16 inLayer)
 {
     const Uint8 layer = inLayer >= windowLayer_Popup && inLayer <= windowLayer_Floating ? inLayer : windowLayer_Document;
-    for (TWindowObj* w = sLayerList; w; w = w->next)
-        if (EffectiveLayer(w) == layer)
+    for (TWindowObj* w = _gWNLayerList; w; w = w->next)
+        if (_WNEffectiveLayer(w) == layer)
             return w;
     return nullptr;
 }
@@ -866,7 +390,7 @@ void UWindow::GetBounds(TWindowObj* inWindow, SRect& outBounds)
         RECT client;
         if (!::GetWindowPlacement(inWindow->hwnd, &placement) || !::GetClientRect(inWindow->hwnd, &client))
             _FailLastWinError(__FILE__, __LINE__);
-        outBounds = ToSRect(client);
+        outBounds = _WNToSRect(client);
         outBounds.Offset(placement.ptMaxPosition.x + inWindow->marginLeft,
                          placement.ptMaxPosition.y + inWindow->marginTop);
         return;
@@ -891,7 +415,7 @@ bool UWindow::GetAutoBounds(TWindowObj* inWindow, Uint16 inPosition, const SRect
     SRect current;
     GetBounds(inWindow, current);
     if (inPosition != windowPos_FreeSpot) {
-        SAutoBoundsInfo info = {Margins(inWindow), inWindow->minWidth, inWindow->minHeight, IsResizable(inWindow)};
+        SAutoBoundsInfo info = {Margins(inWindow), inWindow->minWidth, inWindow->minHeight, _WNIsResizable(inWindow)};
         outBounds = _PlaceBounds(inPosition, current, inScreen, info);
         return outBounds != current;
     }
@@ -901,8 +425,8 @@ bool UWindow::GetAutoBounds(TWindowObj* inWindow, Uint16 inPosition, const SRect
     }
     // only floating windows are avoided, in the order of the layer list
     SRect frame = RestoredFrame(inWindow);
-    for (TWindowObj* w = sLayerList; w; w = w->next) {
-        if (w == inWindow || EffectiveLayer(w) != windowLayer_Floating || !::IsWindowVisible(w->hwnd))
+    for (TWindowObj* w = _gWNLayerList; w; w = w->next) {
+        if (w == inWindow || _WNEffectiveLayer(w) != windowLayer_Floating || !::IsWindowVisible(w->hwnd))
             continue;
         SRect other = RestoredFrame(w);
         if (other.Intersects(frame))
@@ -964,20 +488,20 @@ void _SetWinIcon(TWindowObj* inWindow, Int16 inIconID)
 void UWindow::SetMouseCaptureWindow(TWindowObj* inWindow)
 {
     CheckObject(inWindow);
-    if (TWindowObj* previous = sCaptureWin)
-        Send(previous, msg_CaptureReleased);
+    if (TWindowObj* previous = _gWNCaptureWin)
+        _WNSend(previous, msg_CaptureReleased);
     ::SetCapture(inWindow->hwnd);
-    sCaptureWin = inWindow;
+    _gWNCaptureWin = inWindow;
 }
 
 void UWindow::ReleaseMouseCaptureWindow(TWindowObj* inWindow)
 {
     CheckObject(inWindow);
-    if (sCaptureWin != inWindow)
+    if (_gWNCaptureWin != inWindow)
         return;
-    Send(inWindow, msg_CaptureReleased);
+    _WNSend(inWindow, msg_CaptureReleased);
     ::ReleaseCapture();
-    sCaptureWin = nullptr;
+    _gWNCaptureWin = nullptr;
 }
 
 TWindowObj* UWindow::GetFocus()
@@ -1024,16 +548,6 @@ Uint32 UWindow::GetDepth(TWindowObj* inWindow)
     return 8;
 }
 
-void UWindow::InstallKeyCommands(const SKeyCmd* inTable, Uint32 inCount, TMessageProc inProc, void* inContext)
-{
-    SKeyCmd* copy = inCount ? static_cast<SKeyCmd*>(UMemory::New(inTable, inCount * sizeof(SKeyCmd))) : nullptr;
-    if (sKeyCmds)
-        UMemory::Dispose(sKeyCmds);
-    sKeyCmds = copy;
-    sKeyCmdCount = inCount;
-    sKeyProc = inProc;
-    sKeyContext = inContext;
-}
 
 // --- the back buffer
 
@@ -1050,7 +564,7 @@ TImageObj* UWindow::BeginDraw(TWindowObj* inWindow, const SRect& inArea)
     if (!::GetClientRect(inWindow->hwnd, &client))
         _FailLastWinError(__FILE__, __LINE__);
     SRect area = inArea;
-    area.Constrain(ToSRect(client));
+    area.Constrain(_WNToSRect(client));
     if (area.IsEmpty())
         return UGraphics::GetDummyImage();
 
@@ -1121,7 +635,7 @@ SRect _GetScreenBounds()
 
 TWindowObj* _GetNextWindow(TWindowObj* inWindow)
 {
-    return inWindow ? inWindow->next : sLayerList;
+    return inWindow ? inWindow->next : _gWNLayerList;
 }
 
 void _PlaceWindowBehind(TWindowObj* inWindow, const SPoint& inFrameTopLeft, TWindowObj* inBehind)
@@ -1132,12 +646,17 @@ void _PlaceWindowBehind(TWindowObj* inWindow, const SPoint& inFrameTopLeft, TWin
                    flags);
 }
 
+bool _IsTooltipWindow(TWindowObj* inWindow)
+{
+    return CheckObject(inWindow)->options & windowOption_Tooltip;
+}
+
 // --- window states
 
 TWindowObj* _GetTopVisibleModalWindow()
 {
-    for (TWindowObj* w = sLayerList; w && EffectiveLayer(w) <= windowLayer_Modal; w = w->next)
-        if (w != _TTWin && w->state != 0 && ::IsWindowVisible(w->hwnd))
+    for (TWindowObj* w = _gWNLayerList; w && _WNEffectiveLayer(w) <= windowLayer_Modal; w = w->next)
+        if (!_IsTooltipWindow(w) && w->state != 0 && ::IsWindowVisible(w->hwnd))
             return w;
     return nullptr;
 }
@@ -1146,61 +665,18 @@ void _CheckWindowStates()
 {
     HWND foreground = ::GetForegroundWindow();
     TWindowObj* w = _GetTopVisibleModalWindow();
-    while (w && EffectiveLayer(w) == windowLayer_Popup) {
+    while (w && _WNEffectiveLayer(w) == windowLayer_Popup) {
         ApplyStateRule(w, foreground);
         w = w->next;
     }
-    if (w && EffectiveLayer(w) == windowLayer_Modal) {
+    if (w && _WNEffectiveLayer(w) == windowLayer_Modal) {
         ApplyStateRule(w, foreground);
         // a window behind a modal dialog is blocked while it is visible
         for (TWindowObj* x = w->next; x; x = x->next)
-            if (x->state != 0 && EffectiveLayer(x) != windowLayer_Modal)
+            if (x->state != 0 && _WNEffectiveLayer(x) != windowLayer_Modal)
                 SetState(x, ::IsWindowVisible(x->hwnd) ? windowState_Blocked : windowState_Hidden);
         return;
     }
-    for (TWindowObj* x = sLayerList; x; x = x->next)
+    for (TWindowObj* x = _gWNLayerList; x; x = x->next)
         ApplyStateRule(x, foreground);
-}
-
-// --- drags and captured releases
-
-void _WNDispatchDrag(TWindowObj* inWindow, TDragObj* inDrag, Uint32 inMsg, Uint32 inKeyFlags, const SPoint& inScreenPt)
-{
-    CheckObject(inWindow);
-    POINT pt = {inScreenPt.x, inScreenPt.y};
-    ::ScreenToClient(inWindow->hwnd, &pt);
-    SDragMsgData data = {};
-    data.time = UDateTime::GetMilliseconds();
-    data.loc = SPoint(pt.x, pt.y);
-    if (inKeyFlags & MK_LBUTTON)
-        data.button = mouseButton_Left;
-    if (inKeyFlags & MK_MBUTTON)
-        data.button = mouseButton_Middle;
-    if (inKeyFlags & MK_RBUTTON)
-        data.button = mouseButton_Right;
-    if (inKeyFlags & MK_CONTROL)
-        data.mods |= mod_Control;
-    if (inKeyFlags & MK_SHIFT)
-        data.mods |= mod_Shift;
-    if (inKeyFlags & MK_ALT)
-        data.mods |= mod_Alt;
-    data.drag = inDrag;
-    UWindow::PostMessage(inWindow, inMsg, &data, sizeof(data), kWindowMsgPriority);
-    static const Uint32 kDrawAndDrags[] = {msg_Draw, msg_DragEnter, msg_DragMove, msg_DragLeave, msg_Drop, 0};
-    UApplication::ProcessOnly(kDrawAndDrags);
-}
-
-void _WNPostMouseUp()
-{
-    TWindowObj* w = FromHwnd(::GetCapture());
-    if (!w)
-        return;
-    POINT pt;
-    ::GetCursorPos(&pt);
-    ::ScreenToClient(w->hwnd, &pt);
-    SMouseMsgData data = {};
-    data.time = ::GetMessageTime();
-    data.loc = SPoint(pt.x, pt.y);
-    data.button = mouseButton_Left;
-    Send(w, msg_MouseUp, &data, sizeof(data));
 }

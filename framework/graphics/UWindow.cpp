@@ -1,11 +1,13 @@
-// Portable half of UWindow.h: automatic placement and size limits; twin of UWindow(W).cpp.
+// Portable half of UWindow.h: automatic placement, size limits and the frame hooks; twin of
+// UWindow(W).cpp.
 #include "UWindow.h"
-#include "UWindow(W).h"
-#include "CSnapWindows.h"
+#include "UWindowObj.h"
 
 #include <algorithm>
 
 namespace {
+
+const SWindowFrameHooks* sFrameHooks = nullptr;
 
 SRect TopLeft(const SRect& inBounds, const SRect& inScreen, const SAutoBoundsInfo& inInfo)
 {
@@ -150,7 +152,20 @@ void _ClampLimits(Int32& ioMinWidth, Int32& ioMinHeight, Int32& ioMaxWidth, Int3
     ioMaxHeight = std::max(std::min<Int32>(ioMaxHeight, 30000), ioMinHeight);
 }
 
+// --- frame hooks
+
+void _SetWindowFrameHooks(const SWindowFrameHooks* inHooks)
+{
+    sFrameHooks = inHooks;
+}
+
+const SWindowFrameHooks* _GetWindowFrameHooks()
+{
+    return sFrameHooks;
+}
+
 void UWindow::EnableSnapWindows(bool inOn, Uint32 inSnapSound, Uint32 inUnsnapSound)
 {
-    gSnapWindows.EnableSnapWindows(inOn, inSnapSound, inUnsnapSound);
+    if (sFrameHooks)
+        sFrameHooks->enable(inOn, inSnapSound, inUnsnapSound);
 }

@@ -24,7 +24,9 @@ enum {
 // Other bits are accepted and have no effect.
 enum {
     windowOption_Resizable = 0x04,
-    windowOption_WhiteBack = 0x10
+    windowOption_WhiteBack = 0x10,
+    // the program's tooltip: shown without activation, never a modal window, never snapped
+    windowOption_Tooltip   = 0x0100
 };
 
 // Matters only for popups: a plain popup without border (the tooltip).
@@ -117,7 +119,8 @@ struct SDragMsgData {
 class UWindow {
 public:
     static void Init();
-    // Window snapping (CSnapWindows) on or off, with the sound ids of a snap and of a release.
+    // Window snapping on or off, with the sound ids of a snap and of a release; nothing until
+    // snapping has installed its frame hooks (CSnapWindows::InstallFrameHooks).
     static void EnableSnapWindows(bool inOn, Uint32 inSnapSound, Uint32 inUnsnapSound);
 
     // The window starts hidden in state 1, with 100 x 100 to 30000 x 30000 content limits.
@@ -132,9 +135,9 @@ public:
     static void PostMessage(TWindowObj* inWindow, Uint32 inMsg, const void* inData, Uint32 inDataSize,
                             Int16 inPriority);
 
-    // The caption takes the bytes as they are, without character-set conversion.
+    // The caption shows the Macintosh Roman text in the system's character set.
     static void SetTitle(TWindowObj* inWindow, const Uint8* inTitle);
-    // Zero-terminated, at most inMaxSize bytes with the zero; returns the length.
+    // Zero-terminated Macintosh Roman, at most inMaxSize bytes with the zero; returns the length.
     static Uint32 GetTitle(TWindowObj* inWindow, void* outTitle, Uint32 inMaxSize);
 
     static void SetVisible(TWindowObj* inWindow, Uint16 inMode);

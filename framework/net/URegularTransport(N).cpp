@@ -1,88 +1,109 @@
 // Native half of URegularTransport.h for the fuzz build: sockets without a network, whose
-// peer is the fuzz target: it hands each socket its bytes in pieces and closes it, and what
-// the program sends is read and dropped; twin of URegularTransport(W).cpp.
-#include "URegularTransport.h"
-#include "UTransportObj.h"
+// peer is the fuzz target: it hands each socket its bytes and closes it, and takes what the
+// program sends a little at a time; the events come through the application queue, as the
+// system's would; twin of URegularTransport(W).cpp.
+#include "URegularTransport(W).h"
+#include "UTransport.h"
 
 #include "UApplication.h"
-#include "UError.h"
-#include "UMemory.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
-struct TRegularTransportObj final : TTransportObj {
-    ~TRegularTransportObj() override;
-
-    Uint32 GetLocalAddress(void* outAddr, Uint32 inMaxSize) override;
-    bool IsConnected() override { return connected; }
-    void StartConnect(const void*, Uint32, Uint32) override;
-    void StartConnectThruFirewall(const void*, Uint32, const void*, Uint32, Uint32, Uint32) override;
-    Uint16 GetConnectStatus() override;
-    void Disconnect() override;
-    void SendBuffer(void* inBuf) override;
-    void Send(const void* inData, Uint32 inSize) override;
-    bool ReceiveBuffer(void*& outBuf, Uint32& outSize) override;
-    Uint32 Receive(void* outData, Uint32 inMaxSize) override;
-    Uint32 GetReceiveSize() override;
-    Uint32 GetUnsentSize() override { return 0; }
-    void NotifyReceivedSize(Uint32 inSize) override;
-    void NotifyReadyToSend() override;
-    bool IsReadyToSend() override { return true; }
-
-    bool connected = false;
-    bool refused = false;
-    bool firewall = false;    // the first 8 bytes are the firewall's reply
-    std::string firewallReply;
-    std::string incoming;
-    size_t read = 0;
-    Uint32 wanted = 0;
-};
-
 namespace {
 
-// Sockets in the order they connected; a disposed one leaves a hole, so numbers stay.
-std::vector<TRegularTransportObj*> sSockets;
+// What a socket takes before the peer has read it: small, so that sends queue up.
+const Uint32 kSendRoom = 64;
+const Uint32 msg_LookupDone = 0x4E4C4B50;
+
+struct SNativeSocket {
+    std::string incoming;
+    size_t read = 0;
+    Uint32 room = kSendRoom;
+    bool readPosted = false;     // a read event waits, and no receive has come since
+    bool sendBlocked = false;    // a send found no room: a write event follows the room
+    bool peerClosed = false;
+    bool shut = false;
+};
+
+std::map<TSocketID, SNativeSocket> sSockets;
+// Sockets in the order they connected; a closed one leaves its number unused.
+std::vector<TSocketID> sConnected;
+TSocketID sLastSocket = 0;
+TLookupID sLastLookup = 0;
+// the context of lookups' messages, which sockets' ids would otherwise match
+int sLookupContext;
 volatile Uint8 sSent;
 
-void Post(TRegularTransportObj* inTpt, Uint32 inMsg)
+void* AsObject(std::uintptr_t inID)
 {
-    _PostToOwner(inTpt, inMsg);
+    return reinterpret_cast<void*>(inID);
 }
 
-void PostDataArrived(TRegularTransportObj* inTpt)
+void EventProc(void*, void* inObject, Uint32 inMsg, const void* inData, Uint32)
 {
-    if (inTpt->proc)
-        UApplication::ReplaceMessage(msg_DataArrived, nullptr, 0, 0, inTpt->proc, inTpt->context,
-                                     static_cast<TTransportObj*>(inTpt));
+    const std::uintptr_t id = reinterpret_cast<std::uintptr_t>(inObject);
+    int error;
+    std::memcpy(&error, inData, sizeof(error));
+    if (inMsg == msg_LookupDone) {
+        _LookupDone(ELookupFor(error), id, 0);
+        return;
+    }
+    if (inMsg == sockEvent_Read) {
+        auto found = sSockets.find(id);
+        if (found == sSockets.end())
+            return;
+        found->second.readPosted = false;
+    }
+    _SocketEvent(id, ESocketEvent(inMsg), error);
 }
 
-Uint32 Waiting(const TRegularTransportObj* inTpt)
+void PostEvent(TSocketID inSock, ESocketEvent inEvent, int inError = 0)
 {
-    return Uint32(inTpt->incoming.size() - inTpt->read);
+    UApplication::PostMessage(inEvent, &inError, sizeof(inError), 0, EventProc, nullptr, AsObject(inSock));
 }
 
-void Connect(TRegularTransportObj* inTpt, bool inFirewall)
+SNativeSocket* Find(TSocketID inSock)
 {
-    if (inTpt->connected)
-        __Fail(kErrWrongState);
-    inTpt->firewall = inFirewall;
-    sSockets.push_back(inTpt);
-    if (!inFirewall) {
-        inTpt->connected = true;
-        Post(inTpt, msg_ConnectionEstablished);
+    auto found = sSockets.find(inSock);
+    return found == sSockets.end() ? nullptr : &found->second;
+}
+
+SNativeSocket* Connected(Uint32 inIndex)
+{
+    return inIndex < sConnected.size() ? Find(sConnected[inIndex]) : nullptr;
+}
+
+Uint32 Waiting(const SNativeSocket& inSocket)
+{
+    return inSocket.shut ? 0 : Uint32(inSocket.incoming.size() - inSocket.read);
+}
+
+// As the system does: each receive re-arms the read event, which comes at once while bytes wait.
+void ArmRead(TSocketID inSock, SNativeSocket& ioSocket)
+{
+    if (Waiting(ioSocket) && !ioSocket.readPosted) {
+        ioSocket.readPosted = true;
+        PostEvent(inSock, sockEvent_Read);
     }
 }
 
-void Drop(const void* inData, Uint32 inSize)
+Uint32 Take(TSocketID inSock, SNativeSocket& ioSocket, Uint8* outData, Uint32 inSize)
 {
-    const Uint8* p = static_cast<const Uint8*>(inData);
-    Uint8 sum = 0;
-    for (Uint32 i = 0; i < inSize; i++)
-        sum += p[i];
-    sSent = sum;
+    const Uint32 n = std::min(Waiting(ioSocket), inSize);
+    if (n == 0)
+        return 0;
+    std::memcpy(outData, ioSocket.incoming.data() + ioSocket.read, n);
+    ioSocket.read += n;
+    if (ioSocket.read == ioSocket.incoming.size()) {
+        ioSocket.incoming.clear();
+        ioSocket.read = 0;
+    }
+    ArmRead(inSock, ioSocket);
+    return n;
 }
 
 } // namespace
@@ -91,178 +112,160 @@ void Drop(const void* inData, Uint32 inSize)
 
 Uint32 _NativeSocketCount()
 {
-    return Uint32(sSockets.size());
+    return Uint32(sConnected.size());
 }
 
 void _NativeSocketArrive(Uint32 inIndex, const void* inData, Uint32 inSize)
 {
-    TRegularTransportObj* t = inIndex < sSockets.size() ? sSockets[inIndex] : nullptr;
-    if (!t || t->refused || !inSize)
+    SNativeSocket* s = Connected(inIndex);
+    if (!s || s->peerClosed || !inSize)
         return;
-    const char* data = static_cast<const char*>(inData);
-    if (t->firewall && !t->connected) {
-        const Uint32 take = std::min<Uint32>(inSize, Uint32(kSocksReplySize - t->firewallReply.size()));
-        t->firewallReply.append(data, take);
-        data += take;
-        inSize -= take;
-        if (t->firewallReply.size() < kSocksReplySize)
-            return;
-        if (!IsSocksGranted(reinterpret_cast<const Uint8*>(t->firewallReply.data()))) {
-            t->refused = true;
-            Post(t, msg_ConnectionRefused);
-            return;
-        }
-        t->connected = true;
-        Post(t, msg_ConnectionEstablished);
-    }
-    if (!t->connected)
+    s->incoming.append(static_cast<const char*>(inData), inSize);
+    ArmRead(sConnected[inIndex], *s);
+}
+
+void _NativeSocketTake(Uint32 inIndex, Uint32 inSize)
+{
+    SNativeSocket* s = Connected(inIndex);
+    if (!s || !inSize)
         return;
-    t->incoming.append(data, inSize);
-    if (t->wanted == 0) {
-        PostDataArrived(t);
-    } else if (Waiting(t) >= t->wanted) {
-        t->wanted = 0;
-        Post(t, msg_DataArrived);
+    s->room = std::min(kSendRoom, s->room + std::min(inSize, kSendRoom));
+    if (s->sendBlocked) {
+        s->sendBlocked = false;
+        PostEvent(sConnected[inIndex], sockEvent_Write);
     }
 }
 
 void _NativeSocketClose(Uint32 inIndex)
 {
-    TRegularTransportObj* t = inIndex < sSockets.size() ? sSockets[inIndex] : nullptr;
-    if (!t || !t->connected)
+    SNativeSocket* s = Connected(inIndex);
+    if (!s || s->peerClosed)
         return;
-    t->connected = false;
-    Post(t, msg_ConnectionClosed);
+    s->peerClosed = true;
+    PostEvent(sConnected[inIndex], sockEvent_Close);
+}
+
+Uint32 _NativeSocketsOpen()
+{
+    return Uint32(sSockets.size());
 }
 
 void _NativeSocketsForget()
 {
-    sSockets.clear();
+    sConnected.clear();
 }
 
-// --- the transport
+// --- the system calls
 
-void URegularTransport::Init()
+void _StartSystemSockets()
 {
 }
 
-TTransportObj* URegularTransport::New(Uint32, Uint32)
+TSocketID _NewSystemSocket(bool)
 {
-    return new TRegularTransportObj();
+    sSockets[++sLastSocket] = SNativeSocket();
+    return sLastSocket;
 }
 
-TRegularTransportObj::~TRegularTransportObj()
+void _CloseSystemSocket(TSocketID inSock)
 {
-    for (TRegularTransportObj*& socket : sSockets)
-        if (socket == this)
-            socket = nullptr;
-    if (proc)
-        UApplication::FlushMessages(proc, context, static_cast<TTransportObj*>(this));
+    sSockets.erase(inSock);
+    UApplication::FlushMessages(EventProc, nullptr, AsObject(inSock));
 }
 
-namespace {
-
-TRegularTransportObj* Socket(TTransportObj* inTpt)
+void _ShutdownSystemSocket(TSocketID inSock)
 {
-    TRegularTransportObj* t = dynamic_cast<TRegularTransportObj*>(CheckObject(inTpt));
-    if (!t)
-        __Fail(kErrBadArgument);
-    return t;
+    if (SNativeSocket* s = Find(inSock))
+        s->shut = true;
 }
 
-} // namespace
-
-Uint32 TRegularTransportObj::GetLocalAddress(void* outAddr, Uint32)
+int _BindSystemSocket(TSocketID)
 {
-    SInternetAddress address = {kAddressType_Internet, 1, {127, 0, 0, 1}, {}};
-    std::memcpy(outAddr, &address, sizeof(address));
-    return sizeof(address);
+    return 0;
 }
 
-void TRegularTransportObj::StartConnect(const void*, Uint32, Uint32)
+// The connect succeeds; the system then reports the room to send.
+int _StartSystemConnect(TSocketID inSock, const Uint8*, Uint16)
 {
-    Connect(this, false);
+    sConnected.push_back(inSock);
+    PostEvent(inSock, sockEvent_Connect);
+    PostEvent(inSock, sockEvent_Write);
+    return 0;
 }
 
-void TRegularTransportObj::StartConnectThruFirewall(const void*, Uint32, const void*, Uint32, Uint32, Uint32)
+Uint32 _SystemSend(TSocketID inSock, const Uint8* inData, Uint32 inSize)
 {
-    Connect(this, true);
-}
-
-Uint16 TRegularTransportObj::GetConnectStatus()
-{
-    if (refused)
-        __Fail(kErrRefused);
-    return connected ? kConnectStatus_Connected : kConnectStatus_Connecting;
-}
-
-void TRegularTransportObj::Disconnect()
-{
-    connected = false;
-    incoming.clear();
-    read = 0;
-}
-
-void URegularTransport::StartDisconnect(TTransportObj* inTpt)
-{
-    Socket(inTpt)->Disconnect();
-}
-
-void TRegularTransportObj::SendBuffer(void* inBuf)
-{
-    Drop(inBuf, URegularTransport::GetBufferSize(inBuf));
-    URegularTransport::DisposeBuffer(inBuf);
-}
-
-void TRegularTransportObj::Send(const void* inData, Uint32 inSize)
-{
-    Drop(inData, inSize);
-}
-
-void* URegularTransport::TakeUnsentBuffers(TTransportObj* inTpt)
-{
-    Socket(inTpt);
-    return nullptr;
-}
-
-bool TRegularTransportObj::ReceiveBuffer(void*& outBuf, Uint32& outSize)
-{
-    outBuf = nullptr;
-    outSize = Waiting(this);
-    if (outSize == 0)
-        return false;
-    outBuf = URegularTransport::NewBuffer(outSize);
-    Receive(outBuf, outSize);
-    return true;
-}
-
-Uint32 TRegularTransportObj::Receive(void* outData, Uint32 inMaxSize)
-{
-    const Uint32 n = std::min(Waiting(this), inMaxSize);
-    std::memcpy(outData, incoming.data() + read, n);
-    read += n;
-    if (read == incoming.size()) {
-        incoming.clear();
-        read = 0;
-    }
+    SNativeSocket* s = Find(inSock);
+    if (!s || s->shut)
+        return 0;
+    const Uint32 n = std::min(inSize, s->room);
+    Uint8 sum = 0;
+    for (Uint32 i = 0; i < n; i++)
+        sum += inData[i];
+    sSent = sum;
+    s->room -= n;
+    s->sendBlocked = n < inSize;
     return n;
 }
 
-Uint32 TRegularTransportObj::GetReceiveSize()
+Uint32 _SystemReceive(TSocketID inSock, void* outData, Uint32 inSize)
 {
-    return Waiting(this);
+    SNativeSocket* s = Find(inSock);
+    return s ? Take(inSock, *s, static_cast<Uint8*>(outData), inSize) : 0;
 }
 
-void TRegularTransportObj::NotifyReceivedSize(Uint32 inSize)
+Uint32 _SystemReceiveInto(TSocketID inSock, const SReceiveArea* inAreas, Uint32 inCount)
 {
-    wanted = inSize;
-    if (inSize && Waiting(this) >= inSize) {
-        wanted = 0;
-        Post(this, msg_DataArrived);
+    SNativeSocket* s = Find(inSock);
+    if (!s)
+        return 0;
+    Uint32 total = 0;
+    for (Uint32 i = 0; i < inCount; i++) {
+        const Uint32 n = Take(inSock, *s, static_cast<Uint8*>(inAreas[i].data), inAreas[i].size);
+        total += n;
+        if (n < inAreas[i].size)
+            break;
     }
+    return total;
 }
 
-void TRegularTransportObj::NotifyReadyToSend()
+bool _SystemWaiting(TSocketID inSock, Uint32& outSize)
 {
-    Post(this, msg_ReadyToSend);
+    SNativeSocket* s = Find(inSock);
+    outSize = s ? Waiting(*s) : 0;
+    return s != nullptr;
+}
+
+void _SystemLocalAddress(TSocketID, Uint8 outHost[4], Uint16& outPort)
+{
+    const Uint8 loopback[4] = {127, 0, 0, 1};
+    std::memcpy(outHost, loopback, 4);
+    outPort = 1;
+}
+
+// Every name is looked up, and every lookup finds the loopback address.
+bool _SystemDottedAddress(const char*, Uint8*)
+{
+    return false;
+}
+
+TLookupID _StartSystemLookup(const char*, ELookupFor inFor, Uint8* ioBuf)
+{
+    const Uint8 loopback[4] = {127, 0, 0, 1};
+    std::memcpy(ioBuf, loopback, 4);
+    const int whom = inFor;
+    UApplication::PostMessage(msg_LookupDone, &whom, sizeof(whom), 0, EventProc, &sLookupContext,
+                              AsObject(++sLastLookup));
+    return sLastLookup;
+}
+
+void _CancelSystemLookup(TLookupID inLookup)
+{
+    UApplication::FlushMessages(EventProc, &sLookupContext, AsObject(inLookup));
+}
+
+bool _SystemLookupAddress(const Uint8* inBuf, Uint8 outHost[4])
+{
+    std::memcpy(outHost, inBuf, 4);
+    return true;
 }

@@ -114,25 +114,8 @@ bool UUrlScheme::RegisterProtocol(const Uint8* inScheme)
     return shellDone && browserDone;
 }
 
-bool UUrlScheme::LaunchURL(const void* inText, Uint32 inTextSize, Uint32* ioStart, Uint32* outEnd)
+bool _ShellOpenURL(const char* inURL)
 {
-    Uint32 start, end;
-    if (!_FindURLRun(inText, inTextSize, ioStart ? *ioStart : 0, start, end))
-        return false;
-    if (end - start > kMaxLaunchURLSize)
-        end = start + kMaxLaunchURLSize;
-    char url[kMaxLaunchURLSize + 1];
-    std::memcpy(url, static_cast<const char*>(inText) + start, end - start);
-    url[end - start] = 0;
-    if (!_IsLaunchableURL(url, end - start))
-        return false;
-
-    HINSTANCE result = ::ShellExecuteA(nullptr, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(result) <= 32)
-        return false;
-    if (ioStart)
-        *ioStart = start;
-    if (outEnd)
-        *outEnd = end;
-    return true;
+    HINSTANCE result = ::ShellExecuteA(nullptr, "open", inURL, nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
 }

@@ -1,4 +1,5 @@
-// URL runs in texts, the schemes that may be opened, and the transport facade's URL services (twin: UUrlScheme(W).cpp).
+// URL runs in texts, the schemes that may be opened, the URL picked for the shell, and the transport facade's URL
+// services (twin: UUrlScheme(W).cpp).
 #include "UUrlScheme.h"
 #include "UUrlScheme(W).h"
 #include "UExternalApp.h"
@@ -54,6 +55,36 @@ bool _IsLaunchableURL(const char* inURL, Uint32 inSize)
         return restSize > 2 && rest[0] == '/' && rest[1] == '/' && rest[2] != '/' && rest[2] != '\\';
     }
     return false;
+}
+
+bool _PickLaunchableURL(const void* inText, Uint32 inTextSize, Uint32 inPos, char outURL[kMaxLaunchURLSize + 1],
+                        Uint32& outStart, Uint32& outEnd)
+{
+    Uint32 start, end;
+    if (!_FindURLRun(inText, inTextSize, inPos, start, end))
+        return false;
+    if (end - start > kMaxLaunchURLSize)
+        end = start + kMaxLaunchURLSize;
+    std::memcpy(outURL, static_cast<const char*>(inText) + start, end - start);
+    outURL[end - start] = 0;
+    if (!_IsLaunchableURL(outURL, end - start))
+        return false;
+    outStart = start;
+    outEnd = end;
+    return true;
+}
+
+bool UUrlScheme::LaunchURL(const void* inText, Uint32 inTextSize, Uint32* ioStart, Uint32* outEnd)
+{
+    char url[kMaxLaunchURLSize + 1];
+    Uint32 start, end;
+    if (!_PickLaunchableURL(inText, inTextSize, ioStart ? *ioStart : 0, url, start, end) || !_ShellOpenURL(url))
+        return false;
+    if (ioStart)
+        *ioStart = start;
+    if (outEnd)
+        *outEnd = end;
+    return true;
 }
 
 // The transport facade offers these services to the program.

@@ -119,7 +119,7 @@ void CContainerView::Draw(TImageObj* inImage, const SRect& inUpdate, Uint32 inDe
                 if (!child->mIsVisible || !update.GetIntersection(child->mBounds, area))
                     continue;
                 UGraphics::IntersectClip(inImage, clip, child->mBounds);
-                child->Draw(inImage, area, inDepth);
+                child->DrawInOwner(inImage, area, inDepth);
             }
         }
     } catch (...) {
@@ -357,6 +357,9 @@ bool CContainerView::TabFocus(bool inForward)
                     mFocusView->ChangeState(viewState_Inactive);
                 mFocusView = candidate;
             }
+            // a container's own walk focuses only its child: it enters the focus here, or keys stop at it
+            if (mState == viewState_Focus)
+                candidate->ChangeState(viewState_Focus);
             return true;
         }
         if (firstAsk) {

@@ -402,7 +402,7 @@ void CScrollerView::Draw(TImageObj* inImage, const SRect& inUpdate, Uint32 inDep
         UGraphics::AddOrigin(inImage, mDestRect.left, mDestRect.top);
         SRect update = inUpdate;
         update.Offset(-mDestRect.left, -mDestRect.top);
-        mView->Draw(inImage, update, inDepth);
+        mView->DrawInOwner(inImage, update, inDepth);
     }
 
     if (mIsDragHilited)

@@ -332,7 +332,7 @@ void CTabbedView::DrawContent(TImageObj* inImage, const SRect& inUpdate, Uint32 
     // the clip stays where it is on the surface while the origin moves to the content
     UGraphics::MoveClip(inImage, -origin.x, -origin.y);
     UGraphics::AddOrigin(inImage, origin.x, origin.y);
-    view->Draw(inImage, area, inDepth);
+    view->DrawInOwner(inImage, area, inDepth);
 }
 
 void CTabbedView::DrawTab(TImageObj* inImage, const SRect& inRect, const void* inTitle, Uint32 inSize,
@@ -557,15 +557,16 @@ bool CTabbedView::TabFocus(bool inForward)
 {
     if (!mCanFocus || !mIsVisible || !mIsEnabled)
         return false;
-    // with no tab current there is nothing to focus: the container moves on
+    // with no tab current there is nothing to focus: the container moves on; the page follows
+    // into and out of the focus, as an inactive page refuses every key
     CView* view = GetCurrentView();
     if (view && (inForward ? view->TabFocusNext() : view->TabFocusPrev())) {
         if (mState == viewState_Inactive)
-            CView::ChangeState(viewState_Focus);
+            ChangeState(viewState_Focus);
         return true;
     }
     if (mState == viewState_Focus)
-        CView::ChangeState(viewState_Inactive);
+        ChangeState(viewState_Inactive);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "UApplication.h"
 #include "UDragAndDrop.h"
 #include "UError.h"
+#include "UGraphics.h"
 #include "URegion.h"
 #include "UTooltip.h"
 
@@ -43,7 +44,7 @@ CView::CView(CViewHandler* inHandler, const SRect& inBounds)
     : mHandler(nullptr), mBounds(inBounds), mID(0), mCommandID(0), mTooltipMsg1(nullptr), mTooltipMsg2(nullptr),
       mSizing(0), mState(viewState_Hidden), mIsLeftMouseBtnDown(0), mIsRightMouseBtnDown(0),
       mIsMiddleMouseBtnDown(0), mIsMouseWithin(0), mIsDragWithin(0), mIsDragHilited(0), mIsVisible(0),
-      mIsEnabled(1), mCanFocus(0), mHasChanged(0), mHasMouseCapture(0)
+      mIsEnabled(1), mCanFocus(0), mHasChanged(0), mHasMouseCapture(0), mDrawFailed(0), mDrawFailureShown(0)
 {
     // the handler acts on the view while it is only a CView, and before it knows its handler
     if (inHandler) {
@@ -182,6 +183,8 @@ void CView::GetRegion(TRegionObj* outRegion)
 
 void CView::Refresh(const SRect& inRect)
 {
+    // changed content is worth another try
+    mDrawFailed = 0;
     if (!mHandler || !mIsVisible || mState == viewState_Hidden)
         return;
     SRect r = inRect;
@@ -193,6 +196,35 @@ void CView::Refresh(const SRect& inRect)
 // --- drawing and sizes
 
 void CView::Draw(TImageObj*, const SRect&, Uint32) {}
+
+namespace {
+
+// A view's first failure to draw on its way out of the tree: the views around it pass it on
+// without taking it for their own.
+struct SViewDrawFailure : SError {
+    explicit SViewDrawFailure(const SError& inError) : SError(inError) {}
+};
+
+} // namespace
+
+void CView::DrawInOwner(TImageObj* inImage, const SRect& inUpdate, Uint32 inDepth)
+{
+    if (!mDrawFailed) {
+        try {
+            Draw(inImage, inUpdate, inDepth);
+            return;
+        } catch (const SViewDrawFailure&) {
+            throw;
+        } catch (const SError& inError) {
+            mDrawFailed = 1;
+            if (!mDrawFailureShown) {
+                mDrawFailureShown = 1;
+                throw SViewDrawFailure(inError);
+            }
+        }
+    }
+    UGraphics::DrawMissingPicture(inImage, mBounds);
+}
 
 void CView::GetFullSize(Uint32& outWidth, Uint32& outHeight)
 {

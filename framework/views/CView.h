@@ -46,7 +46,10 @@ const Uint16 kMaxHitData = 256;
 // One user action; it climbs the handler chain unchanged. A copy is the header (up to data)
 // plus dataSize bytes.
 struct SHitMsgData {
-    CView* view;       // the view that reported it
+    // The view that reported it, good only during the call that hands the record over: the
+    // view may be deleted while its hit waits in a queue, so receivers dispatch by id. A window
+    // reading a hit gives null for a view no longer in its tree.
+    CView* view;
     Uint32 id;         // that view's mID
     Uint32 cmd;        // that view's mCommandID
     Uint32 type;       // hitType_...
@@ -97,6 +100,9 @@ public:
     virtual void SetCanFocus(bool inCanFocus);
     // The update rectangle is in the handler's space; depth is the window's colour depth.
     virtual void Draw(TImageObj* inImage, const SRect& inUpdate, Uint32 inDepth);
+    // How an owner draws the view. A view that failed to draw shows the missing-picture mark
+    // over its bounds until it refreshes itself; only its first failure reaches the caller.
+    void DrawInOwner(TImageObj* inImage, const SRect& inUpdate, Uint32 inDepth);
     virtual void MouseDown(const SMouseMsgData& inMsg);
     virtual void MouseUp(const SMouseMsgData& inMsg);
     virtual void MouseEnter(const SMouseMsgData& inMsg);
@@ -160,6 +166,8 @@ public:
     Uint8 mCanFocus : 1;
     Uint8 mHasChanged : 1;
     Uint8 mHasMouseCapture : 1;
+    Uint8 mDrawFailed : 1;         // drawn as the missing-picture mark
+    Uint8 mDrawFailureShown : 1;   // a failure to draw has been reported once
 
 protected:
     // Asks the handler to redraw the part of the view within the rectangle (handler space).

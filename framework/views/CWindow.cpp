@@ -8,7 +8,7 @@
 #include "CSnapWindows.h"
 #include "UApplication.h"
 #include "UDragAndDrop.h"
-#include "UGraphics.h"
+#include "UError.h"
 #include "UMouse.h"
 
 CWindowList gWindowList;
@@ -32,15 +32,17 @@ const Uint8* QueuedHit(const CLink* inLink)
     return reinterpret_cast<const Uint8*>(inLink + 1);
 }
 
-// A hit record as a message carries it, with its size told by the message and no more.
-bool ReadHit(const void* inData, Uint32 inDataSize, SHitMsgData& outHit)
+// Only the addresses are compared: a view that is gone is never touched.
+bool HoldsView(CViewContainer* inContainer, const CView* inView)
 {
-    if (inDataSize < kHitHeaderSize)
-        return false;
-    std::memcpy(&outHit, inData, kHitHeaderSize);
-    outHit.dataSize = Uint16(std::min<Uint32>({outHit.dataSize, inDataSize - kHitHeaderSize, kMaxHitData}));
-    std::memcpy(outHit.data, static_cast<const Uint8*>(inData) + kHitHeaderSize, outHit.dataSize);
-    return true;
+    CView* view;
+    for (Uint32 i = 0; inContainer->GetNextView(view, i);) {
+        if (view == inView)
+            return true;
+        if (CViewContainer* inner = dynamic_cast<CViewContainer*>(view); inner && HoldsView(inner, inView))
+            return true;
+    }
+    return false;
 }
 
 template <class TMsg>
@@ -54,7 +56,7 @@ const TMsg* MessageData(const void* inData, Uint32 inDataSize)
 // --- construction and destruction
 
 CWindow::CWindow(const SRect& inBounds, Uint16 inLayer, Uint16 inOptions, Uint16 inStyle)
-    : mWindow(nullptr), mType(0), mIsModal(0), mDrawFailed(false)
+    : mWindow(nullptr), mType(0), mIsModal(0)
 {
     mWindow = UWindow::New(inBounds, inLayer, inOptions, Int16(inStyle));
     try {
@@ -72,7 +74,6 @@ CWindow::~CWindow()
     if (sWindowHitProc)
         UApplication::FlushMessages(sWindowHitProc, this);
     gWindowList.RemoveWindow(this);
-    gSnapWindows.RemoveWindow(mWindow);
     FreeHits();
     UWindow::Dispose(mWindow);
     mWindow = nullptr;
@@ -97,7 +98,6 @@ void CWindow::HandleInstall(CView* inView)
     if (inView)
         inView->ChangeState(UWindow::GetState(mWindow));
     CSingleViewContainer::HandleInstall(inView);
-    mDrawFailed = false;
     UWindow::Refresh(mWindow);
 }
 
@@ -107,13 +107,11 @@ void CWindow::HandleRemove(CView* inView)
         return;
     CSingleViewContainer::HandleRemove(inView);
     FreeHits();
-    mDrawFailed = false;
     UWindow::Refresh(mWindow);
 }
 
 void CWindow::HandleRefresh(CView*, const SRect& inRect)
 {
-    mDrawFailed = false;
     UWindow::Refresh(mWindow, inRect);
 }
 
@@ -170,17 +168,14 @@ void CWindow::Draw(const SRect& inArea)
         return;
     TImageObj* image = UWindow::BeginDraw(mWindow, inArea);
     try {
-        if (mDrawFailed)
-            UGraphics::DrawMissingPicture(image, mView->mBounds);
-        else
-            mView->Draw(image, inArea, UWindow::GetDepth(mWindow));
+        mView->DrawInOwner(image, inArea, UWindow::GetDepth(mWindow));
+    } catch (const SError&) {
+        UWindow::AbortDraw(mWindow);
+        // a view failed for the first time: the repaint shows it as broken, the others as they are
+        UWindow::Refresh(mWindow, inArea);
+        throw;
     } catch (...) {
         UWindow::AbortDraw(mWindow);
-        // the error is told once; the repaint that follows shows the view as broken
-        if (!mDrawFailed) {
-            mDrawFailed = true;
-            UWindow::Refresh(mWindow, inArea);
-        }
         throw;
     }
     UWindow::EndDraw(mWindow);
@@ -196,8 +191,12 @@ void CWindow::StateChanged()
 
 void CWindow::MouseDown(const SMouseMsgData& inMsg)
 {
-    if (mView)
-        mView->MouseDown(inMsg);
+    if (!mView)
+        return;
+    // a click that activates the window finds the views already active, so the clicked view
+    // takes the focus at once; the state message itself is still on its way
+    mView->ChangeState(UWindow::GetState(mWindow));
+    mView->MouseDown(inMsg);
 }
 
 void CWindow::MouseUp(const SMouseMsgData& inMsg)
@@ -331,7 +330,25 @@ bool CWindow::GetHit(SHitMsgData& outHit, Uint32 inMaxData)
     outHit.dataSize = Uint16(std::min<Uint32>({outHit.dataSize, inMaxData, kMaxHitData}));
     std::memcpy(outHit.data, hit + kHitHeaderSize, outHit.dataSize);
     UMemory::Dispose(link);
+    ForgetGoneView(outHit);
     return true;
+}
+
+bool CWindow::ReadHit(const void* inData, Uint32 inDataSize, SHitMsgData& outHit)
+{
+    if (inDataSize < kHitHeaderSize)
+        return false;
+    std::memcpy(&outHit, inData, kHitHeaderSize);
+    outHit.dataSize = Uint16(std::min<Uint32>({outHit.dataSize, inDataSize - kHitHeaderSize, kMaxHitData}));
+    std::memcpy(outHit.data, static_cast<const Uint8*>(inData) + kHitHeaderSize, outHit.dataSize);
+    ForgetGoneView(outHit);
+    return true;
+}
+
+void CWindow::ForgetGoneView(SHitMsgData& ioHit)
+{
+    if (ioHit.view && !HoldsView(this, ioHit.view))
+        ioHit.view = nullptr;
 }
 
 Uint32 CWindow::GetHitID()

@@ -16,6 +16,7 @@ public:
     ~CWindow() override;
 
     // --- as the handler of its view
+    // Null deletes the view held (SetView(nullptr)).
     void HandleInstall(CView* inView) override;
     void HandleRemove(CView* inView) override;
     void HandleRefresh(CView* inView, const SRect& inRect) override;
@@ -61,6 +62,9 @@ public:
     void ProcessModal();
     // Takes the oldest queued hit with at most inMaxData data bytes; false when none.
     bool GetHit(SHitMsgData& outHit, Uint32 inMaxData);
+    // A hit record of this window as a message carries it, believed only as far as the message
+    // goes; false when too short for a hit. As with GetHit, a view gone from the tree is null.
+    bool ReadHit(const void* inData, Uint32 inDataSize, SHitMsgData& outHit);
     // Takes the oldest queued hit; 0 when none.
     Uint32 GetHitID();
     // Moves only when the placement changes the bounds.
@@ -77,8 +81,7 @@ public:
 
 private:
     void FreeHits();
-    // The view failed to draw: it is drawn as broken until its content changes.
-    bool mDrawFailed;
+    void ForgetGoneView(SHitMsgData& ioHit);
 };
 
 // Every live window, in order of creation.

@@ -1,7 +1,5 @@
-// Message boxes built of the framework's views; twin of MsgBox.h.
+// Message boxes built of the framework's views; twins: MsgBox.h, MsgBoxItem.cpp (the item reader).
 #include "MsgBox.h"
-
-#include <cstring>
 
 #include "CButtonView.h"
 #include "CContainerView.h"
@@ -12,7 +10,6 @@
 #include "UGraphics.h"
 #include "URez.h"
 #include "USound.h"
-#include "UText.h"
 
 namespace {
 
@@ -29,25 +26,6 @@ const Uint8 kOK[] = "\x02" "OK";
 bool IsEmpty(const Uint8* inText)
 {
     return !inText || !inText[0];
-}
-
-// True when the format holds a conversion that writes through its argument (%n).
-bool WritesThroughArgument(const char* inFormat)
-{
-    for (const char* p = inFormat; *p; p++) {
-        if (*p != '%')
-            continue;
-        p++;
-        if (*p == '%')
-            continue;
-        while (*p && std::strchr("-+ #0123456789.*hlL", *p))
-            p++;
-        if (*p == 'n')
-            return true;
-        if (!*p)
-            break;
-    }
-    return false;
 }
 
 void PlaySound(Int32 inSound)
@@ -102,29 +80,6 @@ void BuildViews(CWindow* inWindow, const SMsgBox& inBox, const SRect& inText, co
     buttons[0]->SetDefault(true);
     container->mDefaultView = buttons[0];
     container->mCancelView = buttons[2] ? buttons[2] : buttons[1];
-}
-
-// Reads an item's fields; the texts point into the locked item.
-SMsgBox ReadItem(const Uint8* inData, Uint32 inSize)
-{
-    if (inSize < kMsgBoxHeaderSize)
-        __Fail(kErrBadSize);
-    SMsgBox box = {};
-    box.icon = Int16(ReadBE16(inData + kMsgBoxIconOffset));
-    box.picture = Int16(ReadBE16(inData + kMsgBoxPictureOffset));
-    box.sound = Int16(ReadBE16(inData + kMsgBoxSoundOffset));
-    box.textStyle = Int16(ReadBE16(inData + kMsgBoxTextStyleOffset));
-    box.btnTextStyle = Int16(ReadBE16(inData + kMsgBoxBtnStyleOffset));
-    box.script = Int16(ReadBE16(inData + kMsgBoxScriptOffset));
-    const Uint8** texts[kMsgBoxTextCount] = {&box.title, &box.message, &box.button1, &box.button2, &box.button3};
-    Uint32 offset = kMsgBoxHeaderSize;
-    for (const Uint8** text : texts) {
-        if (offset >= inSize || offset + 1 + inData[offset] > inSize)
-            break;
-        *text = inData + offset;
-        offset += 1 + inData[offset];
-    }
-    return box;
 }
 
 } // namespace
@@ -182,17 +137,7 @@ CWindow* MakeFromItem(Int32 inID, Int32& outSound, va_list inArgs, Uint8 outMess
     CWindow* window;
     try {
         StHdlLock lock(item);
-        SMsgBox box = ReadItem(lock.Data(), UMemory::GetSize(item));
-        outMessage[0] = 0;
-        if (box.message) {
-            char format[256];
-            std::memcpy(format, box.message + 1, box.message[0]);
-            format[box.message[0]] = 0;
-            if (WritesThroughArgument(format))
-                __Fail(kErrBadFormat);
-            outMessage[0] = Uint8(UText::FormatArg(outMessage + 1, 255, format, inArgs));
-            box.message = outMessage;
-        }
+        SMsgBox box = _ReadMsgBoxItem(lock.Data(), UMemory::GetSize(item), inArgs, outMessage);
         outSound = box.sound;
         window = MakeMsgBoxWin(box);
     } catch (...) {

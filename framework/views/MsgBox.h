@@ -38,3 +38,8 @@ CWindow* MakeMsgBoxWin(Int32 inID, Int32& outSound, va_list inArgs);
 CWindow* MakeMsgBoxWin(const SMsgBox& inBox);
 // Shows the dialog and waits for button 1, 2 or 3; other hits are ignored.
 Uint16 TrackMsgBoxWin(CWindow* inWindow);
+
+// Reads an 'MSGB' item (MsgBoxFormat.h) whose texts then point into it; its message is formatted
+// as MsgBox does into outMessage (length-prefixed, empty without one), which the box then
+// names. Too short for the numbers (1,9); a message that would write through an argument (1,8).
+SMsgBox _ReadMsgBoxItem(const Uint8* inData, Uint32 inSize, va_list inArgs, Uint8 outMessage[256]);

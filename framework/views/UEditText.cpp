@@ -6,6 +6,10 @@
 #include "UMemory.h"
 #include "URegion.h"
 #include "UText.h"
+#include "UViewTitle.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -89,15 +93,17 @@ enum EEdit { edit_Insert, edit_Delete, edit_Replace };
 struct SRewrap {
     EEdit kind;
     Uint32 oldCount;
-    Uint32 changedLine;   // F: the line of the edit's offset
+    Uint32 changedLine;   // F: the line of the edit's offset, or an earlier one (LineReachingEdit)
     Uint32 changeEnd;     // the end of the new bytes (the offset for a deletion)
     Uint32 growBy;
 };
 
-// Re-wraps from the line before the edit until a line start matches the old (shifted) start
-// of the same line. Only a start beyond the new bytes and before the end proves the rest
-// unchanged: one inside them may equal a collapsed or stale entry by chance, and one at the
-// end meets the end entry, not a line's start.
+// Re-wraps from the line before the edit until a new line start equals an old (shifted) one: the
+// break from a start depends only on the text after it, so from there on the old lines hold,
+// whichever number they had. Only a start beyond the new bytes and before the end proves that:
+// one inside them may equal a collapsed or stale entry by chance, and one at the end meets the
+// end entry, not a line's start. The new starts are kept apart until then, as a paragraph that
+// gained a line would overwrite the old starts still to be compared.
 void Rewrap(TImageObj* inImage, THdlObj* inText, CLineTable& ioStarts, Uint32 inWidth, const SRewrap& inEdit,
             Uint32& ioCount, Uint32* outFirst, Uint32* outLast)
 {
@@ -106,24 +112,39 @@ void Rewrap(TImageObj* inImage, THdlObj* inText, CLineTable& ioStarts, Uint32 in
     StHdlLock text(inText);
     const Uint32 end = UMemory::GetSize(inText);
 
-    Uint32 i = S + 1, pos = ioStarts[S], first = S, last = 0;
+    std::vector<Uint32> fresh;   // the new starts of lines S + 1 on
+    Uint32 pos = ioStarts[S], first = S, last = 0;
+    Uint32 old = S + 1;          // the first old entry that may still equal a new start
     bool stopped = false;
     while (pos < end) {
-        if (i >= ioStarts.Capacity())
-            ioStarts.GrowBy(inEdit.growBy);
         Uint32 e = pos + UGraphics::GetTextLineBreak(inImage, text.Data() + pos, end - pos, inWidth);
-        if (i <= L && e == ioStarts[i]) {
-            if (i == S + 1 && F != 0 && e <= inEdit.changeEnd) {
-                first = F;
-            } else if (e > inEdit.changeEnd && e < end) {
-                last = i - 1;
+        if (fresh.empty() && F != 0 && e <= inEdit.changeEnd && S + 1 <= L && e == ioStarts[S + 1])
+            first = F;
+        if (e > inEdit.changeEnd && e < end) {
+            // entries up to the end of the new bytes are out of order after a shrinking replace,
+            // but all lie below e; the shifted ones beyond rise
+            while (old <= L && ioStarts[old] < e)
+                old++;
+            if (old <= L && ioStarts[old] == e) {
                 stopped = true;
                 break;
             }
         }
-        ioStarts[i++] = e;
+        fresh.push_back(e);
         pos = e;
     }
+
+    Uint32 i = S + 1 + Uint32(fresh.size());   // the new number of the line after the fresh ones
+    const Uint32 needed = stopped ? i + (L - old) + 1 : i;
+    if (needed > ioStarts.Capacity()) {
+        const Uint32 steps = (needed - ioStarts.Capacity() + inEdit.growBy - 1) / inEdit.growBy;
+        ioStarts.GrowBy(steps * inEdit.growBy);
+    }
+    if (stopped && i != old)
+        std::memmove(&ioStarts[i], &ioStarts[old], (L - old + 1) * 4);
+    if (!fresh.empty())
+        std::memcpy(&ioStarts[S + 1], fresh.data(), fresh.size() * 4);
+
     if (!stopped && end && text.Data()[end - 1] == '\r') {
         if (i >= ioStarts.Capacity())
             ioStarts.GrowBy(4);
@@ -134,9 +155,10 @@ void Rewrap(TImageObj* inImage, THdlObj* inText, CLineTable& ioStarts, Uint32 in
         && ioStarts[i - 1] == ioStarts[i - 2])
         i--;
 
-    if (stopped)
-        ioCount = L;
-    else {
+    if (stopped) {
+        ioCount = L + i - old;
+        last = i - 1;
+    } else {
         ioCount = i - 1;
         last = ioCount - 1;
     }
@@ -168,6 +190,25 @@ void CheckLineCount(CLineTable& inStarts, Uint32 inCount, const char* inWho)
 Uint32 GrowStep(Uint32 inDataSize)
 {
     return inDataSize < 256 ? 32 : inDataSize < 2048 ? 128 : 256;
+}
+
+// The line F of an edit at the offset, or an earlier one whose break looked at the edited text.
+// A line that ends after a blank was measured beyond its end, as far as the width reached, and
+// its break moves when what lies there changes (a cut tail lets the whole rest fit): the lines
+// before F - 1 that end after a blank and reach the offset within the width are laid out
+// again too. A line that reaches the offset holds all of the next line, so the search stops
+// at the first that does not.
+Uint32 LineReachingEdit(TImageObj* inImage, THdlObj* inText, CLineTable& inStarts, Uint32 inF, Uint32 inOffset,
+                        Uint32 inWidth)
+{
+    if (inF < 2)
+        return inF;
+    StHdlLock text(inText);
+    Uint32 k = inF - 1;   // the first line the re-wrap lays out again
+    while (k > 0 && text.Data()[inStarts[k] - 1] == ' '
+           && UGraphics::GetTextWidth(inImage, text.Data() + inStarts[k - 1], inOffset - inStarts[k - 1]) <= inWidth)
+        k--;
+    return k + 1;
 }
 
 }  // namespace
@@ -249,8 +290,8 @@ Uint32 UEditText::GetFullHeight(SEditText* inText)
 void UEditText::SetFont(SEditText* inText, TFontDescObj* inFont)
 {
     CheckObject(inText);
-    UFontDesc::Dispose(inText->font);
-    inText->font = inFont;
+    if (!ReplaceFont(inText->font, inFont))
+        return;
     Invalidate(inText, kLayoutFlags);
     IntUpdateLineHeight(inText);
     IntRedrawAll(inText);
@@ -448,6 +489,7 @@ bool UEditText::LowInsert(TImageObj* inImage, THdlObj* inText, THdlObj* inLines,
     for (Uint32 i = F + 1; i <= L; i++)
         starts[i] += inSize;
 
+    F = LineReachingEdit(inImage, inText, starts, F, inOffset, inWidth);
     Rewrap(inImage, inText, starts, inWidth, {edit_Insert, L, F, inOffset + inSize, GrowStep(inSize)},
            ioLineCount, outFirstLine, outLastLine);
     return true;
@@ -487,6 +529,7 @@ bool UEditText::LowDelete(TImageObj* inImage, THdlObj* inText, THdlObj* inLines,
     for (Uint32 i = G + 1; i <= L; i++)
         starts[i] -= inSize;
 
+    F = LineReachingEdit(inImage, inText, starts, F, inOffset, inWidth);
     Rewrap(inImage, inText, starts, inWidth, {edit_Delete, L, F, inOffset, 8}, ioLineCount, outFirstLine,
            outLastLine);
     return true;
@@ -529,6 +572,7 @@ bool UEditText::LowReplace(TImageObj* inImage, THdlObj* inText, THdlObj* inLines
     }
     UMemory::Replace(inText, inOffset, inSize, inData, inDataSize);
 
+    F = LineReachingEdit(inImage, inText, starts, F, inOffset, inWidth);
     Rewrap(inImage, inText, starts, inWidth, {edit_Replace, L, F, inOffset + inDataSize, GrowStep(inDataSize)},
            ioLineCount, outFirstLine, outLastLine);
     return true;

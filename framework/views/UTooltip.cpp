@@ -9,7 +9,6 @@
 #include "UFontDesc.h"
 #include "UGraphics.h"
 #include "UTimer.h"
-#include "UWindow(W).h"
 
 namespace {
 
@@ -55,6 +54,8 @@ public:
     SRect mTarget;
 };
 
+TWindowObj* _TTWin = nullptr;
+
 namespace {
 
 Uint16 _TTTooltipState = tooltipState_Idle;
@@ -91,7 +92,7 @@ void _TTTimerHandler(void*, void* inObject, Uint32 inMsg, const void*, Uint32)
 } // namespace
 
 _TTCToolTipWin::_TTCToolTipWin()
-    : CWindow(SRect(0, 0, 20, 12), windowLayer_Popup, 0, windowStyle_Borderless), mTipView(nullptr)
+    : CWindow(SRect(0, 0, 20, 12), windowLayer_Popup, windowOption_Tooltip, windowStyle_Borderless), mTipView(nullptr)
 {
     UWindow::SetBackColor(mWindow, color_cadmium_lemon);
     mTipView = new _TTCToolTipView(this, SRect(0, 0, 20, 12));
@@ -107,6 +108,7 @@ _TTCToolTipWin::~_TTCToolTipWin()
     UTimer::Dispose(_TTToolTipTimeoutTimer);
     _TTToolTipTimer = _TTToolTipTimeoutTimer = nullptr;
     _TTToolTipWin = nullptr;
+    _TTWin = nullptr;
     if (_TTTooltipState != tooltipState_Disabled)
         _TTTooltipState = tooltipState_Idle;
 }

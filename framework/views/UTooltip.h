@@ -5,6 +5,7 @@
 #include "Types.h"
 
 class CView;
+struct TWindowObj;
 
 enum {
     tooltipState_Disabled = 0,
@@ -13,6 +14,9 @@ enum {
     tooltipState_Shown    = 3,
     tooltipState_JustHidden = 4   // a new tip shows at once
 };
+
+// The tip's native window while it exists, for whoever must tell it apart; null before Init.
+extern TWindowObj* _TTWin;
 
 class UTooltip {
 public:

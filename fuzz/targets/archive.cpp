@@ -1,6 +1,14 @@
-// Update archives fed to the decoder in pieces, its items made in the file store in memory.
+// Update archives fed to the decoder in pieces, its items made in the file store in memory;
+// every item must lie inside the folder, and every name fit its room.
 #include "FuzzInput.h"
+#include "FuzzPaths.h"
 #include "CMyArchiveDecoder.h"
+
+#include <string>
+#include <vector>
+
+// Every file and folder in the native file half's store (UFileSys(N).cpp).
+std::vector<std::string> _FSAllItems();
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
@@ -21,7 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
                     break;
             }
         });
+        if (decoder.mArchive.name[0] >= sizeof(decoder.mArchive.name))
+            __builtin_trap();
     }
     UFileSys::Dispose(folder);
+    for (const std::string& item : _FSAllItems())
+        CheckInside(kFolder, item);
     return 0;
 }

@@ -1,39 +1,40 @@
-// Folder path data from a server, the folders it names inside a download folder, and the
-// texts and names turned into path data.
+// Folder path data from a server, the folders and the item it names inside a download
+// folder, and the texts and names turned into path data.
 #include "FuzzInput.h"
+#include "FuzzPaths.h"
 #include "UFileSysObj.h"
 
-#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string WithoutEndSlash(std::string inPath)
-{
-    while (!inPath.empty() && inPath.back() == '\\')
-        inPath.pop_back();
-    return inPath;
-}
-
 // The folders named by the data stay inside the base, one valid name per level.
 void CheckFolders(const std::string& inBase, const Uint8* inData, Uint32 inSize, Uint32 inCount)
 {
     std::string path = inBase;
-    if (!_FSAppendPathData(path, inData, inSize, inCount))
-        return;
-    const std::string base = WithoutEndSlash(inBase), full = WithoutEndSlash(path);
-    if (full.compare(0, base.size(), base) != 0 || (full.size() > base.size() && full[base.size()] != '\\'))
-        __builtin_trap();
-    size_t at = base.size();
-    while (at < full.size()) {
-        const size_t end = std::min(full.find('\\', at + 1), full.size());
-        const std::string name = full.substr(at + 1, end - at - 1);
-        if (name.empty() || name == "." || name == ".." || name.find_first_of("/:") != std::string::npos)
-            __builtin_trap();
-        at = end;
+    if (_FSAppendPathData(path, inData, inSize, inCount))
+        CheckInside(inBase, path, true);
+}
+
+// The item the data names, made in its folders once they exist, lies inside the base.
+void CheckItem(const std::string& inBase, const Uint8* inData, Uint32 inSize, Uint32 inCount)
+{
+    _FSForgetAllFiles();
+    std::string folder = inBase;
+    if (inCount && _FSAppendPathData(folder, inData, inSize, inCount - 1)) {
+        TFileSysRefObj* ref = UFileSys::_FSNewRefFromWinPath(folder.data(), Uint32(folder.size()));
+        UFileSys::CreateFolder(ref);
+        UFileSys::Dispose(ref);
     }
+    TFileSysRefObj* base = UFileSys::_FSNewRefFromWinPath(inBase.data(), Uint32(inBase.size()));
+    TFileSysRefObj* item = nullptr;
+    Refused([&] { item = UFileSys::New(base, inData, inSize, nullptr); });
+    if (item)
+        CheckInside(inBase, std::string(item->path, item->pathLength));
+    UFileSys::Dispose(item);
+    UFileSys::Dispose(base);
 }
 
 } // namespace
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         CheckFolders(base, data, size, count);
         if (count)
             CheckFolders(base, data, size, count - 1);
+        CheckItem(base, data, size, count);
     }
 
     Uint32 validSize = 0;

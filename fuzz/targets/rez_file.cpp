@@ -2,6 +2,7 @@
 // handed to the reader of its type.
 #include "FuzzInput.h"
 #include "URez.h"
+#include "URezFormat.h"
 #include "USound.h"
 #include "UPixmap.h"
 #include "GrafTypes.h"
@@ -67,15 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 
     // the items as the index lists them, found again through the reader's own lookup
     auto number = [&](Uint64 inAt) { return inAt + 4 <= inSize ? ReadBE32(inData + inAt) : 0; };
-    const Uint64 indexOffset = 32 + Uint64(number(28));
-    const Uint32 typeCount = number(indexOffset + 4);
-    Uint64 pos = indexOffset + 8;
+    const Uint64 indexOffset = kRezHeadSize + Uint64(number(kRezHeadDataSize));
+    const Uint32 typeCount = number(indexOffset + kRezIndexTypeCount);
+    Uint64 pos = indexOffset + kRezIndexHeadSize;
     for (Uint32 t = 0; t < typeCount && pos < inSize; t++) {
-        const Uint32 type = number(pos);
-        const Uint32 count = number(pos + 4);
-        pos += 8;
-        for (Uint32 i = 0; i < count && pos < inSize; i++, pos += 16) {
-            const Int32 id = Int32(number(pos));
+        const Uint32 type = number(pos + kRezTypeCode);
+        const Uint32 count = number(pos + kRezTypeItemCount);
+        pos += kRezTypeHeadSize;
+        for (Uint32 i = 0; i < count && pos < inSize; i++, pos += kRezItemSize) {
+            const Int32 id = Int32(number(pos + kRezItemID));
             THdlObj* item = nullptr;
             if (Refused([&] { item = URez::LoadItem(rez, type, id); }))
                 continue;

@@ -1,5 +1,7 @@
 // The transaction stream from a server, fed in pieces: the handshake answer, then headers
-// and pieces of replies to two requests and of requests of the server's own.
+// and pieces of replies to two requests and of requests of the server's own; runs written
+// short in the input (see CRuns) bring pieces large enough for the laid-out reads. The
+// server takes what the client sends a little at a time.
 #include "FuzzNet.h"
 #include "UTransact.h"
 
@@ -42,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     TTransactSessionObj* requests[2] = {};
     bool connected = false, failed = false, sent = false;
     CPieces pieces(inData, inSize);
+    CRuns runs;
     const uint8_t* piece;
     Uint32 size;
     while (!failed && pieces.Next(piece, size)) {
@@ -58,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
                 UFieldData::Dispose(fields);
             }
         }
-        _NativeSocketArrive(0, piece, size);
+        const std::string& bytes = runs.Expand(piece, size);
+        _NativeSocketArrive(0, bytes.data(), Uint32(bytes.size()));
+        _NativeSocketTake(0, size * 4);
         RunQueue();
         for (TTransactSessionObj*& request : requests) {
             bool complete = false;
@@ -90,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         UTransact::DisposeSession(request);
     UTransact::Dispose(trn);
     RunQueue();
+    CloseEverySocket();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The HTTP tunnel's receiving leg, fed in pieces: the response head, then data, filler and
-// close records; the owner reads and sends meanwhile, and in the end the time-outs come.
+// close records; the owner reads and sends meanwhile, the proxy takes the sending leg's bytes
+// a little at a time, and in the end the time-outs come and both legs close.
 #include "FuzzNet.h"
 #include "UHttpTransport.h"
 
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     Uint8 buffer[512];
     for (Uint32 n = 0; pieces.Next(piece, size); n++) {
         _NativeSocketArrive(kReceivingLeg, piece, size);
+        _NativeSocketTake(kSendingLeg, size * 8);
         RunQueue();
         Refused([&] { UTransport::GetConnectStatus(tunnel); });
         if (UTransport::Receive(tunnel, buffer, n % 2 ? sizeof(buffer) : 3) > sizeof(buffer))
@@ -45,11 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     // a leg the proxy closes is reopened; the time-outs, then the closing legs, are dealt with
     _NativeSocketClose(kReceivingLeg);
     RunQueue();
+    _NativeSocketClose(kSendingLeg);
+    RunQueue();
     _NativeTimersFire();
     RunQueue();
     UTransport::Dispose(tunnel);
     RunQueue();
-    _NativeTimersFire();
-    RunQueue();
+    CloseEverySocket();
     return 0;
 }

@@ -1,11 +1,11 @@
-// The tests' own writer of update archives, flattened files and path data, so that it checks the decoder's reading.
+// The tests' own writer of update archives and path data, so that it checks the decoder's reading.
 #pragma once
 
 #include "CMyArchiveFormat.h"
+#include "FlattenedBytes.h"
 
 #include <zlib.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,28 +32,6 @@ inline std::string PathData(const std::vector<std::string>& inNames)
         Put16(out, 0);
         out += char(name.size());
         out += name;
-    }
-    return out;
-}
-
-// A flattened file: "FILP" header, an INFO fork naming it, a DATA fork holding the bytes.
-inline std::string Flattened(const std::string& inName, const std::string& inData)
-{
-    std::string info = "MWINTEXTttxt";
-    info.resize(70, '\0');
-    Put16(info, Uint32(inName.size()));
-    info += inName;
-    Put16(info, 0);                          // no comment
-    std::string out = "FILP";
-    Put16(out, 1);
-    out.append(16, '\0');
-    Put16(out, 2);
-    for (const std::string* fork : std::initializer_list<const std::string*>{&info, &inData}) {
-        out += fork == &info ? "INFO" : "DATA";
-        Put32(out, 0);
-        Put32(out, 0);
-        Put32(out, Uint32(fork->size()));
-        out += *fork;
     }
     return out;
 }
@@ -86,7 +64,7 @@ inline Item Folder(const std::vector<std::string>& inNames)
 // A file item holding the bytes as a flattened file, deflated when asked.
 inline Item File(const std::vector<std::string>& inNames, const std::string& inContents, bool inZlib = false)
 {
-    std::string flat = Flattened(inNames.empty() ? "" : inNames.back(), inContents);
+    std::string flat = flattened::Stream(inNames.empty() ? "" : inNames.back(), inContents);
     Item item{"file", PathData(inNames), inZlib ? Deflated(flat) : flat};
     item.compression = inZlib ? "zlib" : "raw ";
     item.decompressedSize = Uint32(flat.size());

@@ -71,8 +71,7 @@ void SaveScreenshot(HWND inWindow, const std::string& inName)
     HGDIOBJ old = ::SelectObject(mem, bitmap);
     ::BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
     ::SelectObject(mem, old);
-    ::CreateDirectoryA("..\\artifacts", nullptr);
-    SaveBmp(mem, bitmap, width, height, ("..\\artifacts\\" + inName + ".bmp").c_str());
+    SaveArtifactBmp(mem, bitmap, width, height, (inName + ".bmp").c_str());
     ::DeleteObject(bitmap);
     ::DeleteDC(mem);
     ::ReleaseDC(nullptr, screen);

@@ -1,7 +1,10 @@
 // The flattened-file stream on real files: its bytes, any split of it in both directions, resuming, and bad streams.
+#include "FlattenedBytes.h"
 #include "UFileSysScratch.h"
 
 #include <cstring>
+
+using namespace flattened;
 
 namespace {
 
@@ -44,21 +47,11 @@ std::string FlattenAll(TFileSysRefObj* inRef, Uint32 inChunk)
     return out;
 }
 
-std::string Header(int inVersion = 1)
-{
-    return "FILP" + Bytes({0, inVersion}) + std::string(16, '\0') + Bytes({0, 2});
-}
-
-std::string Fork(const std::string& inType, const std::string& inData, Uint32 inCompression = 0)
-{
-    return inType + BE32(inCompression) + BE32(0) + BE32(Uint32(inData.size())) + inData;
-}
-
-std::string Info(const std::string& inName)
-{
-    return "MWIN" + std::string("TEXTttxt") + std::string(58, '\0') + Bytes({0, int(inName.size())}) + inName
-           + Bytes({0, 0});
-}
+// Where the parts of a stream begin.
+const size_t kInfoFork = kFlatHeadSize;
+const size_t kInfoData = kInfoFork + kFlatForkHeadSize;
+// The stream's length without the INFO data and the file's bytes.
+const size_t kStreamHeads = kFlatHeadSize + 2 * kFlatForkHeadSize;
 
 } // namespace
 
@@ -99,15 +92,15 @@ protected:
 TEST_F(Flatten, WritesHeaderInfoAndDataForks)
 {
     MakeFile("a.txt");
-    const std::string expected = Header() + Fork("INFO", Info("a.txt")) + Fork("DATA", "");
+    const std::string expected = Stream("a.txt", "");
     const std::string stream = FlattenFile("a.txt");
     EXPECT_EQ(stream.size(), 135u);
     EXPECT_EQ(stream, expected);
 
     MakeFile("data.bin", "hello");
     const std::string data = FlattenFile("data.bin");
-    EXPECT_EQ(data.substr(24 + 16 + 4, 8), "BINAdosa");
-    EXPECT_EQ(data.substr(data.size() - 16 - 5), Fork("DATA", "hello"));
+    EXPECT_EQ(data.substr(kInfoData + kFlatInfoType, 8), "BINAdosa");
+    EXPECT_EQ(data.substr(data.size() - kFlatForkHeadSize - 5), Fork(kFlatForkData, "hello"));
 }
 
 TEST_F(Flatten, CutsLongNamesTo63Bytes)
@@ -115,17 +108,17 @@ TEST_F(Flatten, CutsLongNamesTo63Bytes)
     const std::string name = std::string(100, 'n') + ".txt";
     MakeFile(name);
     const std::string stream = FlattenFile(name);
-    EXPECT_EQ(stream.substr(24 + 12, 4), BE32(137));
-    EXPECT_EQ(stream.substr(24 + 16 + 70, 2), Bytes({0, 63}));
-    EXPECT_EQ(stream.substr(24 + 16 + 72, 63), std::string(63, 'n'));
-    EXPECT_EQ(stream.size(), 56u + 137u);
+    EXPECT_EQ(stream.substr(kInfoFork + kFlatForkDataSize, 4), BE32(137));
+    EXPECT_EQ(stream.substr(kInfoData + kFlatInfoNameLength, 2), Bytes({0, 63}));
+    EXPECT_EQ(stream.substr(kInfoData + kFlatInfoName, 63), std::string(63, 'n'));
+    EXPECT_EQ(stream.size(), kStreamHeads + 137u);
 }
 
 TEST_F(Flatten, AnyBufferSizeGivesTheSameBytes)
 {
     MakeFile("f.gif", Pattern(300));
     const std::string whole = FlattenFile("f.gif", 100000);
-    ASSERT_EQ(whole.size(), 56u + 74u + 5u + 300u);
+    ASSERT_EQ(whole.size(), kStreamHeads + kFlatInfoFixedSize + 5u + 300u);
     for (Uint32 chunk : {1u, 2u, 3u, 7u, 16u, 23u, 24u, 25u, 64u, 135u, 434u, 435u}) {
         SCOPED_TRACE(chunk);
         EXPECT_EQ(FlattenFile("f.gif", chunk), whole);
@@ -156,10 +149,10 @@ TEST_F(Flatten, UnflattensAnySplitIntoTheSameFile)
 
 TEST_F(Flatten, SkipsOtherForksAndOverlongInfo)
 {
-    const std::string stream = Header() + Fork("INFO", std::string(700, 'i')) + Fork("MACR", std::string(33, 'r'))
-                               + Fork("DATA", "payload");
+    const std::string stream = Head() + Fork(kFlatForkInfo, std::string(700, 'i')) + Fork('MACR', std::string(33, 'r'))
+                               + Fork(kFlatForkData, "payload");
     EXPECT_EQ(Unflatten(stream), "payload");
-    EXPECT_EQ(Unflatten(stream, {24 + 16 + 591, 24 + 16 + 593, 24 + 16 + 700 + 20}), "payload");
+    EXPECT_EQ(Unflatten(stream, {kInfoData + kFlatInfoKept - 1, kInfoData + kFlatInfoKept + 1, kInfoData + 700 + 20}), "payload");
 }
 
 TEST_F(Flatten, RejectsBadHeadersOnlyOnceAByteBeyondThemArrives)
@@ -169,9 +162,9 @@ TEST_F(Flatten, RejectsBadHeadersOnlyOnceAByteBeyondThemArrives)
         size_t checkedAt;   // the stream's length up to the end of the bad header
         SErrorCode failure;
     } rows[] = {
-        {Header(2) + Fork("INFO", Info("x")), 24, kErrBadVersion},
-        {"FILQ" + Header().substr(4) + Fork("INFO", Info("x")), 24, kErrBadFormat},
-        {Header() + Fork("INFO", Info("x"), 1), 40, kErrBadFormat},
+        {Head(2) + Fork(kFlatForkInfo, Info("x")), kFlatHeadSize, kErrBadVersion},
+        {"FILQ" + Head().substr(4) + Fork(kFlatForkInfo, Info("x")), kFlatHeadSize, kErrBadFormat},
+        {Head() + Fork(kFlatForkInfo, Info("x"), 1), kInfoData, kErrBadFormat},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(Printable(row.stream.substr(0, 8)));
@@ -193,10 +186,6 @@ TEST_F(Flatten, ResumesTheSenderFromTheReceiversRecord)
 {
     const std::string contents = Pattern(600);
     MakeFile("big.dat", contents);
-    auto record = [](Uint32 inPresent, int inCount = 2, const std::string& inType = "DATA") {
-        return "RFLT" + Bytes({0, 1}) + std::string(34, '\0') + Bytes({0, inCount}) + inType + BE32(inPresent)
-               + std::string(8, '\0');
-    };
     auto resumed = [&](const std::string& inRecord) {
         StFileSysRef ref(Ref("big.dat"));
         UFileSys::ResumeFlatten(ref, inRecord.data(), Uint32(inRecord.size()));
@@ -206,23 +195,23 @@ TEST_F(Flatten, ResumesTheSenderFromTheReceiversRecord)
         return stream;
     };
     const std::string full = FlattenFile("big.dat");
-    const std::string infoPart = full.substr(0, 24 + 16 + 74 + 7);
+    const std::string infoPart = full.substr(0, kInfoData + kFlatInfoFixedSize + 7);
 
-    EXPECT_EQ(resumed(record(0)), full);
-    EXPECT_EQ(resumed(record(100)), infoPart + Fork("DATA", contents.substr(100)));
-    EXPECT_EQ(resumed(record(1000)), infoPart + Fork("DATA", ""));
-    EXPECT_EQ(resumed(record(100, 1, "INFO")), full) << "no DATA entry sends the whole file";
-    EXPECT_EQ(resumed(record(100, 9)), infoPart + Fork("DATA", contents.substr(100)))
+    EXPECT_EQ(resumed(Resume(0)), full);
+    EXPECT_EQ(resumed(Resume(100)), infoPart + Fork(kFlatForkData, contents.substr(100)));
+    EXPECT_EQ(resumed(Resume(1000)), infoPart + Fork(kFlatForkData, ""));
+    EXPECT_EQ(resumed(Resume(100, 1, kFlatForkInfo)), full) << "no DATA entry sends the whole file";
+    EXPECT_EQ(resumed(Resume(100, 9)), infoPart + Fork(kFlatForkData, contents.substr(100)))
         << "entries beyond the record are not read";
-    EXPECT_EQ(resumed(record(100, 0)), full);
+    EXPECT_EQ(resumed(Resume(100, 0)), full);
 
     StFileSysRef ref(Ref("big.dat"));
-    const std::string good = record(0);
-    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeFlatten(ref, good.data(), 41); }), kErrBadArgument);
+    const std::string good = Resume(0);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeFlatten(ref, good.data(), kFlatResumeEntries - 1); }), kErrBadArgument);
     const std::string badMagic = "RFLX" + good.substr(4);
-    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeFlatten(ref, badMagic.data(), 58); }), kErrBadFormat);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeFlatten(ref, badMagic.data(), kFlatResumeWrittenSize); }), kErrBadFormat);
     const std::string badVersion = "RFLT" + Bytes({0, 2}) + good.substr(6);
-    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeFlatten(ref, badVersion.data(), 58); }), kErrBadVersion);
+    EXPECT_EQ(RaisedBy([&] { UFileSys::ResumeFlatten(ref, badVersion.data(), kFlatResumeWrittenSize); }), kErrBadVersion);
     EXPECT_FALSE(UFileSys::IsFlattening(ref));
 }
 
@@ -234,17 +223,13 @@ TEST_F(Flatten, ResumesAPartialDownloadWhereItStopped)
 
     StFileSysRef part(Ref("part.qpf"));
     THdlObj* record = UFileSys::ResumeUnflatten(part);
-    ASSERT_EQ(UMemory::GetSize(record), 58u);
-    const std::string bytes((const char*)UMemory::Lock(record), 58);
+    ASSERT_EQ(UMemory::GetSize(record), kFlatResumeWrittenSize);
+    const std::string bytes((const char*)UMemory::Lock(record), kFlatResumeWrittenSize);
     UMemory::Unlock(record);
-    EXPECT_EQ(bytes.substr(0, 6), "RFLT" + Bytes({0, 1}));
-    EXPECT_EQ(bytes.substr(40, 2), Bytes({0, 2}));
-    EXPECT_EQ(bytes.substr(42, 4), "DATA");
-    EXPECT_EQ(bytes.substr(46, 4), Bytes({0, 0, 0x10, 0}));
-    EXPECT_EQ(bytes.substr(50), std::string(8, '\0'));
+    EXPECT_EQ(bytes, Resume(4096));
 
     StFileSysRef whole(Ref("whole.dat"));
-    UFileSys::ResumeFlatten(whole, bytes.data(), 58);
+    UFileSys::ResumeFlatten(whole, bytes.data(), kFlatResumeWrittenSize);
     const std::string rest = FlattenAll(whole, 1000);
     UMemory::Dispose(record);
     UFileSys::ProcessUnflatten(part, rest.data(), Uint32(rest.size()));

@@ -1,5 +1,6 @@
 // Malformed input through the file unit's parsers: truncated, bit-flipped and length-inflated streams, resume
 // records, path data and listings, each read from memory that ends at a page the process may not touch.
+#include "FlattenedBytes.h"
 #include "GuardedBytes.h"
 #include "UFileSysScratch.h"
 
@@ -11,18 +12,6 @@ namespace {
 // Lengths near the sent file's own and at the limits.
 const std::vector<Uint32> kSizes32 = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x10000, 600, 1};
 const std::vector<Uint16> kSizes16 = {0xFFFF, 0xFFFE, 0xFFFD};
-
-std::string BE32(Uint32 inValue)
-{
-    std::string s(4, '\0');
-    WriteBE32(&s[0], inValue);
-    return s;
-}
-
-std::string Fork(const std::string& inType, const std::string& inData)
-{
-    return inType + BE32(0) + BE32(0) + BE32(Uint32(inData.size())) + inData;
-}
 
 bool IsStreamError(SErrorCode inFailure)
 {
@@ -36,10 +25,9 @@ class MalformedInput : public ScratchFolder {};
 
 TEST_F(MalformedInput, StreamsEndInTheirErrorsAndWriteOnlyWhatArrived)
 {
-    const std::string info = "MWIN" + std::string("TEXTttxt") + std::string(58, '\0') + std::string("\0\x05", 2)
-                             + "a.txt" + std::string(2, '\0');
-    const std::string valid = "FILP" + std::string("\0\x01", 2) + std::string(16, '\0') + std::string("\0\x02", 2)
-                              + Fork("INFO", info) + Fork("MACR", "resource") + Fork("DATA", std::string(40, 'd'));
+    using namespace flattened;
+    const std::string valid = Head() + Fork(kFlatForkInfo, Info("a.txt")) + Fork('MACR', "resource")
+                              + Fork(kFlatForkData, std::string(40, 'd'));
     Mutator mutator(20240611, kSizes32, kSizes16);
     GuardedBytes guarded;
     MakeFile("out");
@@ -67,8 +55,7 @@ TEST_F(MalformedInput, StreamsEndInTheirErrorsAndWriteOnlyWhatArrived)
 TEST_F(MalformedInput, ResumeRecordsEndInTheirErrorsOrABoundedStream)
 {
     MakeFile("sent.txt", std::string(600, 's'));
-    const std::string valid = "RFLT" + std::string("\0\x01", 2) + std::string(34, '\0') + std::string("\0\x02", 2)
-                              + "DATA" + BE32(100) + std::string(8, '\0');
+    const std::string valid = flattened::Resume(100);
     Mutator mutator(7, kSizes32, kSizes16);
     GuardedBytes guarded;
     StFileSysRef ref(Ref("sent.txt"));

@@ -52,11 +52,12 @@ public:
     void WindowHit(CWindow* inWin, const SHitMsgData& inInfo) override
     {
         mCalls.push_back("WindowHit " + std::to_string(inInfo.id) + " with " + std::to_string(inInfo.dataSize)
-                         + " bytes" + (inWin == reinterpret_cast<CWindow*>(&mCalls) ? " of the window" : ""));
+                         + " bytes" + (inWin && inWin == mWindow ? " of the window" : ""));
     }
 
     std::vector<std::string> mCalls;
     TTimerObj* mTimer = nullptr;
+    CWindow* mWindow = nullptr;
 };
 
 std::vector<std::string> gBoxes;
@@ -151,16 +152,18 @@ TEST_F(AppObjectTest, TheQuitKeyCommandCallsUserQuit)
 
 TEST_F(AppObjectTest, WindowHitsGoToWindowHitWithTheWindowAsContext)
 {
+    CWindow window(SRect(0, 0, 100, 100), windowLayer_Document, 0, 0);
+    mApp.mWindow = &window;
     SHitMsgData hit = {};
     hit.id = 1001;
     hit.dataSize = 200;
     // the whole record; one claiming more data than it carries; one too short to be a hit
     UApplication::PostMessage(msg_WindowHit, &hit, kHitHeaderSize + 200, 10, CApplication::WindowHitHandler,
-                              &mApp.mCalls);
+                              &window);
     UApplication::PostMessage(msg_WindowHit, &hit, kHitHeaderSize + 3, 10, CApplication::WindowHitHandler,
-                              &mApp.mCalls);
+                              &window);
     UApplication::PostMessage(msg_WindowHit, &hit, kHitHeaderSize - 1, 10, CApplication::WindowHitHandler,
-                              &mApp.mCalls);
+                              &window);
     UApplication::Process();
     EXPECT_EQ(mApp.mCalls, (std::vector<std::string>{"WindowHit 1001 with 200 bytes of the window",
                                                       "WindowHit 1001 with 3 bytes of the window"}));

@@ -11,17 +11,11 @@
 #include "RaisedBy.h"
 #include "UError.h"
 #include "URez.h"
+#include "URezFormat.h"
 
 namespace rezfixture {
 
 typedef std::vector<Uint8> Bytes;
-
-inline void PutBE32(Bytes& ioBytes, Uint32 inValue)
-{
-    Uint8 b[4];
-    WriteBE32(b, inValue);
-    ioBytes.insert(ioBytes.end(), b, b + 4);
-}
 
 struct Item {
     Uint32 id;
@@ -35,27 +29,29 @@ struct Group {
 // A well-formed file: the items' data one after another, then the index in the order given.
 inline Bytes MakeRezFile(const std::vector<Group>& inGroups)
 {
-    Bytes data, index;
-    PutBE32(index, 0);  // the index offset, set below
-    PutBE32(index, Uint32(inGroups.size()));
+    Bytes data, index(kRezIndexHeadSize, 0);
+    WriteBE32(&index[kRezIndexTypeCount], Uint32(inGroups.size()));
     for (const Group& g : inGroups) {
-        PutBE32(index, g.type);
-        PutBE32(index, Uint32(g.items.size()));
+        Bytes head(kRezTypeHeadSize, 0);
+        WriteBE32(&head[kRezTypeCode], g.type);
+        WriteBE32(&head[kRezTypeItemCount], Uint32(g.items.size()));
+        index.insert(index.end(), head.begin(), head.end());
         for (const Item& it : g.items) {
-            PutBE32(index, it.id);
-            PutBE32(index, 0);
-            PutBE32(index, Uint32(it.data.size()));
-            PutBE32(index, it.data.empty() ? 0 : 32 + Uint32(data.size()));
+            Bytes record(kRezItemSize, 0);
+            WriteBE32(&record[kRezItemID], it.id);
+            WriteBE32(&record[kRezItemDataSize], Uint32(it.data.size()));
+            WriteBE32(&record[kRezItemOffset], it.data.empty() ? 0 : kRezHeadSize + Uint32(data.size()));
+            index.insert(index.end(), record.begin(), record.end());
             data.insert(data.end(), it.data.begin(), it.data.end());
         }
     }
-    WriteBE32(index.data(), 32 + Uint32(data.size()));
+    WriteBE32(&index[kRezIndexOffset], kRezHeadSize + Uint32(data.size()));
 
-    Bytes file(32, 0);
-    std::copy_n("LWRZ", 4, file.begin());
-    WriteBE16(&file[4], 1);
-    WriteBE32(&file[24], Uint32(index.size()));
-    WriteBE32(&file[28], Uint32(data.size()));
+    Bytes file(kRezHeadSize, 0);
+    WriteBE32(&file[kRezHeadSig], kRezSignature);
+    WriteBE16(&file[kRezHeadVersion], kRezVersion);
+    WriteBE32(&file[kRezHeadIndexSize], Uint32(index.size()));
+    WriteBE32(&file[kRezHeadDataSize], Uint32(data.size()));
     file.insert(file.end(), data.begin(), data.end());
     file.insert(file.end(), index.begin(), index.end());
     return file;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 // --- raising
@@ -403,4 +404,32 @@ TEST_F(ErrorBox, LongDetailIsCutNotOverrun)
     UError::Alert(SError(1, 2, longFile.c_str(), 1, false, false));
     const std::string& text = ModalBoxRecorder::Last().text;
     EXPECT_EQ(text.size(), std::string("An unknown error has occured.\r\r").size() + 128);
+}
+
+// The system's own box shows the program's Macintosh Roman texts in its character set:
+// "caf\x8E" is "café".
+TEST(SystemBox, ShowsTitleAndTextInTheSystemsCharacterSet)
+{
+    const TModalBoxProc saved = gModalBoxProc;
+    gModalBoxProc = nullptr;
+    std::wstring shownText;
+    bool found = false;
+    std::thread watcher([&] {
+        for (int tick = 0; tick < 500 && !found; ++tick) {
+            if (HWND box = ::FindWindowW(L"#32770", L"caf\u00e9")) {
+                wchar_t text[64] = {};
+                ::GetDlgItemTextW(box, 0xFFFF, text, 64);
+                shownText = text;
+                found = true;
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            } else {
+                ::Sleep(20);
+            }
+        }
+    });
+    UError::ShowModalBox("caf\x8E", "na\x95ve", MB_OK);
+    watcher.join();
+    gModalBoxProc = saved;
+    ASSERT_TRUE(found) << "no box titled \"café\" came up";
+    EXPECT_EQ(shownText, L"na\u00efve");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GrafTypes.h"
+#include "OwnDesktop.h"
 #include "UKeyboard.h"
 #include "UKeyboard(W).h"
 #include "UMouse.h"
@@ -120,6 +121,7 @@ TEST(Cursor, SetImageShowsTheSystemCursorOfItsKind)
 
 TEST(Cursor, LocationIsThePointerOnTheScreen)
 {
+    StRealInput input;
     ASSERT_TRUE(::SetCursorPos(123, 45));
     SPoint p;
     UMouse::GetLocation(p);

@@ -70,6 +70,11 @@ TEST(URezIndex, LaterDuplicateRecordWins)
 
 // Base file: header, data "abc" "defg" at 32, the index at 39 (48 bytes): offset, type
 // count 1, type, item count 2, records {1, 0, 3, 32} at 55 and {2, 0, 4, 35} at 71.
+const Uint32 kIndexAt = kRezHeadSize + 7;
+const Uint32 kTypeAt = kIndexAt + kRezIndexHeadSize;
+const Uint32 kItem1At = kTypeAt + kRezTypeHeadSize;
+const Uint32 kItem2At = kItem1At + kRezItemSize;
+
 Bytes BaseFile()
 {
     return MakeRezFile({{kTypeA, {{1, "abc"}, {2, "defg"}}}});
@@ -86,20 +91,30 @@ TEST(URezIndex, DamagedFilesFailWithTheirError)
     ASSERT_EQ(BaseFile().size(), 87u);
     const Damage cases[] = {
         {"magic", [](Bytes& b) { b[0] = 'X'; }, kErrBadFormat},
-        {"version", [](Bytes& b) { WriteBE16(&b[4], 2); }, kErrBadVersion},
-        {"index beyond the end", [](Bytes& b) { WriteBE32(&b[24], 49); }, kErrRezDamaged},
-        {"index size below 8", [](Bytes& b) { b.resize(40); WriteBE32(&b[24], 4); WriteBE32(&b[28], 0); },
+        {"version", [](Bytes& b) { WriteBE16(&b[kRezHeadVersion], 2); }, kErrBadVersion},
+        {"index beyond the end", [](Bytes& b) { WriteBE32(&b[kRezHeadIndexSize], 49); }, kErrRezDamaged},
+        {"index size below 8",
+         [](Bytes& b) {
+             b.resize(kRezMinFileSize);
+             WriteBE32(&b[kRezHeadIndexSize], 4);
+             WriteBE32(&b[kRezHeadDataSize], 0);
+         },
          kErrRezDamaged},
-        {"sizes that wrap around", [](Bytes& b) { WriteBE32(&b[28], 0xFFFFFFF8); }, kErrRezDamaged},
-        {"index offset", [](Bytes& b) { WriteBE32(&b[39], 40); }, kErrRezDamaged},
-        {"type count", [](Bytes& b) { WriteBE32(&b[43], 6); }, kErrRezDamaged},
-        {"type code 0", [](Bytes& b) { WriteBE32(&b[47], 0); }, kErrRezDamaged},
-        {"item count", [](Bytes& b) { WriteBE32(&b[51], 3); }, kErrRezDamaged},
-        {"item count that wraps", [](Bytes& b) { WriteBE32(&b[51], 0x10000002); }, kErrRezDamaged},
-        {"id 0", [](Bytes& b) { WriteBE32(&b[55], 0); }, kErrRezDamaged},
-        {"data over the index", [](Bytes& b) { WriteBE32(&b[79], 5); }, kErrRezDamaged},
-        {"data at the index", [](Bytes& b) { WriteBE32(&b[67], 39); }, kErrRezDamaged},
-        {"offset and size that wrap", [](Bytes& b) { WriteBE32(&b[67], 33); WriteBE32(&b[63], 0xFFFFFFFF); },
+        {"sizes that wrap around", [](Bytes& b) { WriteBE32(&b[kRezHeadDataSize], 0xFFFFFFF8); }, kErrRezDamaged},
+        {"index offset", [](Bytes& b) { WriteBE32(&b[kIndexAt + kRezIndexOffset], 40); }, kErrRezDamaged},
+        {"type count", [](Bytes& b) { WriteBE32(&b[kIndexAt + kRezIndexTypeCount], 6); }, kErrRezDamaged},
+        {"type code 0", [](Bytes& b) { WriteBE32(&b[kTypeAt + kRezTypeCode], 0); }, kErrRezDamaged},
+        {"item count", [](Bytes& b) { WriteBE32(&b[kTypeAt + kRezTypeItemCount], 3); }, kErrRezDamaged},
+        {"item count that wraps", [](Bytes& b) { WriteBE32(&b[kTypeAt + kRezTypeItemCount], 0x10000002); },
+         kErrRezDamaged},
+        {"id 0", [](Bytes& b) { WriteBE32(&b[kItem1At + kRezItemID], 0); }, kErrRezDamaged},
+        {"data over the index", [](Bytes& b) { WriteBE32(&b[kItem2At + kRezItemDataSize], 5); }, kErrRezDamaged},
+        {"data at the index", [](Bytes& b) { WriteBE32(&b[kItem1At + kRezItemOffset], kIndexAt); }, kErrRezDamaged},
+        {"offset and size that wrap",
+         [](Bytes& b) {
+             WriteBE32(&b[kItem1At + kRezItemOffset], 33);
+             WriteBE32(&b[kItem1At + kRezItemDataSize], 0xFFFFFFFF);
+         },
          kErrRezDamaged},
     };
     for (const Damage& c : cases) {
@@ -134,7 +149,7 @@ TEST(URezIndex, MalformedFilesNeverReadOutside)
         variants.back()[bit / 8] ^= Uint8(1u << (bit % 8));
     }
     const Uint32 inflated[] = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x10000000, 87, 88};
-    for (size_t at = 24; at + 4 <= base.size(); at += 4)
+    for (size_t at = kRezHeadIndexSize; at + 4 <= base.size(); at += 4)
         for (Uint32 v : inflated) {
             variants.push_back(base);
             WriteBE32(&variants.back()[at], v);

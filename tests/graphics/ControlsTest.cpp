@@ -440,6 +440,66 @@ TEST_F(ControlsTest, ButtonLooksByPlace)
     EXPECT_FALSE(ColorBox(Sys(COLOR_3DHILIGHT), moved).IsEmpty()) << "and in highlight below right";
 }
 
+// "café" in Macintosh Roman, and as the system must be given it.
+const char kMacCafe[] = "caf\x8E";
+const char kWindowsCafe[] = "caf\xE9";
+
+struct STitledControl {
+    const char* what;
+    void (*draw)(TImageObj* inImage, const SRect& inRect, const char* inTitle);
+    SRect titleRect;     // where the control puts its title within (10, 10, 120, 36)
+    UINT format;
+};
+
+TEST_F(ControlsTest, TitlesAreDrawnInTheSystemsCharacterSet)
+{
+    const SRect r(10, 10, 120, 36);
+    const STitledControl controls[] = {
+        {"push button",
+         [](TImageObj* inImage, const SRect& inRect, const char* inTitle) {
+             UButton::Draw(inImage, inRect, SButtonInfo{inTitle, inTitle ? 4u : 0u, 0, 0});
+         },
+         r, DT_CENTER | DT_VCENTER},
+        {"check box",
+         [](TImageObj* inImage, const SRect& inRect, const char* inTitle) {
+             UCheckBox::Draw(inImage, inRect, SCheckBoxInfo{checkBoxStyle_Check, 0, inTitle, inTitle ? 4u : 0u, 0, 0});
+         },
+         SRect(r.left + 19, r.top, r.right, r.bottom), DT_LEFT | DT_VCENTER},
+        {"radio button",
+         [](TImageObj* inImage, const SRect& inRect, const char* inTitle) {
+             UCheckBox::Draw(inImage, inRect, SCheckBoxInfo{checkBoxStyle_Radio, 1, inTitle, inTitle ? 4u : 0u, 0, 0});
+         },
+         SRect(r.left + 19, r.top, r.right, r.bottom), DT_LEFT | DT_VCENTER},
+    };
+    for (const STitledControl& c : controls) {
+        Clear(color_White);
+        c.draw(mImage, r, kMacCafe);
+        const std::vector<COLORREF> drawn = Snapshot();
+
+        // the same control untitled, and the title drawn by the system from its own letters
+        Clear(color_White);
+        c.draw(mImage, r, nullptr);
+        const int saved = ::SaveDC(DC());
+        ::SetBkMode(DC(), TRANSPARENT);
+        ::SetTextColor(DC(), ::GetSysColor(COLOR_BTNTEXT));
+        RECT rc = {c.titleRect.left, c.titleRect.top, c.titleRect.right, c.titleRect.bottom};
+        ::DrawTextA(DC(), kWindowsCafe, 4, &rc, c.format | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+        ::RestoreDC(DC(), saved);
+        EXPECT_TRUE(drawn == Snapshot()) << c.what;
+    }
+
+    // the box's title stands in a gap of its top line measured in the same letters
+    Clear(color_White);
+    UUserInterface::DrawEtchedBox(mImage, SRect(10, 4, 120, 44), kMacCafe, 4);
+    TEXTMETRICA tm = {};
+    ::GetTextMetricsA(DC(), &tm);
+    SIZE size = {};
+    ::GetTextExtentPoint32A(DC(), kWindowsCafe, 4, &size);
+    const Int32 y = 4 + tm.tmAscent / 2 - 1;
+    EXPECT_EQ(Pixel(10 + size.cx + 19, y), RGB(255, 255, 255)) << "the gap's last pixel";
+    EXPECT_EQ(Pixel(10 + size.cx + 20, y), Sys(COLOR_3DSHADOW)) << "the line after the title";
+}
+
 TEST_F(ControlsTest, DefaultButtonFrameIsTheFrameworks)
 {
     const SRect r(10, 10, 90, 36);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "OwnDesktop.h"
 #include "RaisedBy.h"
 #include "RunLoop.h"
 #include "UFileSys.h"
@@ -445,6 +446,149 @@ TEST_F(OwnWindows, AWindowClosedByItsDropIsNotTouchedAfterwards)
     EXPECT_EQ(DragAndDrop(), DWORD(DROPEFFECT_COPY));
     EXPECT_EQ(mLog.msgs, (std::vector<Uint32>{msg_DragEnter, msg_DragMove, msg_Drop}));
     EXPECT_EQ(mLog.window, nullptr);
+}
+
+// --- files dropped by another program, through the system's drag loop and the window's
+// registered target
+
+// What a window reads from a drop of files.
+struct SFileDrop {
+    int drops = 0;
+    Uint32 count = 0;
+    bool hasFiles = false;
+    std::vector<std::string> paths;     // the file flavour's data, item by item (0-based)
+    std::vector<std::string> names;     // the references' names, item by item (1-based)
+};
+
+void RecordFiles(void* inContext, void*, Uint32 inMsg, const void* inData, Uint32)
+{
+    if (inMsg < msg_DragEnter || inMsg > msg_Drop)
+        return;
+    const SDragMsgData& d = *static_cast<const SDragMsgData*>(inData);
+    UDragAndDrop::SetDragAction(d.drag, dragAction_Copy);
+    if (inMsg != msg_Drop)
+        return;
+    SFileDrop& drop = *static_cast<SFileDrop*>(inContext);
+    drop.drops++;
+    drop.count = UDragAndDrop::GetItemCount(d.drag);
+    drop.hasFiles = UDragAndDrop::HasFlavor(d.drag, flavor_File);
+    for (Uint32 item = 1; item <= drop.count; item++) {
+        char path[MAX_PATH];
+        drop.paths.push_back(Str(path, UDragAndDrop::GetFlavorData(d.drag, item - 1, flavor_File, path, sizeof(path))));
+        TFileSysRefObj* ref = UDragAndDrop::GetFileSysFlavor(d.drag, item);
+        Uint8 name[256] = {};
+        if (ref)
+            UFileSys::GetName(ref, name);
+        drop.names.push_back(Str(name + 1, name[0]));
+        UFileSys::Dispose(ref);
+    }
+    UDragAndDrop::AcceptDrop(d.drag);
+}
+
+// The other program's side: drops once the loop has asked it a few times, the button held
+// meanwhile as far as it is concerned.
+class CDropAfterSource : public IDropSource {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID inID, void** outObject) override
+    {
+        if (inID == IID_IUnknown || inID == IID_IDropSource) {
+            *outObject = this;
+            return S_OK;
+        }
+        *outObject = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL inEscape, DWORD) override
+    {
+        if (inEscape)
+            return DRAGDROP_S_CANCEL;
+        return ++mAsked < 4 ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+    int mAsked = 0;
+};
+
+// The shell's own data object over files of a folder, as a file manager hands it to the loop.
+IDataObject* ShellFilesObject(const std::string& inFolder, const std::vector<std::string>& inNames)
+{
+    auto wide = [](const std::string& inText) {
+        std::wstring out;
+        for (unsigned char c : inText)
+            out.push_back(wchar_t(c));      // Windows-1252 letters of these names are their own code points
+        return out;
+    };
+    IShellFolder* desktop = nullptr;
+    IShellFolder* folder = nullptr;
+    PIDLIST_RELATIVE folderID = nullptr;
+    std::vector<PIDLIST_RELATIVE> items;
+    IDataObject* data = nullptr;
+    if (SUCCEEDED(::SHGetDesktopFolder(&desktop))
+        && SUCCEEDED(desktop->ParseDisplayName(nullptr, nullptr, wide(inFolder).data(), nullptr, &folderID, nullptr))
+        && SUCCEEDED(desktop->BindToObject(folderID, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder)))) {
+        for (const std::string& name : inNames) {
+            PIDLIST_RELATIVE item = nullptr;
+            if (SUCCEEDED(folder->ParseDisplayName(nullptr, nullptr, wide(name).data(), nullptr, &item, nullptr)))
+                items.push_back(item);
+        }
+        if (items.size() == inNames.size())
+            folder->GetUIObjectOf(nullptr, UINT(items.size()), const_cast<PCUITEMID_CHILD_ARRAY>(items.data()),
+                                  IID_IDataObject, nullptr, reinterpret_cast<void**>(&data));
+    }
+    for (PIDLIST_RELATIVE item : items)
+        ::CoTaskMemFree(item);
+    ::CoTaskMemFree(folderID);
+    if (folder)
+        folder->Release();
+    if (desktop)
+        desktop->Release();
+    return data;
+}
+
+TEST_F(OwnWindows, FilesDroppedByAnotherProgramReachTheWindowAsAFileList)
+{
+    // the pointer and the window under it belong to the desktop
+    RUN_IN_OWN_DESKTOP();
+    char temp[MAX_PATH];
+    ::GetTempPathA(sizeof(temp), temp);
+    const std::string folder = std::string(temp) + "dropped files";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const std::vector<std::string> names = {"one.txt", "two words.txt", "caf\xE9.txt"};
+    for (const std::string& name : names) {
+        HANDLE f = ::CreateFileA((folder + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE) << name;
+        ::CloseHandle(f);
+    }
+    IDataObject* files = ShellFilesObject(folder, names);
+    ASSERT_NE(files, nullptr) << "the shell made no data object for the files";
+
+    SFileDrop drop;
+    UWindow::SetMessageHandler(mLog.window, RecordFiles, &drop);
+    // the pointer is the display's: it goes where no other test program puts a window
+    UWindow::SetBounds(mLog.window, SRect(940, 830, 1140, 980));
+    _gDDData = SDragState{true};    // the program runs no drag of its own
+    ::SetCursorPos(1040, 900);
+    ASSERT_EQ(::WindowFromPoint(POINT{1040, 900}), _WindowToHandle(mLog.window));
+    CDropAfterSource source;
+    DWORD effect = DROPEFFECT_NONE;
+    EXPECT_EQ(::DoDragDrop(files, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect),
+              DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    files->Release();
+
+    ASSERT_EQ(drop.drops, 1);
+    EXPECT_TRUE(drop.hasFiles);
+    EXPECT_EQ(drop.count, 3u);
+    ASSERT_EQ(drop.paths.size(), 3u);
+    for (size_t i = 0; i < names.size(); i++) {
+        EXPECT_EQ(drop.paths[i], folder + "\\" + names[i]);
+        EXPECT_EQ(drop.names[i], names[i]);
+    }
+    for (const std::string& name : names)
+        ::DeleteFileA((folder + "\\" + name).c_str());
+    ::RemoveDirectoryA(folder.c_str());
 }
 
 } // namespace

@@ -101,6 +101,7 @@ protected:
         UApplication::Init();
         UTimer::Init();
         UWindow::Init();
+        CSnapWindows::InstallFrameHooks();
         UGraphics::Init();
         URegion::Init();
     }

@@ -1,5 +1,6 @@
 // Fonts and text: measured first, then drawn; the ink must lie where the measures say.
 #include "GraphicsFixture.h"
+#include "Artifact.h"
 #include "UFontDesc.h"
 #include "UFontDesc(W).h"
 
@@ -188,6 +189,52 @@ TEST_F(TextTest, FontsFromDescriptorsBringTheirColour)
     UGraphics::GetInkColor(mImage, ink);
     EXPECT_EQ(ink, color_Black);
     UFontDesc::Dispose(font);
+}
+
+// Windows draws the default face, a raster face, at its smallest size for anything smaller;
+// so it does here, through descriptors and bold changes too, while other faces scale.
+TEST_F(TextTest, TheDefaultFaceBelowItsSmallestSizeTakesThatSize)
+{
+    auto height = [&](const Uint8* inFace, Uint32 inSize, Uint32 inEffect = 0) {
+        UGraphics::SetFont(mImage, inFace, nullptr, inSize, inEffect);
+        return UGraphics::GetFontHeight(mImage);
+    };
+    const Uint32 smallest = height(fontName_Default, 11);
+    const Uint32 boldSmallest = height(fontName_Default, 11, fontEffect_Bold);
+    for (Uint32 size : {8u, 9u, 10u})
+        EXPECT_EQ(height(fontName_Default, size), smallest) << size;
+    EXPECT_EQ(height(reinterpret_cast<const Uint8*>("\x0D" "MS Sans Serif"), 8), smallest);
+    EXPECT_GT(height(fontName_Default, 14), smallest);
+    EXPECT_LT(height(fontName_SansSerif, 8), height(fontName_SansSerif, 11));
+
+    UGraphics::SetFont(mImage, static_cast<TFontDescObj*>(nullptr));
+    EXPECT_EQ(UGraphics::GetFontHeight(mImage), smallest) << "the default record";
+    TFontDescObj* font = UFontDesc::New(fontName_Default, nullptr, 12, 0);
+    UFontDesc::SetFontSize(font, 9);
+    UGraphics::SetFont(mImage, font);
+    EXPECT_EQ(UGraphics::GetFontHeight(mImage), smallest);
+    UGraphics::SetFontEffect(mImage, fontEffect_Bold);
+    EXPECT_EQ(UGraphics::GetFontHeight(mImage), boldSmallest);
+    UFontDesc::Dispose(font);
+
+    // for people: the sizes the windows use, plain and bold, as drawn here
+    const Int32 width = 240, line = 18;
+    TImageObj* shot = UGraphics::NewCompatibleImage(width, 4 * line + 4);
+    UGraphics::SetInkColor(shot, color_GrayD);
+    UGraphics::FillRect(shot, SRect(0, 0, width, 4 * line + 4));
+    const char* text = "Connect to Quorvel: caf\x8E 123";
+    Int32 top = 2;
+    for (Uint32 size : {8u, 9u})
+        for (Uint32 effect : {0u, Uint32(fontEffect_Bold)}) {
+            UGraphics::SetFont(shot, fontName_Default, nullptr, size, effect);
+            UGraphics::SetInkColor(shot, color_Black);
+            UGraphics::DrawText(shot, SRect(4, top, width - 4, top + line), text, Uint32(std::strlen(text)), 0, 0);
+            top += line;
+        }
+    HDC dc = _ImageToDC(shot);
+    SaveArtifactBmp(dc, static_cast<HBITMAP>(::GetCurrentObject(dc, OBJ_BITMAP)), width, 4 * line + 4,
+                    "default-face-8-and-9.bmp");
+    UGraphics::DisposeImage(shot);
 }
 
 TEST(FontDesc, LockedDescriptorsRefuseChanges)

@@ -12,6 +12,7 @@
 #include "OwnDesktop.h"
 #include "RaisedBy.h"
 #include "RunLoop.h"
+#include "TestDropTarget.h"
 #include "UApplication.h"
 #include "UGraphics.h"
 #include "URegion.h"
@@ -204,14 +205,18 @@ TEST_F(NativeWindow, NullWindowsFailAndDisposalIgnoresThem)
     UWindow::Dispose(nullptr);
 }
 
-TEST_F(NativeWindow, TitleBytesAreNotConverted)
+TEST_F(NativeWindow, TheTitleIsShownInTheSystemsCharacterSet)
 {
     TWindowObj* w = Open(SRect(100, 100, 300, 200));
-    const Uint8 title[] = {4, 'C', 'a', 'f', 0x8E};
-    UWindow::SetTitle(w, title);
+    const Uint8 cafe[] = {4, 'c', 'a', 'f', 0x8E};    // "café" in Macintosh Roman
+    UWindow::SetTitle(w, cafe);
+    wchar_t shown[16] = {};
+    ASSERT_EQ(::GetWindowTextW(H(w), shown, 16), 4);
+    EXPECT_EQ(std::wstring(shown), L"caf\u00E9");
+
     char back[16];
     EXPECT_EQ(UWindow::GetTitle(w, back, sizeof(back)), 4u);
-    EXPECT_EQ(Uint8(back[3]), 0x8E);
+    EXPECT_EQ(Uint8(back[3]), 0x8E) << "read back as it was set";
     EXPECT_EQ(UWindow::GetTitle(w, back, 3), 2u);
 }
 
@@ -453,26 +458,7 @@ TEST_F(NativeWindow, MovesAndSizesAreAnnounced)
 
 TEST_F(NativeWindow, DisposingRevokesTheDropTarget)
 {
-    // counts the references the system holds
-    struct CTarget : IDropTarget {
-        ULONG mRefs = 1;
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID inID, void** outObj) override
-        {
-            if (inID == IID_IUnknown || inID == IID_IDropTarget) {
-                *outObj = this;
-                AddRef();
-                return S_OK;
-            }
-            *outObj = nullptr;
-            return E_NOINTERFACE;
-        }
-        ULONG STDMETHODCALLTYPE AddRef() override { return ++mRefs; }
-        ULONG STDMETHODCALLTYPE Release() override { return --mRefs; }
-        HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD*) override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
-        HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD*) override { return S_OK; }
-    } target;
+    CTestDropTarget target;
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
     TWindowObj* w = UWindow::New(SRect(100, 100, 300, 200), windowLayer_Document, 0, 0);
     // the window comes with the framework's own target: this one replaces it
@@ -556,6 +542,26 @@ TEST_F(NativeWindow, AModalDialogBlocksTheWindowsBehindItUntilItGoes)
     EXPECT_EQ(UWindow::GetState(other), windowState_Inactive);
     // one announcement per change, however many evaluations ran
     EXPECT_EQ(Messages(other), std::vector<Uint32>({msg_StateChanged}));
+}
+
+TEST_F(NativeWindow, TheTooltipShowsWithoutActivationAndBlocksNothing)
+{
+    RUN_IN_OWN_DESKTOP();
+    TWindowObj* doc = Open(SRect(100, 100, 400, 300));
+    Show(doc);
+    TWindowObj* tip = UWindow::New(SRect(150, 320, 250, 340), windowLayer_Popup, windowOption_Tooltip,
+                                   windowStyle_Borderless);
+    mWindows.push_back(tip);
+    UWindow::SetVisible(tip, windowShow_Front);
+    EXPECT_TRUE(UWindow::IsVisible(tip));
+    EXPECT_EQ(UWindow::GetState(doc), windowState_Active);
+    EXPECT_EQ(_GetTopVisibleModalWindow(), nullptr);
+
+    // a plain popup is the front modal window and takes the activation
+    TWindowObj* popup = Open(SRect(150, 150, 250, 200), windowLayer_Popup);
+    UWindow::SetVisible(popup, windowShow_Front);
+    EXPECT_EQ(_GetTopVisibleModalWindow(), popup);
+    EXPECT_EQ(UWindow::GetState(doc), windowState_Inactive);
 }
 
 TEST_F(NativeWindow, LaterLayersStayBehindEarlierOnes)

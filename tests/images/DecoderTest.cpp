@@ -327,7 +327,7 @@ TEST_F(Decoders, BmpSizesThatCannotBeHeldAreOutOfMemory)
 TEST_F(Decoders, BmpCompressedOrOfOtherDepthsIsUnsupported)
 {
     EXPECT_EQ(DecodeError("bmp", BmpFile(2, 2, 8, Gray2Table(), std::string(8, '\0'), 2, 1)), "Unsupported format");
-    EXPECT_EQ(DecodeError("bmp", BmpFile(2, 2, 2, Gray2Table(), std::string(8, '\0'), 2)), "Unsupported format");
+    EXPECT_EQ(DecodeError("bmp", BmpFile(2, 2, 3, Gray2Table(), std::string(8, '\0'), 2)), "Unsupported format");
     EXPECT_EQ(DecodeError("bmp", BmpFile(2, 2, 8, Gray2Table(), std::string(8, '\0'), 2, 0, 12)),
               "Unsupported format");
 }
@@ -357,11 +357,30 @@ TEST_F(Decoders, BmpArrivingInPiecesShowsItsBottomRowsFirst)
     EXPECT_TRUE(decoder.IsComplete());
 }
 
-TEST_F(Decoders, BmpDataBeforeItsOwnHeadersEndIsInvalid)
+// Rows go after the table when the data offset points into the headers or the table, and
+// after the gap when it points beyond.
+TEST_F(Decoders, BmpDataOffsetIsHonouredOnlyPastTheTable)
 {
-    std::string bmp = BmpFile(1, 1, 24, "", std::string(4, '\0'));
-    bmp[10] = 20;
-    EXPECT_EQ(DecodeError("bmp", bmp), "Invalid file structure");
+    const std::string rows("\x40\0\0\0\x80\0\0\0", 8);
+    const std::string want("\xFF\xFF\xFF\0\0\0\0\0\0\xFF\xFF\xFF", 12);
+    const std::string gap = "gap!";
+    struct SRow { Uint32 offset; std::string between; };
+    for (const SRow& row : {SRow{0, ""}, SRow{14, ""}, SRow{20, ""}, SRow{58, ""}, SRow{66, gap}}) {
+        std::string bmp = BmpFile(2, 2, 1, Gray2Table(), row.between + rows);
+        for (int i = 0; i < 4; i++)
+            bmp[10 + i] = char(row.offset >> (8 * i));
+        std::vector<SFrame> frames;
+        for (Uint32 piece : {0u, 1u}) {
+            try {
+                frames = DecodeInPieces("bmp", bmp, piece);
+            } catch (const CErrorMessage& e) {
+                ADD_FAILURE() << "offset " << row.offset << ": " << Text(e);
+                continue;
+            }
+            ASSERT_EQ(frames.size(), 1u);
+            EXPECT_EQ(frames[0].rgb, want) << "offset " << row.offset << " in pieces of " << piece;
+        }
+    }
 }
 
 } // namespace

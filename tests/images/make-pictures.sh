@@ -117,6 +117,30 @@ bmp() { local name=$1; shift; "$@" > "$name" || fail "$*"; add bmp "$name" bmpto
 for bpp in 1 4 8 24; do
     bmp "bmp-netpbm-$bpp.bmp" ppmtobmp -bpp $bpp < <($IM "$WORK/rose.ppm" -colors $((bpp < 24 ? 1 << bpp : 256)) ppm:-)
 done
+# 2 bits: no common writer makes them; a four-colour picture's 4-bit rows repacked
+ppmtobmp -bpp 4 < <($IM "$WORK/rose.ppm" -resize '7x4!' -colors 4 ppm:-) > "$WORK/four.bmp" || fail "ppmtobmp -bpp 4"
+python3 - "$WORK/four.bmp" > bmp-2-bit.bmp <<'PY' || fail "no 2-bit picture"
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+offset, = struct.unpack_from('<I', d, 10)
+size, w, h, _, bits, compression = struct.unpack_from('<IiiHHI', d, 14)
+assert bits == 4 and compression == 0 and h > 0
+inRow, outRow = (4 * w + 31) // 32 * 4, (2 * w + 31) // 32 * 4
+rows = b''
+for y in range(h):
+    r = d[offset + y * inRow:]
+    out = bytearray(outRow)
+    for x in range(w):
+        index = r[x // 2] >> (4 - 4 * (x % 2)) & 15
+        assert index < 4
+        out[x // 4] |= index << (6 - 2 * (x % 4))
+    rows += out
+table = d[14 + size:14 + size + 16]
+info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 2, 0, len(rows), 2835, 2835, 0, 0)
+start = 14 + len(info) + len(table)
+sys.stdout.buffer.write(b'BM' + struct.pack('<IHHI', start + len(rows), 0, 0, start) + info + table + rows)
+PY
+add bmp bmp-2-bit.bmp bmptopnm
 bmp bmp-magick-24.bmp $IM "$WORK/rose.ppm" BMP3:-
 bmp bmp-magick-8.bmp $IM "$WORK/rose200.ppm" -type palette -compress None BMP3:-
 bmp bmp-magick-4.bmp $IM "$WORK/small.ppm" -colors 9 -type palette -compress None BMP3:-

@@ -369,6 +369,41 @@ TEST_F(Transact, LargePushesNobodyTakesLetTheReplyBehindThemThroughWholeAndInOrd
     EXPECT_EQ(UTransact::NewReceiveSession(mTrn, 0, 1), nullptr);
 }
 
+// A server may stream thousands of whole transactions that nobody has taken yet; pieces of
+// the reply and of the request left open before them still find their own.
+TEST_F(Transact, AFloodOfWholeRequestsLeavesTheOpenReplyAndRequestInStep)
+{
+    const Uint32 kFlood = 20000;
+    mServer.On(kTypeEcho, [&](CFakeConnection& c, const SFakeTransaction& t) {
+        std::string bytes = EncodeFakeHeader(1, 0, t.id, 0, 4, 2) + "ab" +
+                            EncodeFakeHeader(0, 403, 77, 0, 10, 2) + std::string("\0\1", 2);
+        for (Uint32 i = 0; i < kFlood; i++)
+            bytes += EncodeFakeHeader(0, 405, 1000 + i, 0, 0, 0);
+        bytes += EncodeFakeHeader(0, 403, 77, 0, 10, 8) + std::string(8, 'r');
+        bytes += EncodeFakeHeader(1, 0, t.id, 0, 4, 2) + "cd";
+        c.SendRaw(bytes);
+    });
+    Connect();
+    TTransactSessionObj* s = Request(kTypeEcho);
+    ASSERT_TRUE(WaitComplete(s));
+    EXPECT_EQ(UTransact::GetSessionReceiveTransferedSize(s), 4u);
+    EXPECT_EQ(UTransact::GetSessionReceiveSize(s), 4u);
+
+    // the one begun first is the oldest
+    std::vector<Uint16> types;
+    Uint32 firstSize = 0;
+    while (TTransactSessionObj* push = UTransact::NewReceiveSession(mTrn, 0, 1)) {
+        if (types.empty())
+            firstSize = UTransact::GetSessionReceiveTransferedSize(push);
+        types.push_back(UTransact::GetSessionReceiveType(push));
+        UTransact::DisposeSession(push);
+    }
+    ASSERT_EQ(types.size(), kFlood + 1);
+    EXPECT_EQ(types.front(), 403);
+    EXPECT_EQ(firstSize, 10u);
+    EXPECT_EQ(Uint32(std::count(types.begin(), types.end(), 405)), kFlood);
+}
+
 // Transactions of the server one after another, of sizes that stay or change, written whole
 // or in writes that end anywhere, even inside a header: each arrives whole, in order, with
 // every byte in its place.

@@ -5,6 +5,21 @@
 
 #include <string>
 
+StRealInput::StRealInput() : mMutex(::CreateMutexA(nullptr, FALSE, "QuorvelTestRealInput"))
+{
+    // abandoned by a program that died holding it: ours now all the same
+    if (mMutex)
+        ::WaitForSingleObject(mMutex, INFINITE);
+}
+
+StRealInput::~StRealInput()
+{
+    if (mMutex) {
+        ::ReleaseMutex(mMutex);
+        ::CloseHandle(mMutex);
+    }
+}
+
 bool InOwnDesktop()
 {
     return ::GetEnvironmentVariableA("QUORVEL_OWN_DESKTOP", nullptr, 0) != 0;
@@ -22,6 +37,7 @@ unsigned long RunInOwnDesktop()
     static unsigned sRuns = 0;
     std::string desktop = "quorvel-" + std::to_string(::GetCurrentProcessId()) + "-" +
                           std::to_string(::GetTickCount()) + "-" + std::to_string(++sRuns);
+    StRealInput input;
     ::SetEnvironmentVariableA("QUORVEL_OWN_DESKTOP", "1");
     STARTUPINFOA startup = {sizeof(startup)};
     startup.lpDesktop = desktop.data();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CPasswordTextView.h"
+#include "CScrollerView.h"
 #include "ClipboardLock.h"
 #include "UClipboard.h"
 #include "UGraphics.h"
@@ -161,4 +162,37 @@ TEST_F(PasswordTest, OldPasswordBytesAreWipedBeforeTheyAreFreed)
     delete mView;
     mView = new CPasswordTextView(&mHandler, SRect(0, 0, 100, 20));
     EXPECT_FALSE(InFreedMemory(secret.substr(8, 16)));
+}
+
+// The box as a window lays it out: a hidden, focusable scroller whose field fills its content;
+// Tab from the window's root reaches the field, and what is typed is kept behind stars.
+TEST(PasswordBox, TabReachesTheFieldInsideTheScrollerAndKeysTypeIntoIt)
+{
+    CLogHandler handler;
+    CContainerView root(&handler, SRect(0, 0, 300, 100));
+    Activate(root);
+    CPasswordTextView* field = nullptr;
+    CScrollerView* box = MakePasswordBoxView(&root, SRect(10, 10, 130, 32), scrollOpt_StandardBox, &field);
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(box->mIsVisible);
+    EXPECT_TRUE(box->mCanFocus);
+    EXPECT_EQ(field->mHandler, box);
+    EXPECT_EQ(field->mBounds, SRect(0, 0, box->GetVisibleContentWidth(), box->GetVisibleContentHeight()));
+    EXPECT_EQ(field->mSizing, 0);
+    EXPECT_TRUE(field->mIsVisible);
+    box->SetVisible(true);
+
+    ASSERT_TRUE(root.KeyDown(Key(key_Tab, '\t')));
+    EXPECT_EQ(root.mFocusView, box);
+    EXPECT_EQ(field->mState, viewState_Focus);
+    for (char c : std::string("pw"))
+        EXPECT_TRUE(root.KeyDown(Key(Uint16(c - 32), Uint8(c))));
+    std::string kept(UMemory::GetSize(field->mPassword), '\0');
+    UMemory::Read(field->mPassword, 0, kept.data(), Uint32(kept.size()));
+    EXPECT_EQ(kept, "pw");
+    EXPECT_EQ(UEditText::GetTextSize(field->mEditText), 2u);
+
+    // without the out pointer the box is built all the same
+    CScrollerView* other = MakePasswordBoxView(&root, SRect(10, 40, 130, 62), 0);
+    EXPECT_NE(other->mView, nullptr);
 }

@@ -119,6 +119,23 @@ TEST_F(Container, TabWalksDepthFirstThroughANestedContainer)
     EXPECT_EQ(in2->mState, viewState_Inactive);
 }
 
+// A container tabbed into enters the focus with its child: keys reach the child, and the
+// child leaves the focus when the root does.
+TEST_F(Container, KeysReachAChildTabbedIntoInANestedContainer)
+{
+    CContainerView* inner = new CContainerView(&mRoot, SRect(20, 0, 80, 10));
+    inner->SetVisible(true);
+    CLogView* field = Child("field", SRect(0, 0, 10, 10), inner);
+    ASSERT_TRUE(mRoot.KeyDown(Key(key_Tab, '\t')));
+    ASSERT_EQ(inner->mFocusView, field);
+    EXPECT_EQ(inner->mState, viewState_Focus);
+    mLog.clear();
+    EXPECT_TRUE(mRoot.KeyDown(Key('A', 'a')));
+    EXPECT_EQ(Take(), TLog({"field keydown 65"}));
+    mRoot.ChangeState(viewState_Inactive);
+    EXPECT_EQ(field->mState, viewState_Inactive);
+}
+
 TEST_F(Container, ReturnReachesTheDefaultViewOnlyWhenTheFocusedChildDoesNotTakeIt)
 {
     CLogView* field = Child("field", SRect(0, 0, 10, 10));

@@ -3,8 +3,15 @@
 #include "ControlKit.h"
 
 #include "CTabbedView.h"
+#include "CTextView.h"
+#include "CWindow.h"
+#include "OwnDesktop.h"
 #include "RaisedBy.h"
+#include "RunLoop.h"
 #include "UKeyboard.h"
+#include "UWindow(W).h"
+
+#include <memory>
 
 namespace {
 
@@ -199,6 +206,36 @@ TEST_F(Tabs, WithoutACurrentTabNoKeyIsTakenAndTabMovesOn)
     EXPECT_EQ(mLog, TLog({"v2 keydown 113", "v2 keydown 144"}));
 }
 
+// Tab into a field on a page: the page enters the focus too, so that keys reach the field,
+// and the field leaves it when the window's root does.
+TEST_F(Tabs, KeysReachAFieldTabbedIntoOnAPage)
+{
+    auto* page = new CContainerView(nullptr, SRect(0, 0, 200, 100));
+    mTabs->SetTabView(1, page);
+    auto* field = new CContentView(page, SRect(10, 10, 90, 30), "field", mLog);
+    field->mCanFocus = true;
+    field->SetVisible(true);
+    mTabs->SetCurrentTab(1);
+    mRoot.SetFocusView(nullptr);
+    ASSERT_EQ(mTabs->mState, viewState_Inactive);
+    mLog.clear();
+
+    ASSERT_TRUE(mRoot.KeyDown(Key(key_Tab, '\t')));
+    EXPECT_EQ(field->mState, viewState_Focus);
+    EXPECT_EQ(page->mState, viewState_Focus);
+    EXPECT_TRUE(mRoot.KeyDown(Key('A', 'a')));
+    EXPECT_EQ(mLog, TLog({"field keydown 65"}));
+
+    mRoot.ChangeState(viewState_Inactive);
+    EXPECT_EQ(field->mState, viewState_Inactive);
+    mRoot.ChangeState(viewState_Focus);
+    EXPECT_EQ(field->mState, viewState_Focus);
+    // Tab runs off the page's end: the page and the field leave the focus
+    EXPECT_FALSE(mTabs->TabFocusNext());
+    EXPECT_EQ(page->mState, viewState_Inactive);
+    EXPECT_EQ(field->mState, viewState_Inactive);
+}
+
 TEST_F(Tabs, GrowingMovesContentViewsBySizingBits)
 {
     mViews[2]->mSizing = sizing_MoveRight | sizing_MoveBottom;
@@ -244,6 +281,71 @@ TEST_F(Tabs, DrawsTheFrameOpenUnderTheCurrentTabAndItsViewInside)
     EXPECT_EQ(other.Pixel(0, 100), RGB(0x77, 0x77, 0x77));
     EXPECT_EQ(other.Pixel(298, 100), RGB(0xBB, 0xBB, 0xBB));
     EXPECT_EQ(other.Pixel(30, 21), white);
+}
+
+// --- on a real window
+
+class CPlainWindow : public CWindow {
+public:
+    explicit CPlainWindow(const SRect& inBounds) : CWindow(inBounds, windowLayer_Document, windowOption_WhiteBack, 0)
+    {
+        mRoot = new CContainerView(this, SRect(0, 0, inBounds.GetWidth(), inBounds.GetHeight()));
+        mRoot->SetVisible(true);
+    }
+    HWND Handle() const { return _WindowToHandle(mWindow); }
+
+    CContainerView* mRoot;
+};
+
+void PressKey(HWND inWindow, WPARAM inKey)
+{
+    ::SendMessageA(inWindow, WM_KEYDOWN, inKey, 1);
+    ::SendMessageA(inWindow, WM_KEYUP, inKey, 1 | (3u << 30));
+}
+
+// Shown in front and given the focus; test programs side by side take the display's input
+// focus from each other, so it is asked for again until the root view has it.
+bool BringToFront(CPlainWindow& ioWin)
+{
+    UWindow::SetVisible(ioWin.mWindow, windowShow_Front);
+    return RunLoopUntil([&] {
+        if (::GetForegroundWindow() == ioWin.Handle() && ioWin.mRoot->mState == viewState_Focus)
+            return true;
+        ::SetForegroundWindow(ioWin.Handle());
+        return false;
+    });
+}
+
+TEST(TabsInAWindow, KeysTypedAfterTabIntoAFieldOnAPageReachIt)
+{
+    RUN_IN_OWN_DESKTOP();
+    CPlainWindow win(SRect(100, 100, 420, 300));
+    auto* tabs = new CTabbedView(win.mRoot, SRect(10, 10, 310, 190));
+    tabs->AddTab(reinterpret_cast<const Uint8*>("\x07" "General"));
+    auto* page = new CContainerView(nullptr, SRect(0, 0, 294, 164));
+    tabs->SetTabView(1, page);
+    auto* field = new CTextView(page, SRect(10, 10, 190, 30), 2);
+    field->SetCanFocus(true);
+    field->SetVisible(true);
+    tabs->SetCurrentTab(1);
+    tabs->SetVisible(true);
+    ASSERT_TRUE(BringToFront(win)) << "the window never became the focused foreground window";
+
+    // at once: nothing may take the focus between the check and the keys
+    PressKey(win.Handle(), VK_TAB);
+    PressKey(win.Handle(), 'H');
+    PressKey(win.Handle(), 'I');
+    std::string text(UEditText::GetTextSize(field->mText), '\0');
+    UEditText::GetText(field->mText, text.data(), Uint32(text.size()));
+    EXPECT_EQ(text, "hi");
+    EXPECT_EQ(field->mState, viewState_Focus);
+
+    // another window in front: the field shows neither ring nor caret
+    CPlainWindow other(SRect(500, 100, 700, 300));
+    ASSERT_TRUE(BringToFront(other));
+    ASSERT_TRUE(RunLoopUntil([&] { return win.mRoot->mState == viewState_Inactive; }));
+    EXPECT_EQ(field->mState, viewState_Inactive);
+    EXPECT_EQ(field->mCaretTimer, nullptr);
 }
 
 } // namespace

@@ -4,10 +4,14 @@
 
 #include "ViewKit.h"
 
+#include "CWindow.h"
+#include "OwnDesktop.h"
 #include "RunLoop.h"
 #include "UFontDesc.h"
 #include "UTooltip.h"
 #include "UWindow(W).h"
+
+#include <memory>
 
 namespace {
 
@@ -150,6 +154,98 @@ TEST_F(Tooltip, IsDrawnAsBlackTextOnYellow)
                 dark++;
     ::ReleaseDC(tip, dc);
     EXPECT_GT(dark, 10) << "the text is drawn";
+}
+
+// --- through a window's view tree
+
+class CTipWindow : public CWindow {
+public:
+    explicit CTipWindow(const SRect& inBounds) : CWindow(inBounds, windowLayer_Document, windowOption_WhiteBack, 0)
+    {
+        mRoot = new CContainerView(this, SRect(0, 0, inBounds.GetWidth(), inBounds.GetHeight()));
+        mRoot->SetVisible(true);
+        mTipped = new CView(mRoot, SRect(20, 20, 120, 50));
+        mTipped->SetVisible(true);
+        mTipped->SetTooltipMsg(kTextA, kTextB);
+        mPlain = new CView(mRoot, SRect(150, 20, 250, 50));
+        mPlain->SetVisible(true);
+    }
+    HWND Handle() const { return _WindowToHandle(mWindow); }
+
+    CContainerView* mRoot;
+    CView* mTipped;
+    CView* mPlain;
+};
+
+// The system moves the pointer's windows under it too: the pointer stands where the test's
+// moves say, on a desktop of the test's own; as the pointer is the display's, in a band of the
+// screen where no other test program puts a window.
+class TooltipInAWindow : public Tooltip {
+protected:
+    void Open()
+    {
+        mWin = std::make_unique<CTipWindow>(SRect(20, 830, 340, 1000));
+        UWindow::SetVisible(mWin->mWindow, windowShow_BackNoActivate);
+        RunLoopFor(50);
+    }
+    void TearDown() override
+    {
+        mWin.reset();
+        Tooltip::TearDown();
+    }
+
+    // The pointer to a place of the window's content, as the system reports it.
+    void MoveTo(Int32 x, Int32 y, WPARAM inKeys = 0)
+    {
+        ::SetCursorPos(20 + x, 830 + y);
+        ::SendMessageA(mWin->Handle(), WM_MOUSEMOVE, inKeys, MAKELPARAM(x, y));
+        RunLoopFor(20);
+    }
+
+    std::unique_ptr<CTipWindow> mWin;
+};
+
+// Entering a view asks for its tip and captures the mouse; leaving it, to a view without a tip
+// or out of the window, hides the tip and gives the capture back.
+TEST_F(TooltipInAWindow, EnterAsksForTheTipAndCapturesLeaveHidesAndReleases)
+{
+    RUN_IN_OWN_DESKTOP();
+    Open();
+    MoveTo(60, 30);
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_Waiting);
+    EXPECT_EQ(::GetCapture(), mWin->Handle());
+    ASSERT_TRUE(RunLoopUntil([] { return UTooltip::GetState() == tooltipState_Shown; }, 2000));
+    EXPECT_TRUE(TipShown());
+    // under the view, through the window's place on the screen
+    EXPECT_EQ(TipBounds().top, 830 + 50 + 3);
+
+    MoveTo(200, 30);
+    EXPECT_FALSE(TipShown());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    EXPECT_FALSE(mWin->mTipped->mIsMouseWithin);
+
+    // back within the grace period: at once; then out of the window, where only the capture
+    // still brings the move
+    MoveTo(60, 30);
+    EXPECT_EQ(UTooltip::GetState(), tooltipState_Shown);
+    EXPECT_EQ(::GetCapture(), mWin->Handle());
+    MoveTo(-10, -10);
+    EXPECT_FALSE(TipShown());
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+// With Control held the alternative text is asked for: a wider tip.
+TEST_F(TooltipInAWindow, ControlHeldShowsTheAlternativeText)
+{
+    RUN_IN_OWN_DESKTOP();
+    Open();
+    MoveTo(60, 30);
+    ASSERT_TRUE(RunLoopUntil([] { return UTooltip::GetState() == tooltipState_Shown; }, 2000));
+    const Int32 width = TipBounds().GetWidth();
+    MoveTo(200, 30);
+    MoveTo(60, 30, MK_CONTROL);
+    ASSERT_EQ(UTooltip::GetState(), tooltipState_Shown);
+    EXPECT_GT(TipBounds().GetWidth(), width);
 }
 
 } // namespace

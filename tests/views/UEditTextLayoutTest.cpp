@@ -16,6 +16,8 @@ namespace {
 
 typedef std::vector<Uint32> TStarts;
 
+enum EEditKind { kind_Insert, kind_Delete, kind_Replace };
+
 // Handles of a text and its line table, laid out on the measuring image in a fixed font.
 class LayoutTest : public testing::Test {
 protected:
@@ -152,6 +154,56 @@ TEST_F(LayoutTest, TypingInAParagraphRewrapsOnlyUpToTheFirstUnchangedStart)
     EXPECT_LE(first, 2u);
 }
 
+// A paragraph that gains or loses lines: the re-wrap stops at the next paragraph although its
+// lines now have other numbers, and names exactly the lines it changed.
+TEST_F(LayoutTest, LinesGainedOrLostStopAtTheNextParagraph)
+{
+    const Uint32 width = Chars(10);
+    // one-line and two-line paragraphs by turns: "dddd eeee" at 0, 25, 50...; "aaaa bbbb " + "cccc"
+    // at 10, 35, 60... (lines 0; 1-2; 3; 4-5; 6...)
+    std::string text;
+    for (int i = 0; i < 20; i++)
+        text += i % 2 ? "aaaa bbbb cccc\r" : "dddd eeee\r";
+    struct {
+        const char* what;
+        EEditKind kind;
+        Uint32 offset, size;
+        const char* data;
+        Uint32 first, last;
+        int gained;
+    } rows[] = {
+        {"a word makes a line", kind_Insert, 30, 0, "xx ", 3, 4, 1},
+        {"three words make two lines", kind_Insert, 30, 0, "xxxx yyyy zzzz ", 3, 5, 2},
+        {"a return splits the paragraph", kind_Insert, 30, 0, "\r", 3, 4, 1},
+        {"a deleted word takes a line", kind_Delete, 44, 5, "", 4, 4, -1},
+        {"a longer word makes a line", kind_Replace, 30, 4, "eeee ffff gggg", 3, 4, 1},
+        {"a shorter word takes a line", kind_Replace, 40, 9, "b", 4, 4, -1},
+    };
+    for (auto& row : rows) {
+        Layout(text, width);
+        const Uint32 lines = mCount;
+        Uint32 first = 99, last = 99;
+        const Uint32 dataSize = Uint32(std::strlen(row.data));
+        switch (row.kind) {
+            case kind_Insert:
+                UEditText::LowInsert(mImage, mText, mLines, width, mCount, row.offset, row.data, dataSize, &first,
+                                     &last);
+                break;
+            case kind_Delete:
+                UEditText::LowDelete(mImage, mText, mLines, width, mCount, row.offset, row.size, &first, &last);
+                break;
+            case kind_Replace:
+                UEditText::LowReplace(mImage, mText, mLines, width, mCount, row.offset, row.size, row.data,
+                                      dataSize, &first, &last);
+                break;
+        }
+        EXPECT_EQ(Starts(), FullLayout(width)) << row.what;
+        EXPECT_EQ(int(mCount) - int(lines), row.gained) << row.what;
+        EXPECT_EQ(first, row.first) << row.what;
+        EXPECT_EQ(last, row.last) << row.what;
+    }
+}
+
 // Every incremental edit must give exactly what a full layout gives, and name the lines it changed.
 TEST_F(LayoutTest, RandomEditsMatchAFullLayout)
 {
@@ -192,14 +244,15 @@ TEST_F(LayoutTest, RandomEditsMatchAFullLayout)
         ASSERT_GE(UMemory::GetSize(mLines) / 4, mCount + 1) << "step " << step;
         if (!changed)
             continue;
-        // every line that moved other than by the edit's shift lies in the reported range
+        // the lines before the reported range are kept, those after it are the old last lines shifted
+        // by the edit, however many lines it gained or lost
         const Uint32 delta = UMemory::GetSize(mText) - size;
-        for (Uint32 i = 0; i < mCount && after.size() == before.size(); i++) {
-            bool kept = before[i] == after[i] && before[i + 1] == after[i + 1];
-            bool shifted = before[i] + delta == after[i] && before[i + 1] + delta == after[i + 1];
-            if (!kept && !shifted)
-                ASSERT_TRUE(i >= first && i <= last) << "step " << step << ": line " << i << " outside " << first
-                                                     << ".." << last;
+        for (Uint32 i = 0; i < first; i++)
+            ASSERT_TRUE(before[i] == after[i] && before[i + 1] == after[i + 1]) << "step " << step << ": line " << i;
+        for (Uint32 i = last + 1; i < mCount; i++) {
+            const size_t j = i + before.size() - after.size();
+            ASSERT_TRUE(before[j] + delta == after[i] && before[j + 1] + delta == after[i + 1])
+                << "step " << step << ": line " << i << " after " << first << ".." << last;
         }
         if (UMemory::GetSize(mText) > 400)
             UEditText::LowDelete(mImage, mText, mLines, width, mCount, 0, 200, nullptr, nullptr);
@@ -242,4 +295,22 @@ TEST_F(LayoutTest, IncrementalCallsRefuseBadArguments)
     for (auto& row : rows)
         EXPECT_EQ(RaisedBy(row.call), row.expected) << row.what;
     EXPECT_EQ(Text(), "abc def");
+}
+
+// "i " ended its line because the "i" after it could not take the wide "M" along; with the Ms
+// cut, "i i" fits one line, though the cut lies two lines below.
+TEST_F(LayoutTest, CuttingATailRewrapsAnEarlierLineThatEndedAfterABlank)
+{
+    UGraphics::SetFont(mImage, reinterpret_cast<const Uint8*>("\x0b" "DejaVu Sans"), nullptr, 12, 0);
+    const Uint32 width = UGraphics::GetTextWidth(mImage, "i i", 3);
+    ASSERT_GT(UGraphics::GetTextWidth(mImage, "iM", 2), width) << "the face's M must be wider than \" i\"";
+    Layout("i iMMMM", width);
+    const TStarts before = Starts();
+    ASSERT_EQ(TStarts(before.begin(), before.begin() + 3), TStarts({0, 2, 3}));
+
+    Uint32 first = 99, last = 99;
+    EXPECT_TRUE(UEditText::LowDelete(mImage, mText, mLines, width, mCount, 3, 4, &first, &last));
+    EXPECT_EQ(Starts(), TStarts({0, 3}));
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(last, 0u);
 }

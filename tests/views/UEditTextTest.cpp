@@ -444,3 +444,19 @@ TEST_F(EditTextTest, ActivationShowsAndHidesTheCaret)
     UEditText::MouseUp(mText, Mouse(SPoint(at.h, at.v + 2)));
     EXPECT_FALSE(mRedraws.empty()) << "and hides it on release";
 }
+
+TEST_F(EditTextTest, SettingTheFontItHoldsKeepsIt)
+{
+    Set("abc", 0, 0);
+    TFontDescObj* font = UEditText::GetFont(mText);
+    const Uint32 height = LineHeight();
+    mRedraws.clear();
+    UEditText::SetFont(mText, font);
+    EXPECT_EQ(UEditText::GetFont(mText), font);
+    EXPECT_TRUE(mRedraws.empty());
+    // a freed descriptor would be the first block handed out again
+    TFontDescObj* other = UFontDesc::New(fontName_Default, nullptr, 20, 0);
+    EXPECT_NE(other, font);
+    UFontDesc::Dispose(other);
+    EXPECT_EQ(LineHeight(), height);
+}

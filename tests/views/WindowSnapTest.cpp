@@ -9,6 +9,7 @@ namespace {
 
 TEST(KeepOnScreenWindow, IsKeptInsideAndForgottenWhenDeleted)
 {
+    CSnapWindows::InstallFrameHooks();
     const SRect s = _GetScreenBounds();
     CWindow* window = new CWindow(SRect(s.left + 100, s.top + 100, s.left + 300, s.top + 250), windowLayer_Document, 0, 0);
     window->MakeKeepOnScreenWin();

@@ -12,6 +12,7 @@
 #include "UEditTextRecord.h"
 #include "RaisedBy.h"
 #include "RunLoop.h"
+#include "CApplication.h"
 #include "UApplication.h"
 #include "UDragAndDrop.h"
 #include "UWindow(W).h"
@@ -184,6 +185,44 @@ TEST_F(Window, RealClickFromTheSystemReachesTheView)
     EXPECT_EQ(gAppHits[0].id, 7u);
 }
 
+TEST_F(Window, TheClickThatActivatesAWindowGivesTheClickedViewTheFocus)
+{
+    // activation and the pointer belong to the desktop; the pointer also moves over the other
+    // test programs' screens, so it goes where none of them puts a window
+    RUN_IN_OWN_DESKTOP();
+    Open(SRect(860, 300, 1010, 460));
+    CLogView* field = Child("field", SRect(10, 10, 110, 30));
+    CLogView* list = Child("list", SRect(10, 50, 110, 150));
+    mWin->mRoot->SetFocusView(field);
+    CTestWindow other(SRect(860, 500, 1010, 560));
+    Show();
+    UWindow::SetVisible(other.mWindow, windowShow_Front);
+    Settle();
+    ASSERT_EQ(UWindow::GetState(mWin->mWindow), windowState_Inactive);
+
+    SRect bounds;
+    UWindow::GetBounds(mWin->mWindow, bounds);
+    const POINT at = {bounds.left + 30, bounds.top + 80};
+    ::SetCursorPos(at.x, at.y);
+    ASSERT_EQ(::WindowFromPoint(at), mWin->Handle());
+    mLog.clear();
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(::SendInput(2, click, sizeof(INPUT)), 2u);
+    ASSERT_TRUE(RunLoopUntil([&] { return std::count(mLog.begin(), mLog.end(), "list up 30,80") == 1; }));
+    EXPECT_EQ(UWindow::GetState(mWin->mWindow), windowState_Active);
+    EXPECT_EQ(mWin->mRoot->mFocusView, list);
+    EXPECT_EQ(list->mState, viewState_Focus);
+    EXPECT_EQ(field->mState, viewState_Inactive);
+
+    mLog.clear();
+    ::SendMessageA(mWin->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+    ASSERT_FALSE(mLog.empty());
+    EXPECT_EQ(mLog[0].rfind("list keydown", 0), 0u) << mLog[0];
+}
+
 TEST_F(Window, KeysFromTheSystemReachTheFocusedViewAndTabMovesTheFocus)
 {
     Open();
@@ -353,29 +392,68 @@ void RecordError(void*, void*, Uint32 inMsg, const void* inData, Uint32)
         gErrors.push_back(*static_cast<const SError*>(inData));
 }
 
-TEST_F(Window, AViewFailingToDrawIsReportedOnceAndShownBrokenUntilItChanges)
+TEST_F(Window, AViewFailingToDrawIsReportedOnceAndShownBrokenAloneUntilItChanges)
 {
     gErrors.clear();
     UApplication::SetMessageHandler(RecordError, nullptr);
     Open();
     CFailingView* bad = new CFailingView(mWin->mRoot, SRect(10, 10, 60, 60), "bad", mLog);
     bad->SetVisible(true);
+    CLogView* good = Child("good", SRect(100, 10, 150, 60), color_Blue);
+    CProbeView* probe = new CProbeView(mWin->mRoot, mWin->mRoot->mBounds);
+    probe->SetVisible(true);
     Show();
+    ASSERT_EQ(gErrors.size(), 1u);
+    EXPECT_EQ(gErrors[0].id, SError(kErrBadFormat).id);
+
+    // other views go on changing, as a caret blinks or chat text arrives
     for (int i = 0; i < 3; i++) {
+        good->Refresh(good->mBounds);
         UWindow::Refresh(mWin->mWindow);
         ::UpdateWindow(mWin->Handle());
         Settle();
     }
     EXPECT_EQ(gErrors.size(), 1u);
     EXPECT_EQ(bad->mDraws, 1);
+    const COLORREF mark = ::GetSysColor(COLOR_BTNTEXT) & 0xFFFFFF;
+    EXPECT_EQ(probe->Pixel(10, 10), mark) << "the mark's frame";
+    EXPECT_EQ(probe->Pixel(35, 35), mark) << "and its cross";
+    EXPECT_EQ(probe->Pixel(30, 12), RGB(255, 255, 255)) << "no fill";
+    EXPECT_EQ(probe->Pixel(125, 35), RGB(0, 0, 255)) << "the other view drawn as it is";
+    EXPECT_EQ(probe->Pixel(200, 100), RGB(255, 255, 255)) << "and no mark beyond the view";
 
-    bad->mFails = false;
-    bad->Refresh(bad->mBounds);
-    ::UpdateWindow(mWin->Handle());
-    Settle();
+    // its own change is worth another try, and a second failure is not told again
+    auto changeBad = [&] {
+        bad->Refresh(bad->mBounds);
+        UWindow::Refresh(mWin->mWindow);    // for the probe, which copies whole passes only
+        ::UpdateWindow(mWin->Handle());
+        Settle();
+    };
+    changeBad();
     EXPECT_EQ(bad->mDraws, 2);
     EXPECT_EQ(gErrors.size(), 1u);
+    EXPECT_EQ(probe->Pixel(10, 10), mark);
+
+    bad->mFails = false;
+    changeBad();
+    EXPECT_EQ(bad->mDraws, 3);
+    EXPECT_EQ(probe->Pixel(30, 12), RGB(0, 0, 0)) << "drawn whole again";
+    EXPECT_EQ(gErrors.size(), 1u);
     UApplication::SetMessageHandler(nullptr, nullptr);
+}
+
+TEST_F(Window, SettingNoViewDeletesTheViewHeld)
+{
+    Open();
+    CLogView* a = Child("a", SRect(10, 10, 50, 30));
+    a->mID = 3;
+    Show();
+    mWin->SetView(nullptr);
+    EXPECT_EQ(mWin->mView, nullptr);
+    SRect pending;
+    EXPECT_TRUE(UWindow::GetRedrawRect(mWin->mWindow, pending) || ::GetUpdateRect(mWin->Handle(), nullptr, FALSE))
+        << "the window is redrawn without it";
+    Settle();
 }
 
 TEST_F(Window, TheWindowsStatePassesDownTheViewTree)
@@ -426,6 +504,75 @@ TEST_F(Window, ADragFromTheSystemArrivesInClientCoordinatesBeforeTheCallReturns)
     EXPECT_EQ(mLog, TLog({"target dragenter 30,20", "target drop 30,20"}));
     EXPECT_TRUE(UDragAndDrop::IsAccepted(drag));
     UDragAndDrop::Dispose(drag);
+}
+
+// --- hits and the views that reported them
+
+// The application object as the client has it: WindowHit sees the hits of windows that are not modal.
+class CHitApp : public CApplication {
+public:
+    void WindowHit(CWindow*, const SHitMsgData& inInfo) override { mHits.push_back({inInfo.id, inInfo.view}); }
+    std::vector<std::pair<Uint32, CView*>> mHits;
+};
+
+struct SGoneViewCase {
+    const char* when;
+    bool deleted;
+    // the queue runs as far as the window's own hit message before the view goes
+    bool windowReadTheHit;
+};
+
+TEST(HitOfAGoneView, ReachesWindowHitWithItsIdAndNoView)
+{
+    const SGoneViewCase cases[] = {
+        {"the view stays", false, true},
+        {"deleted before the window read the hit", true, false},
+        {"deleted after the window passed it on", true, true},
+    };
+    for (const SGoneViewCase& c : cases) {
+        CHitApp app;
+        TLog log;
+        CTestWindow* win = new CTestWindow(SRect(100, 100, 300, 200));
+        CLogView* button = new CHitView(win->mRoot, SRect(20, 20, 120, 50), "button", log);
+        button->mID = 7;
+        button->SetVisible(true);
+        UWindow::SetVisible(win->mWindow, windowShow_BackNoActivate);
+        Settle();
+
+        ::SendMessageA(win->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+        ::SendMessageA(win->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(30, 30));
+        if (c.windowReadTheHit) {
+            static const Uint32 kHitOnly[] = {msg_Hit, 0};
+            UApplication::ProcessOnly(kHitOnly);
+        }
+        if (c.deleted)
+            delete button;
+        Settle();
+        ASSERT_EQ(app.mHits.size(), 1u) << c.when;
+        EXPECT_EQ(app.mHits[0].first, 7u) << c.when;
+        EXPECT_EQ(app.mHits[0].second, c.deleted ? nullptr : button) << c.when;
+        delete win;
+    }
+    CWindow::SetWindowHitHandler(nullptr);
+}
+
+TEST(HitOfAGoneView, IsTakenFromTheModalQueueWithNoView)
+{
+    TLog log;
+    CTestWindow win(SRect(100, 100, 300, 200));
+    CLogView* inner = new CLogView(win.mRoot, SRect(10, 10, 50, 30), "inner", log);
+    win.mIsModal = 1;
+    SHitMsgData taken;
+    inner->Hit(hitType_Activate);
+    Settle();
+    ASSERT_TRUE(win.GetHit(taken, 0));
+    EXPECT_EQ(taken.view, inner);
+
+    inner->Hit(hitType_Activate);
+    Settle();
+    delete inner;
+    ASSERT_TRUE(win.GetHit(taken, 0));
+    EXPECT_EQ(taken.view, nullptr);
 }
 
 TEST(WindowList, KnowsEveryLiveWindowAndClearsThemAll)

@@ -21,6 +21,8 @@
 
 #include "CMyArchiveFormat.h"
 #include "MsgBoxFormat.h"
+#include "URezFormat.h"
+#include "UFlattenFormat.h"
 #include "Types.h"
 
 namespace {
@@ -461,22 +463,23 @@ Bytes MakePixmap(Uint32 inID, const std::string& inPath, const std::string& inWh
 // as a flattened file: "FILP" header, INFO fork (platform, type, creator, name), DATA fork.
 void PutFlattened(Bytes& ioBytes, const std::string& inName, const Bytes& inData)
 {
-    const Uint32 kInfoFixedSize = 74;
-    Bytes info(kInfoFixedSize + inName.size(), 0);     // the comment length (0) closes it
-    std::copy_n("MWIN????????", 12, info.begin());
-    WriteBE16(&info[70], Uint16(inName.size()));
-    std::copy(inName.begin(), inName.end(), info.begin() + 72);
+    Bytes info(kFlatInfoFixedSize + inName.size(), 0);     // the comment length (0) closes it
+    WriteBE32(&info[kFlatInfoPlatform], kFlatPlatformWindows);
+    std::copy_n("????????", 8, info.begin() + kFlatInfoType);     // type and creator unknown
+    WriteBE16(&info[kFlatInfoNameLength], Uint16(inName.size()));
+    std::copy(inName.begin(), inName.end(), info.begin() + kFlatInfoName);
 
-    PutText(ioBytes, "FILP");
-    PutBE16(ioBytes, 1);
-    ioBytes.resize(ioBytes.size() + 16, 0);
-    PutBE16(ioBytes, 2);                // forks
-    const std::pair<const char*, const Bytes*> forks[] = {{"INFO", &info}, {"DATA", &inData}};
+    Bytes head(kFlatHeadSize, 0);
+    WriteBE32(&head[kFlatHeadSig], kFlatSignature);
+    WriteBE16(&head[kFlatHeadVersion], kFlatVersion);
+    WriteBE16(&head[kFlatHeadForkCount], kFlatForkCount);
+    ioBytes.insert(ioBytes.end(), head.begin(), head.end());
+    const std::pair<Uint32, const Bytes*> forks[] = {{kFlatForkInfo, &info}, {kFlatForkData, &inData}};
     for (const auto& [code, fork] : forks) {
-        PutText(ioBytes, code);
-        PutBE32(ioBytes, 0);            // not compressed
-        PutBE32(ioBytes, 0);
-        PutBE32(ioBytes, Uint32(fork->size()));
+        Bytes forkHead(kFlatForkHeadSize, 0);     // not compressed
+        WriteBE32(&forkHead[kFlatForkType], code);
+        WriteBE32(&forkHead[kFlatForkDataSize], Uint32(fork->size()));
+        ioBytes.insert(ioBytes.end(), forkHead.begin(), forkHead.end());
         ioBytes.insert(ioBytes.end(), fork->begin(), fork->end());
     }
 }
@@ -718,9 +721,8 @@ std::vector<Item> ReadManifest(const std::string& inPath)
     return items;
 }
 
-// Header (magic, version, 18 reserved bytes, index size, data size), the items' bytes one
-// after another, then the index: its own offset, the type count, and per type its code,
-// item count and records {id, flags, size, offset}. Empty items have offset 0.
+// The resource file (URezFormat.h): the header, the items' bytes one after another, then the
+// index with the types and ids in ascending order. Empty items have offset 0.
 Bytes WriteRezFile(std::vector<Item> inItems)
 {
     std::sort(inItems.begin(), inItems.end(),
@@ -728,36 +730,37 @@ Bytes WriteRezFile(std::vector<Item> inItems)
     Bytes data;
     std::vector<Uint32> offsets;
     for (const Item& item : inItems) {
-        offsets.push_back(item.data.empty() ? 0 : 32 + Uint32(data.size()));
+        offsets.push_back(item.data.empty() ? 0 : kRezHeadSize + Uint32(data.size()));
         data.insert(data.end(), item.data.begin(), item.data.end());
     }
 
-    Bytes index;
-    PutBE32(index, 32 + Uint32(data.size()));
-    PutBE32(index, 0);
+    Bytes index(kRezIndexHeadSize, 0);
+    WriteBE32(&index[kRezIndexOffset], kRezHeadSize + Uint32(data.size()));
     Uint32 typeCount = 0;
     for (size_t i = 0; i < inItems.size(); ) {
         size_t end = i;
         while (end < inItems.size() && inItems[end].type == inItems[i].type)
             end++;
-        PutBE32(index, inItems[i].type);
-        PutBE32(index, Uint32(end - i));
+        Bytes head(kRezTypeHeadSize, 0);
+        WriteBE32(&head[kRezTypeCode], inItems[i].type);
+        WriteBE32(&head[kRezTypeItemCount], Uint32(end - i));
+        index.insert(index.end(), head.begin(), head.end());
         for (; i < end; i++) {
-            PutBE32(index, inItems[i].id);
-            PutBE32(index, 0);
-            PutBE32(index, Uint32(inItems[i].data.size()));
-            PutBE32(index, offsets[i]);
+            Bytes record(kRezItemSize, 0);
+            WriteBE32(&record[kRezItemID], inItems[i].id);
+            WriteBE32(&record[kRezItemDataSize], Uint32(inItems[i].data.size()));
+            WriteBE32(&record[kRezItemOffset], offsets[i]);
+            index.insert(index.end(), record.begin(), record.end());
         }
         typeCount++;
     }
-    WriteBE32(&index[4], typeCount);
+    WriteBE32(&index[kRezIndexTypeCount], typeCount);
 
-    Bytes file;
-    PutText(file, "LWRZ");
-    PutBE16(file, 1);
-    file.resize(24, 0);
-    PutBE32(file, Uint32(index.size()));
-    PutBE32(file, Uint32(data.size()));
+    Bytes file(kRezHeadSize, 0);
+    WriteBE32(&file[kRezHeadSig], kRezSignature);
+    WriteBE16(&file[kRezHeadVersion], kRezVersion);
+    WriteBE32(&file[kRezHeadIndexSize], Uint32(index.size()));
+    WriteBE32(&file[kRezHeadDataSize], Uint32(data.size()));
     file.insert(file.end(), data.begin(), data.end());
     file.insert(file.end(), index.begin(), index.end());
     return file;
