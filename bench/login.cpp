@@ -1,5 +1,6 @@
 // Connect to logged in (handshake, 107, 304) against the fake server: the client's tasks beside a bare transaction client.
 #include "FakeLogin.h"
+#include "Figures.h"
 #include "ModalBoxRecorder.h"
 #include "RunLoop.h"
 
@@ -11,7 +12,7 @@
 #include "UTransact.h"
 #include "UTransport.h"
 
-#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,7 @@
 
 namespace {
 
-const int kRuns = 100;
+const int kRuns = 300;
 
 typedef std::chrono::steady_clock Clock;
 
@@ -28,24 +29,13 @@ double Millisecs(Clock::time_point inStart)
     return std::chrono::duration<double, std::milli>(Clock::now() - inStart).count();
 }
 
-double Median(std::vector<double> ioTimes)
-{
-    std::sort(ioTimes.begin(), ioTimes.end());
-    return ioTimes[ioTimes.size() / 2];
-}
-
-size_t CountReceived(CFakeServer& inServer, Uint16 inType)
-{
-    size_t n = 0;
-    for (const SFakeTransaction& t : inServer.GetReceived())
-        n += t.type == inType;
-    return n;
-}
+// The 304s the server has had: counted as they come, so that waiting costs nothing.
+std::atomic<size_t> gIntroductions{0};
 
 // Until the server has this many 304s: the client logged in and introduced itself.
 void AwaitIntroductions(CFakeServer& inServer, size_t inCount)
 {
-    if (!RunLoopUntil([&] { return CountReceived(inServer, kTranClientUserInfo) >= inCount; }, 10000)) {
+    if (!RunLoopUntil([&] { return gIntroductions >= inCount; }, 10000)) {
         std::printf("the login did not end in 304\n");
         std::exit(1);
     }
@@ -108,6 +98,7 @@ int main()
     SFakeLogin login;
     login.version = 149;    // no agreement: 304 ends the login
     InstallFakeLogin(server, login);
+    server.On(kTranClientUserInfo, [](CFakeConnection&, const SFakeTransaction&) { gIntroductions++; });
 
     std::vector<double> bare, client;
     size_t count = 0;
@@ -117,9 +108,9 @@ int main()
         client.push_back(ClientLogin(server, ++count));
     }
     double b = Median(bare), c = Median(client);
-    std::printf("connect to logged in, median of %d runs:\n", kRuns);
-    std::printf("  bare transaction client  %8.2f ms\n", b);
-    std::printf("  the client's tasks       %8.2f ms  (%.2f x, goal <= 1.5 x)\n", c, c / b);
+    std::printf("connect to logged in, median (least) of %d runs:\n", kRuns);
+    std::printf("  bare transaction client  %8.2f ms (%6.2f)\n", b, Least(bare));
+    std::printf("  the client's tasks       %8.2f ms (%6.2f)  %.2f x, goal <= 1.5 x\n", c, Least(client), c / b);
     delete gApp;
     gApp = nullptr;
     return 0;

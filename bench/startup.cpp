@@ -1,6 +1,8 @@
 // Start-up to the main window drawn: the client's toolbar beside an empty Win32 program showing one window.
 #include "Win32(W).h"
 
+#include "Figures.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,7 +12,7 @@
 
 namespace {
 
-const int kRuns = 10;
+const int kRuns = 15;
 const int kSamplesPerSide = 24;
 
 typedef std::chrono::steady_clock Clock;
@@ -141,12 +143,6 @@ double TimeToDrawn(const SProgram& inProgram, const std::vector<COLORREF>& inSet
     return ms;
 }
 
-double Median(std::vector<double> ioTimes)
-{
-    std::sort(ioTimes.begin(), ioTimes.end());
-    return ioTimes[ioTimes.size() / 2];
-}
-
 }  // namespace
 
 int main()
@@ -162,8 +158,9 @@ int main()
         for (int p = 0; p < 2; p++)
             times[p].push_back(TimeToDrawn(programs[p], settled[p]));
     double anchor = Median(times[0]), client = Median(times[1]);
-    std::printf("start-up to the window drawn, median of %d runs:\n", kRuns);
-    std::printf("  %-22s %8.1f ms\n", programs[0].label, anchor);
-    std::printf("  %-22s %8.1f ms  (%.2f x, goal <= 2 x)\n", programs[1].label, client, client / anchor);
+    std::printf("start-up to the window drawn, median (least) of %d runs:\n", kRuns);
+    std::printf("  %-22s %8.1f ms (%6.1f)\n", programs[0].label, anchor, Least(times[0]));
+    std::printf("  %-22s %8.1f ms (%6.1f)  %.2f x, goal <= 2 x\n", programs[1].label, client, Least(times[1]),
+                client / anchor);
     return 0;
 }

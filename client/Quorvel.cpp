@@ -7,16 +7,13 @@
 #include "QuorvelCommands.h"
 #include "QuorvelFonts.h"
 #include "QuorvelMessages.h"
-#include "QuorvelTasks.h"
 #include "MsgBox.h"
 #include "UApplication.h"
 #include "UExternalApp.h"
 #include "UFileSys.h"
 #include "UKeyboard.h"
-#include "UMemory.h"
 #include "UMouse.h"
 #include "USound.h"
-#include "UText.h"
 #include "UTimer.h"
 #include "UTransport.h"
 #include "UWindow.h"
@@ -43,7 +40,8 @@ constexpr Uint32 kServerDocType = 'QRss';
 constexpr Uint16 kMainScreen = 4;
 constexpr Int16 kNetworkErrorType = 8;
 
-// In this order: rows with more modifiers come before rows with fewer for the same key.
+// Searched in this order, extra modifiers allowed: Alt+F4 finds Show Files (row 7), whose
+// command closes the front window when Alt is held.
 const SKeyCmd CMyApplication::kShortcuts[kShortcutCount] = {
     {kCmdOptions, key_F1, keyCmd_KeyCode | mod_Control},
     {kCmdPrivateChat, key_F1 + 3, keyCmd_KeyCode | mod_Control},
@@ -145,7 +143,7 @@ void CMyApplication::StartUp()
 {
     LoadRezFile();
     RegisterDocumentKinds();
-    // the server browser, the preferences and the news read history come here (later)
+    // the server browser, the preferences and the news read history are made here once they exist
     UMouse::SetImage(mouseImage_Wait);
     MakeSharedFonts();
     MakeToolbarWindow();
@@ -171,11 +169,13 @@ void CMyApplication::RegisterDocumentKinds()
     if (!UTransport::IsRegisteredForProtocol(kScheme))
         UTransport::RegisterProtocol(kScheme);
     static const Uint8 kBookmarkExt[] = "\x03qbm";
+    static const Uint8 kBookmarkDesc[] = "\x10Quorvel Bookmark";
     static const Uint8 kPartialExt[] = "\x03qpf";
+    static const Uint8 kPartialDesc[] = "\x14Quorvel Partial File";
     if (!UExternalApp::IsRegisteredAssociation(kBookmarkExt))
-        UExternalApp::RegisterAssociation(kBookmarkExt, (const Uint8*)"\x10Quorvel Bookmark");
+        UExternalApp::RegisterAssociation(kBookmarkExt, kBookmarkDesc);
     if (!UExternalApp::IsRegisteredAssociation(kPartialExt))
-        UExternalApp::RegisterAssociation(kPartialExt, (const Uint8*)"\x14Quorvel Partial File");
+        UExternalApp::RegisterAssociation(kPartialExt, kPartialDesc);
 }
 
 void CMyApplication::MakeToolbarWindow()
@@ -264,7 +264,7 @@ void CMyApplication::UserQuit()
         &CMyApplication::DisposeTimers,
         &CMyApplication::EndLoop,
     };
-    RunEverySteps(kSteps, sizeof(kSteps) / sizeof(kSteps[0]));
+    RunEachStep(kSteps, sizeof(kSteps) / sizeof(kSteps[0]));
 }
 
 void CMyApplication::DisposeTimers()

@@ -249,7 +249,7 @@ protected:
     // The tear-down's steps: each runs whatever the one before did; the first error is
     // raised once the last has run.
     typedef void (CMyApplication::*TTearDownStep)();
-    void RunEverySteps(const TTearDownStep* inSteps, Uint32 inCount);
+    void RunEachStep(const TTearDownStep* inSteps, Uint32 inCount);
     void KillConnectionTasks();
     void CloseTransactor();
     void ResetConnectionState();

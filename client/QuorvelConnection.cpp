@@ -190,7 +190,7 @@ TTransportObj* CMyApplication::StartTransferTransportConnect()
 
 // --- the tear-down: every step runs; the first error is raised after the last
 
-void CMyApplication::RunEverySteps(const TTearDownStep* inSteps, Uint32 inCount)
+void CMyApplication::RunEachStep(const TTearDownStep* inSteps, Uint32 inCount)
 {
     bool failed = false;
     SError first(0, 0);
@@ -222,7 +222,7 @@ void CMyApplication::KillTasksAndDisconnect()
         &CMyApplication::ShowNotConnectedLine,
         &CMyApplication::ForgetAccount,
     };
-    RunEverySteps(kSteps, sizeof(kSteps) / sizeof(kSteps[0]));
+    RunEachStep(kSteps, sizeof(kSteps) / sizeof(kSteps[0]));
 }
 
 void CMyApplication::KillConnectionTasks()

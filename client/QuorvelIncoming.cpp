@@ -40,14 +40,12 @@ void CMyApplication::ProcessIncomingData()
 {
     if (mReadingIncoming)
         return;
-    mReadingIncoming = true;
-    try {
-        ReadIncoming();
-    } catch (...) {
-        mReadingIncoming = false;
-        throw;
-    }
-    mReadingIncoming = false;
+    struct StReading {
+        bool& reading;
+        explicit StReading(bool& ioReading) : reading(ioReading) { reading = true; }
+        ~StReading() { reading = false; }
+    } hold(mReadingIncoming);
+    ReadIncoming();
 }
 
 void CMyApplication::ReadIncoming()

@@ -105,10 +105,19 @@ bool CMyApplication::IsFirstQueuedTask(CMyTask* inTask)
 void CMyApplication::ProcessAll()
 {
     if (mIsConnected && mTpt && !UTransact::IsConnected(mTpt)) {
-        ProcessIncomingData();      // what came before the close
-        KillTasksAndDisconnect();
-        UApplication::PostMessage(kMsgConnectionLost, nullptr, 0, 0);
-        ProcessTasks();
+        auto lose = [this] {
+            KillTasksAndDisconnect();
+            UApplication::PostMessage(kMsgConnectionLost, nullptr, 0, 0);
+            ProcessTasks();
+        };
+        // what came before the close is read first; the connection goes whatever that raised
+        try {
+            ProcessIncomingData();
+        } catch (const SError&) {
+            lose();
+            throw;
+        }
+        lose();
         return;
     }
     ProcessTasks();
@@ -135,15 +144,12 @@ void CMyApplication::ProcessTasks()
             }
             throw;
         }
-        if (mTaskList.GetItemIndex(task) == 0) {
+        if (mTaskList.GetItemIndex(task) == 0)
             i--;        // it deleted itself: the same index holds the next
-            continue;
-        }
-        if (task->IsQueued())
+        else if (task->IsQueued())
             mQueuedTaskCount++;
-        else
-            mActiveTaskCount++;
     }
+    // every other row counts as active, finished ones until the timer takes them
     CMyTaskListView* rows = TaskList(mTasksWin);
     Uint32 rowCount = rows ? rows->GetItemCount() : mTaskList.mCount;
     mActiveTaskCount = Uint16(rowCount > mQueuedTaskCount ? rowCount - mQueuedTaskCount : 0);

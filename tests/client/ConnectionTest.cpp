@@ -1,7 +1,9 @@
 // The server connection: address rules, the ports, the connect state, the transfer connection and the tear-down.
 #include "AppFixture.h"
 
+#include "CButtonView.h"
 #include "CMyLoginWin.h"
+#include "CMyNewToolbarWin.h"
 #include "QuorvelTasks.h"
 #include "RealPeer.h"
 #include "UApplication.h"
@@ -205,6 +207,35 @@ TEST_F(Connecting, TheUsersOwnInformationGoesInFourFields)
     EXPECT_STREQ(text, "away");
 }
 
+// --- the three shown states
+
+TEST_F(Connecting, TheToolbarShowsEachConnectionState)
+{
+    mApp->StartUp();
+    const CMyNewToolbarWin::SViews& v = mApp->mToolsWin->mViews;
+    struct SRow {
+        void (CMyApplication::*show)();
+        bool disconnect;
+        bool connected;
+    };
+    const SRow rows[] = {
+        {&CMyApplication::ShowConnecting, true, false},
+        {&CMyApplication::ShowConnected, true, true},
+        {&CMyApplication::ShowNotConnected, false, false},
+    };
+    for (const SRow& row : rows) {
+        (mApp->*row.show)();
+        EXPECT_EQ(bool(v.disconnectBtn->mIsVisible), row.disconnect);
+        EXPECT_EQ(bool(v.broadcastBtn->mIsVisible), row.connected);
+        EXPECT_EQ(bool(v.newUserBtn->mIsVisible), row.connected);
+        EXPECT_EQ(bool(v.openUserBtn->mIsVisible), row.connected);
+        EXPECT_EQ(bool(v.newsBtn->mIsEnabled), row.connected);
+        EXPECT_EQ(bool(v.filesBtn->mIsEnabled), row.connected);
+    }
+    EXPECT_EQ(mApp->mServerName[0], 0);
+    EXPECT_NE(mApp->mConnectStartSecs, 0u) << "connected from then on";
+}
+
 // --- the tear-down
 
 // A task that lives without the server connection, as the tracker listings do.
@@ -254,7 +285,7 @@ public:
     void Ok() { mRan += "o"; }
     void FailA() { mRan += "a"; __Fail(kErrBadFormat); }
     void FailB() { mRan += "b"; __Fail(kErrNotConnected); }
-    void Run(const TTearDownStep* inSteps, Uint32 inCount) { RunEverySteps(inSteps, inCount); }
+    void Run(const TTearDownStep* inSteps, Uint32 inCount) { RunEachStep(inSteps, inCount); }
     std::string mRan;
 };
 

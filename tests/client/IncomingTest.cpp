@@ -5,7 +5,10 @@
 #include "QuorvelTasks.h"
 #include "UMemory.h"
 
+#include <chrono>
 #include <cstring>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -173,6 +176,35 @@ TEST_F(Pushes, BadInputIsDroppedAndTheConnectionGoesOn)
     EXPECT_EQ(Server().GetConnectionCount(), 1u);
 }
 
+// Fields of random ids (mostly those the handlers read) and random sizes and bytes, pushed
+// as the handled types and an unknown one, from a fixed seed. Disconnect texts are left
+// out: they end the connection by design.
+TEST_F(Pushes, AThousandMutatedPushesLeaveTheConnectionSound)
+{
+    std::mt19937 random(2212);
+    const Uint16 types[] = {kTranServerMsg, kTranShowAgreement, kTranUserAccess, kTranUserBroadcast, 4242};
+    const Uint16 ids[] = {kFieldServerError, kFieldText, kFieldUserID, kFieldMsgKind, kFieldUserAccess,
+                          kFieldBannerImage, kFieldBannerType, kFieldBannerURL, kFieldNoAgreement, 7777};
+    for (int run = 0; run < 1000; run++) {
+        SFakeFields fields;
+        const int count = int(random() % 5);
+        for (int f = 0; f < count; f++) {
+            std::string data(random() % 3 == 0 ? random() % 600 : random() % 9, '\0');
+            for (char& ch : data)
+                ch = char(random());
+            fields.push_back({ids[random() % 10], data});
+        }
+        Server().Push(types[random() % 5], fields);
+        if (run % 50 == 49) {
+            Settle();
+            ASSERT_NE(mApp->mTpt, nullptr) << "run " << run;
+        }
+    }
+    Settle();
+    EXPECT_TRUE(mApp->mIsConnected);
+    EXPECT_EQ(mApp->mAgreementImage != nullptr, mApp->mAgreementImageType != 0);
+}
+
 // A newer server pushes its agreement after the login's reply: the login's placeholder row
 // is finished and the agreement kept for the agreement window.
 class AgreementPush : public CMyAppTest {};
@@ -189,6 +221,26 @@ TEST_F(AgreementPush, FinishesTheLoginsPlaceholder)
         }
     }
     EXPECT_FALSE(mApp->mIsAgreed) << "the login waits for the agreement";
+}
+
+// The agreement comes before the login's reply has: it waits for the login, which makes
+// the placeholder it then finishes.
+TEST_F(AgreementPush, ThatOvertakesTheLoginsReplyWaitsForIt)
+{
+    Server().On(kTranLogin, [](CFakeConnection& c, const SFakeTransaction& t) {
+        c.Push(kTranShowAgreement, {FakeText(kFieldText, "Early.")});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        c.Reply(t, {FakeInteger(kFieldVersion, 151)});
+    });
+    const std::string address = P("127.0.0.1:" + std::to_string(Server().GetPort()));
+    mApp->DoConnect(PS(address), nullptr, nullptr, nullptr, false);
+    ASSERT_TRUE(RunLoopUntil([&] { return mApp->mAgreementText != nullptr; }));
+    EXPECT_EQ(mApp->mServerVers, 151) << "the reply, which makes the placeholder, was read first";
+    for (Uint32 i = 1; CMyTask* task = mApp->mTaskList.GetItem(i); i++) {
+        if (dynamic_cast<CMyDummyTask*>(task)) {
+            EXPECT_TRUE(task->IsFinished());
+        }
+    }
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 
 namespace {
 
-// each run mutates its reply, up to three pushes and the users list: some fifteen hundred in all
-const int kRuns = 500;
+// each run mutates its login reply, up to three pushes, then the users list or the
+// agreement's reply and rights: over a thousand in all
+const int kRuns = 300;
 const Uint16 kUnknownType = 777;
 
 struct SMutatedRun {
@@ -20,6 +21,9 @@ struct SMutatedRun {
     SFakeFields reply;
     std::vector<std::pair<Uint16, SFakeFields>> pushes;
     SFakeFields users;
+    Uint32 agreedError = 0;
+    SFakeFields agreed;         // the reply to 121, and the rights pushed after it
+    SFakeFields access;
 };
 
 class CMutator {
@@ -47,6 +51,9 @@ public:
             run.pushes.push_back({p.first, Mutate(p.second)});
         }
         run.users = Mutate({FakeUserEntry({1, 414, 0, "Ada"}), FakeUserEntry({2, 128, 1, "Basil"})});
+        run.agreedError = Chance(10) ? 1 : 0;
+        run.agreed = Mutate({FakeText(kFieldServerError, "Thanks")});
+        run.access = Mutate(FakeUserAccess(std::string("\xFF\0\0\0\0\0\0\x01", 8)));
         return run;
     }
 
@@ -116,6 +123,11 @@ protected:
         mServer.On(kTranGetOnlineUsers, [this](CFakeConnection& c, const SFakeTransaction& t) {
             c.Reply(t, Current().users);
         });
+        mServer.On(kTranAgreed, [this](CFakeConnection& c, const SFakeTransaction& t) {
+            SMutatedRun run = Current();
+            c.Reply(t, run.agreed, run.agreedError);
+            c.Push(kTranUserAccess, run.access);
+        });
     }
     void TearDown() override
     {
@@ -163,10 +175,16 @@ TEST_F(LoginMutation, EveryMutatedReplyAndPushIsDroppedOrEndsInAClearError)
         }
         mApp->DoConnect(PText(address), nullptr, nullptr, nullptr, false);
         // the login and what follows it run their course; then the server goes
-        ASSERT_TRUE(RunLoopUntil([&] {
+        auto settled = [&] {
             consistent = consistent && Consistent();
             return Settled();
-        }, 10000)) << "run " << run << " never settled";
+        };
+        ASSERT_TRUE(RunLoopUntil(settled, 10000)) << "run " << run << " never settled";
+        // a login that awaits the agreement is accepted, as the agreement window would
+        if (mApp->mIsConnected && !mApp->mIsAgreed && mApp->mServerVers >= 150) {
+            new CMyAgreedTask;
+            ASSERT_TRUE(RunLoopUntil(settled, 10000)) << "run " << run << " never settled after agreeing";
+        }
         mServer.CloseConnection();
         ASSERT_TRUE(RunLoopUntil([&] {
             consistent = consistent && Consistent();

@@ -42,13 +42,7 @@ protected:
         Connect();
     }
 
-    TTypes Received()
-    {
-        TTypes types;
-        for (const SFakeTransaction& t : mServer.GetReceived())
-            types.push_back(t.type);
-        return types;
-    }
+    TTypes Received() { return mServer.GetReceivedTypes(); }
     SFakeTransaction ReceivedOf(Uint16 inType)
     {
         for (const SFakeTransaction& t : mServer.GetReceived())
@@ -140,6 +134,59 @@ TEST_F(LoginTasks, ConnectedOnTheHandshake)
     EXPECT_TRUE(connect->IsFinished());
 }
 
+// --- the steps, as the tasks window shows them
+
+struct SStepRow {
+    Uint16 stage;
+    Uint32 progress, of;
+    bool finished;
+    friend bool operator==(const SStepRow&, const SStepRow&) = default;
+};
+
+void PrintTo(const SStepRow& inRow, std::ostream* ioOut)
+{
+    *ioOut << "stage " << inRow.stage << ", " << inRow.progress << " of " << inRow.of
+           << (inRow.finished ? ", finished" : "");
+}
+
+TEST_F(LoginTasks, TheConnectAndLoginTasksWalkTheirSteps)
+{
+    SFakeLogin older;
+    older.version = 149;
+    InstallFakeLogin(mServer, older);
+    mApp->mTasksWin = new CMyTasksWin;
+    CMyTaskListView* rows = mApp->mTasksWin->mViews.list;
+    auto row = [&](CMyTask* inTask) {
+        SMyTaskNameInfo* info;
+        for (Uint32 i = 0; rows->mTaskList.GetNextItem(info, i);)
+            if (info->task == inTask)
+                return SStepRow{inTask->GetStage(), info->progVal, info->progMax, inTask->IsFinished()};
+        ADD_FAILURE() << "the task has no row";
+        return SStepRow{};
+    };
+    Connect();
+    CMyConnectTask* connect = mApp->FindTask<CMyConnectTask>();
+    ASSERT_TRUE(connect);
+    EXPECT_EQ(row(connect), (SStepRow{CMyConnectTask::stage_Start, 0, 0, false}));
+    mApp->ProcessTasks();
+    EXPECT_EQ(row(connect), (SStepRow{CMyConnectTask::stage_AwaitHandshake, 1, 3, false}));
+    ASSERT_TRUE(RunLoopUntil([&] { return connect->IsFinished(); }));
+    EXPECT_EQ(row(connect), (SStepRow{CMyConnectTask::stage_AwaitHandshake, 3, 3, true}));
+    CMyLoginTask* login = mApp->FindTask<CMyLoginTask>();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(row(login), (SStepRow{CMyLoginTask::stage_AwaitReply, 1, 2, false}));
+    ASSERT_TRUE(RunLoopUntil([&] { return login->IsFinished(); }));
+    EXPECT_EQ(row(login), (SStepRow{CMyLoginTask::stage_AwaitReply, 2, 2, true}));
+    CMyGetOnlineUsersTask* users = mApp->FindTask<CMyGetOnlineUsersTask>();
+    ASSERT_TRUE(users);
+    ASSERT_TRUE(RunLoopUntil([&] { return users->IsFinished(); }));
+    // the users' reply is empty: its progress runs over its few bytes
+    EXPECT_EQ(row(users).progress, row(users).of);
+    mApp->DoDisconnect();
+    delete mApp->mTasksWin;
+    mApp->mTasksWin = nullptr;
+}
+
 // --- what the reply leads to
 
 struct SReplyCase {
@@ -151,6 +198,7 @@ struct SReplyCase {
     bool agreed;
     std::string shownName;      // the client's server name afterwards ("" keeps the host)
 };
+void PrintTo(const SReplyCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class LoginReply : public LoginTasks, public testing::WithParamInterface<SReplyCase> {};
 
@@ -166,8 +214,9 @@ TEST_P(LoginReply, OlderServersAreInAtOnceNewerOnesAwaitTheAgreement)
     mApp->mBannerStartTime = 5;
     Connect(login);
     ASSERT_TRUE(RunLoopUntil([&] { return LoginDone(); }));
-    if (c.agreed)
+    if (c.agreed) {
         ASSERT_TRUE(RunLoopUntil([&] { return HasReceived(kTranGetOnlineUsers); }));
+    }
     AwaitQuiet();
 
     EXPECT_EQ(mSent, c.sent);
@@ -278,6 +327,7 @@ struct SCloseCase {
     Uint32 version;
     bool lostWhileConnected;    // box 131; else the connect itself failed
 };
+void PrintTo(const SCloseCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class LoginClosed : public LoginTasks, public testing::WithParamInterface<SCloseCase> {};
 
@@ -294,8 +344,9 @@ TEST_P(LoginClosed, TheConnectionClosedAtAnyStepLeavesTheClientNotConnected)
     }
     ASSERT_TRUE(RunLoopUntil([&] { return !mApp->mTpt && !mApp->mTaskList.mCount; }));
     EXPECT_EQ(mApp->Took(kMsgConnectionLost), c.lostWhileConnected);
-    if (!c.lostWhileConnected)
+    if (!c.lostWhileConnected) {
         EXPECT_EQ(mApp->mErrors.size(), 1u);
+    }
     ExpectNotConnected();
 }
 
@@ -312,6 +363,7 @@ struct SKillStepCase {
     const char* name;
     bool handshakeAnswered;     // no: the connect task waits; yes: the login task waits
 };
+void PrintTo(const SKillStepCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class LoginKilled : public LoginTasks, public testing::WithParamInterface<SKillStepCase> {};
 

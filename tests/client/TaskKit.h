@@ -82,3 +82,4 @@ inline std::string PString(const std::string& inText)
 {
     return std::string(1, char(inText.size())) + inText;
 }
+

@@ -19,9 +19,9 @@ typedef std::vector<std::string> TLog;
 //   "aH"  holds the transfer queue;         "a+"  makes a new task "n" on its first step.
 class CProbeTask : public CMyTask {
 public:
-    CProbeTask(TLog& ioLog, const std::string& inSpec)
-        : CMyTask(reinterpret_cast<const Uint8*>("\x05" "probe")), mLog(ioLog), mName(inSpec.substr(0, 1)),
-          mSpec(inSpec)
+    CProbeTask(TLog& ioLog, const std::string& inLetters)
+        : CMyTask(reinterpret_cast<const Uint8*>("\x05" "probe")), mLog(ioLog), mName(inLetters.substr(0, 1)),
+          mLetters(inLetters)
     {
         if (Has('*'))
             Finish();
@@ -44,11 +44,11 @@ public:
     void FinishNow() { Finish(); }
 
 private:
-    bool Has(char inFlag) const { return mSpec.find(inFlag, 1) != std::string::npos; }
+    bool Has(char inFlag) const { return mLetters.find(inFlag, 1) != std::string::npos; }
 
     TLog& mLog;
     std::string mName;
-    std::string mSpec;
+    std::string mLetters;
     bool mMadeOne = false;
 };
 
@@ -56,10 +56,10 @@ class TaskPump : public testing::Test {
 protected:
     void TearDown() override { mApp->KillAllTasks(); }
 
-    std::vector<CProbeTask*> Make(const std::vector<std::string>& inSpecs)
+    std::vector<CProbeTask*> Make(const std::vector<std::string>& inLetters)
     {
         std::vector<CProbeTask*> tasks;
-        for (const std::string& s : inSpecs)
+        for (const std::string& s : inLetters)
             tasks.push_back(new CProbeTask(mLog, s));
         return tasks;
     }
@@ -77,6 +77,7 @@ struct SPassCase {
     SErrorCode raised;
     Uint16 active, queued;      // the counts after a whole pass
 };
+void PrintTo(const SPassCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class TaskPumpPass : public TaskPump, public testing::WithParamInterface<SPassCase> {};
 
@@ -171,6 +172,7 @@ struct SQueueCase {
     int asked;          // index into the tasks; -1: a task that is not in the list
     bool first;
 };
+void PrintTo(const SQueueCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class TaskQueue : public TaskPump, public testing::WithParamInterface<SQueueCase> {};
 
@@ -207,6 +209,7 @@ struct SKillCase {
     std::string selected;   // a probe's letters, "placeholder" or "loginPlaceholder"; "" selects nothing
     EKilled killed;
 };
+void PrintTo(const SKillCase& inRow, std::ostream* ioOut) { *ioOut << inRow.name; }
 
 class TaskKill : public TaskPump, public testing::WithParamInterface<SKillCase> {
 protected:
@@ -239,8 +242,9 @@ TEST_P(TaskKill, KillTaskDeletesATaskOrEndsTheLoginItBelongsTo)
     bool otherLeft = mApp->mTaskList.GetItemIndex(other) != 0;
     EXPECT_EQ(bool(mApp->mIsConnected), c.killed != EKilled::connection);
     EXPECT_EQ(otherLeft, c.killed != EKilled::connection);
-    if (selected)
+    if (selected) {
         EXPECT_EQ(selectedLeft, c.killed == EKilled::nothing);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, TaskKill, testing::Values(

@@ -4,6 +4,7 @@
 #include "FakeLogin.h"
 #include "OwnDesktop.h"
 #include "RunLoop.h"
+#include "WindowProbe.h"
 
 #include "QuorvelProtocol.h"
 
@@ -66,31 +67,12 @@ void SaveScreenshot(HWND inWindow, const std::string& inName)
     int width = r.right - r.left, height = r.bottom - r.top;
     HDC screen = ::GetDC(nullptr);
     HDC mem = ::CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = ::SelectObject(mem, bitmap);
     ::BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ::GdiFlush();
-    DWORD rowSize = (DWORD(width) * 3 + 3) & ~3u;
-    BITMAPFILEHEADER head = {};
-    head.bfType = 0x4D42;
-    head.bfOffBits = sizeof(head) + sizeof(info.bmiHeader);
-    head.bfSize = head.bfOffBits + rowSize * DWORD(height);
-    ::CreateDirectoryA("..\\artifacts", nullptr);
-    HANDLE file = ::CreateFileA(("..\\artifacts\\" + inName + ".bmp").c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, 0, nullptr);
-    DWORD written;
-    ::WriteFile(file, &head, sizeof(head), &written, nullptr);
-    ::WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
-    ::WriteFile(file, bits, rowSize * DWORD(height), &written, nullptr);
-    ::CloseHandle(file);
     ::SelectObject(mem, old);
+    ::CreateDirectoryA("..\\artifacts", nullptr);
+    SaveBmp(mem, bitmap, width, height, ("..\\artifacts\\" + inName + ".bmp").c_str());
     ::DeleteObject(bitmap);
     ::DeleteDC(mem);
     ::ReleaseDC(nullptr, screen);
@@ -228,13 +210,7 @@ protected:
         return connect;
     }
 
-    TTypes Received()
-    {
-        TTypes types;
-        for (const SFakeTransaction& t : mServer.GetReceived())
-            types.push_back(t.type);
-        return types;
-    }
+    TTypes Received() { return mServer.GetReceivedTypes(); }
     // Closes a box of the client with Return and waits until it has gone.
     void Dismiss(HWND inBox)
     {
@@ -314,6 +290,7 @@ TEST_F(EndToEnd, ALostConnectionShowsItsBox)
     mServer.CloseConnection();
     HWND box = AwaitNewWindow(before);
     ASSERT_TRUE(box) << "no box told of the lost connection";
+    EXPECT_EQ(TitleOf(box), "Connection Lost");     // box 131's
     SaveScreenshot(box, "box-131-connection-lost");
     Dismiss(box);
 }
@@ -326,6 +303,7 @@ TEST_F(EndToEnd, ARefusedVersionShowsItsBox)
     before.push_back(ConnectByKeys());
     HWND box = AwaitNewWindow(before);
     ASSERT_TRUE(box) << "no box told of the refused version";
+    EXPECT_EQ(TitleOf(box), "Connect");     // box 146's
     SaveScreenshot(box, "box-146-version-refused");
     Dismiss(box);
     EXPECT_TRUE(Received().empty());

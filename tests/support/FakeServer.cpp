@@ -419,6 +419,15 @@ std::vector<SFakeTransaction> CFakeServer::GetReceived()
     return mReceived;
 }
 
+std::vector<Uint16> CFakeServer::GetReceivedTypes()
+{
+    std::lock_guard<std::mutex> hold(mLock);
+    std::vector<Uint16> types;
+    for (const SFakeTransaction& t : mReceived)
+        types.push_back(t.type);
+    return types;
+}
+
 size_t CFakeServer::GetReceivedCount()
 {
     std::lock_guard<std::mutex> hold(mLock);

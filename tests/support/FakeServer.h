@@ -115,6 +115,8 @@ public:
     // --- what it received
     std::string GetHandshake();
     std::vector<SFakeTransaction> GetReceived();
+    // The types of what it received, in order.
+    std::vector<Uint16> GetReceivedTypes();
     size_t GetReceivedCount();
     size_t GetConnectionCount();
     // Connections whose client has not closed them yet.

@@ -37,8 +37,8 @@ protected:
 
     void Type(Uint16 inCode, Uint16 inChar = 0)
     {
-        mWin->KeyDown(Key(inCode, inChar));
-        mWin->KeyUp(Key(inCode, inChar));
+        mWin->mViews.container->KeyDown(Key(inCode, inChar));
+        mWin->mViews.container->KeyUp(Key(inCode, inChar));
         Settle();
     }
 

@@ -150,16 +150,18 @@ protected:
         return static_cast<T*>(mTasks.back().get());
     }
 
-    // A click in the row, through the window: one row selected at a time.
+    // A click in the row: one row selected at a time.
     void Select(Uint32 inRow)
     {
         SRect b = ContentBounds(*mWin);
         b.bottom = b.top + 31 + 4 * 39;    // every row in sight
         mWin->SetBounds(b);
-        Activate(*static_cast<CContainerView*>(mWin->mViews.box->mHandler));
+        // the root view as the active window's: the window itself gives its views its own state
+        auto* root = static_cast<CContainerView*>(mWin->mViews.box->mHandler);
+        Activate(*root);
         const SMouseMsgData click = Mouse(60, 31 + Int32(inRow - 1) * 39 + 20);
-        mWin->MouseDown(click);
-        mWin->MouseUp(click);
+        root->MouseDown(click);
+        root->MouseUp(click);
     }
     bool KillEnabled() const { return mWin->mViews.stopTaskIcon->mIsEnabled; }
     bool BeginEnabled() const { return mWin->mViews.startTaskIcon->mIsEnabled; }

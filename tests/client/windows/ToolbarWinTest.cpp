@@ -381,8 +381,8 @@ TEST_F(ToolbarWin, AClickOnTheConnectionLineReachesTheApplication)
     CDescribedTask task("Connecting to Server...");
     mWin->UpdateInfoBar();
     Activate(*mWin->mContainerView);
-    mWin->MouseDown(Mouse(20, 38));
-    mWin->MouseUp(Mouse(20, 38));
+    mWin->mContainerView->MouseDown(Mouse(20, 38));
+    mWin->mContainerView->MouseUp(Mouse(20, 38));
     EXPECT_FALSE(mWin->mViews.connectInfo->IsAltTextShown()) << "the hit is queued, not handled in the view";
     EXPECT_TRUE(RunLoopUntil([&] { return mWin->mViews.connectInfo->IsAltTextShown(); }, 2000));
     mApp->mToolsWin = nullptr;
