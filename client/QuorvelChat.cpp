@@ -151,9 +151,12 @@ void CMyApplication::ProcessTran_ChatMsg(TFieldDataObj* inFields)
     // lines that arrive while the public chat is hidden are not kept
     if (chatID ? !win : !IsPublicChatShown())
         return;
-    const std::vector<Uint8> text = FieldBytes(inFields, kFieldText);
+    std::vector<Uint8> text = FieldBytes(inFields, kFieldText);
     if (text.empty())
         return;
+    Uint32 length = Uint32(text.size());
+    if (!win && ChatUnscram(text.data(), length))
+        text.resize(length);
     (win ? win->Transcript() : mChatWin->Transcript()).Append(text.data(), Uint32(text.size()));
     PlaySound(mOptions.SoundPrefs.chat, kSoundChat);
 }

@@ -103,7 +103,9 @@ void CMyApplication::DoShowConnect(const Uint8* inAddress, const Uint8* inLogin,
             case kLoginAddressHit:
                 win.UpdateButtons();
                 break;
-            // Save... stores a bookmark once bookmark files are written
+            case kLoginSaveHit:
+                SaveConnectBookmark(win);
+                break;
         }
     }
 }

@@ -148,3 +148,35 @@ std::string FakeComplement(const std::string& inText)
         ch = char(~ch);
     return out;
 }
+
+// --- chat sent back
+
+namespace {
+
+std::string LastUserName(CFakeServer& inServer)
+{
+    std::string name = "guest";
+    for (const SFakeTransaction& t : inServer.GetReceived()) {
+        const std::string given = FakeFieldData(t.fields, kFieldUserName);
+        if (!given.empty() && (t.type == kTranClientUserInfo || t.type == kTranLogin))
+            name = given;
+    }
+    return name;
+}
+
+}  // namespace
+
+void InstallFakeChatEcho(CFakeServer& ioServer)
+{
+    CFakeServer* server = &ioServer;
+    ioServer.On(kTranChatSend, [server](CFakeConnection& c, const SFakeTransaction& t) {
+        const std::string name = LastUserName(*server);
+        const std::string text = FakeFieldData(t.fields, kFieldText);
+        const bool action = FakeFieldData(t.fields, kFieldMsgKind) == std::string("\0\1", 2);
+        SFakeFields fields = {FakeText(kFieldText, action ? "\r *** " + name + " " + text : "\r" + name + ":  " + text)};
+        const std::string chat = FakeFieldData(t.fields, kFieldChatID);
+        if (!chat.empty())
+            fields.push_back({kFieldChatID, chat});
+        c.Push(kTranChatMsg, fields);
+    });
+}

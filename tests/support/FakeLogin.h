@@ -63,5 +63,10 @@ SFakeFields FakeUserLeave(Uint16 inUserID, Uint32 inChatID = 0);
 SFakeFields FakeChatSubject(Uint32 inChatID, const std::string& inSubject);                    // 119
 // --- end of chat and the users online
 
+// Sends every chat line (105) back as the server does (106): a public line as "name:  text"
+// after a CR, an action line as "*** name text", a private one with its chat id; the name
+// is the last the client gave (304, else 107), "guest" before it gave one.
+void InstallFakeChatEcho(CFakeServer& ioServer);
+
 // The login's text fields as the client sends them: every byte complemented.
 std::string FakeComplement(const std::string& inText);

@@ -1,4 +1,4 @@
-// A standing fake server for trying the client: guest logins, a few users online; it names its port, then serves until it is stopped.
+// A standing fake server for trying the client: guest logins, a few users online, chat lines sent back; it names its port, then serves until it is stopped.
 #include "FakeLogin.h"
 
 #include "QuorvelProtocol.h"
@@ -27,6 +27,8 @@ int main()
 {
     CFakeServer server;
     InstallFakeLogin(server, DemoLogin());
+    // what the user says in a chat comes back as everyone sees it
+    InstallFakeChatEcho(server);
     // the script that starts the client reads this line
     std::printf("port %u\n", unsigned(server.GetPort()));
     std::fflush(stdout);
