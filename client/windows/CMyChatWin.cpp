@@ -88,10 +88,14 @@ void SMyTranscript::Clear() const
     ClearText(text);
 }
 
-bool ChatWindowKey(const SKeyMsgData& inMsg, CTextView* inSendText)
+bool ChatWindowKey(const SKeyMsgData& inMsg, CTextView* inSendText, CTextView* inTranscript)
 {
     if (inMsg.keyCode == key_Escape) {
         ClearText(inSendText);
+        return true;
+    }
+    if ((inMsg.keyChar == 's' || inMsg.keyChar == 'S') && inMsg.mods == mod_Control) {
+        gApp->SaveTextAs(inTranscript);
         return true;
     }
     return false;
@@ -128,7 +132,7 @@ CMyOldChatWin::~CMyOldChatWin() = default;
 
 void CMyOldChatWin::KeyDown(const SKeyMsgData& inMsg)
 {
-    if (!ChatWindowKey(inMsg, mViews.sendText))
+    if (!ChatWindowKey(inMsg, mViews.sendText, mViews.allText))
         CWindow::KeyDown(inMsg);
 }
 
@@ -335,7 +339,7 @@ void CMyChatWin::SetTextColor(const SMyColorInfo& inColors)
 
 void CMyChatWin::KeyDown(const SKeyMsgData& inMsg)
 {
-    if (ChatWindowKey(inMsg, mViews.sendText))
+    if (ChatWindowKey(inMsg, mViews.sendText, mViews.allText))
         return;
     if (inMsg.keyChar == '/' && (inMsg.mods & mod_Control)) {
         UserZoom(SMouseMsgData());
