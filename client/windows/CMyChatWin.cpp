@@ -3,6 +3,7 @@
 
 #include "CButtonView.h"
 #include "CContainerView.h"
+#include "CMyButtonBar.h"
 #include "CMyUserListWin.h"
 #include "CPaneView.h"
 #include "CScrollerView.h"
@@ -264,9 +265,9 @@ CMyChatWin::CMyChatWin() : CWindow(SRect(0, 0, 565, 208), windowLayer_Document, 
     column->mSizing = sizing_MoveLeft | sizing_MoveRight | sizing_MoveBottom;
     column->SetVisible(true);
     outer->SetViewLimits(column, 80, 0);
-    mViews.chatBtn = MakeUserButton(column, SRect(0, 3, 24, 27), 415, "Private Chat", kCmdPrivateChat);
-    mViews.msgBtn = MakeUserButton(column, SRect(27, 3, 51, 27), 206, "Private Message", kCmdPrivateMessage);
-    mViews.infoBtn = MakeUserButton(column, SRect(54, 3, 78, 27), 215, "Get Client Info", kCmdGetInfo);
+    mViews.chatBtn = MakeBarButton(column, SRect(0, 3, 24, 27), 415, "Private Chat", kCmdPrivateChat);
+    mViews.msgBtn = MakeBarButton(column, SRect(27, 3, 51, 27), 206, "Private Message", kCmdPrivateMessage);
+    mViews.infoBtn = MakeBarButton(column, SRect(54, 3, 78, 27), 215, "Get Client Info", kCmdGetInfo);
 
     mViews.listScroll = new CScrollerView(column, SRect(0, 28, 200, 188), scrollOpt_VertBar | scrollOpt_StandardBox, 0);
     mViews.listScroll->mSizing = sizing_MoveRight | sizing_MoveBottom;
