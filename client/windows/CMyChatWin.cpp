@@ -3,6 +3,7 @@
 
 #include "CButtonView.h"
 #include "CContainerView.h"
+#include "CMyButtonBar.h"
 #include "CMyUserListWin.h"
 #include "CPaneView.h"
 #include "CScrollerView.h"
@@ -88,10 +89,14 @@ void SMyTranscript::Clear() const
     ClearText(text);
 }
 
-bool ChatWindowKey(const SKeyMsgData& inMsg, CTextView* inSendText)
+bool ChatWindowKey(const SKeyMsgData& inMsg, CTextView* inSendText, CTextView* inTranscript)
 {
     if (inMsg.keyCode == key_Escape) {
         ClearText(inSendText);
+        return true;
+    }
+    if ((inMsg.keyChar == 's' || inMsg.keyChar == 'S') && inMsg.mods == mod_Control) {
+        gApp->SaveTextAs(inTranscript);
         return true;
     }
     return false;
@@ -128,7 +133,7 @@ CMyOldChatWin::~CMyOldChatWin() = default;
 
 void CMyOldChatWin::KeyDown(const SKeyMsgData& inMsg)
 {
-    if (!ChatWindowKey(inMsg, mViews.sendText))
+    if (!ChatWindowKey(inMsg, mViews.sendText, mViews.allText))
         CWindow::KeyDown(inMsg);
 }
 
@@ -260,9 +265,9 @@ CMyChatWin::CMyChatWin() : CWindow(SRect(0, 0, 565, 208), windowLayer_Document, 
     column->mSizing = sizing_MoveLeft | sizing_MoveRight | sizing_MoveBottom;
     column->SetVisible(true);
     outer->SetViewLimits(column, 80, 0);
-    mViews.chatBtn = MakeUserButton(column, SRect(0, 3, 24, 27), 415, "Private Chat", kCmdPrivateChat);
-    mViews.msgBtn = MakeUserButton(column, SRect(27, 3, 51, 27), 206, "Private Message", kCmdPrivateMessage);
-    mViews.infoBtn = MakeUserButton(column, SRect(54, 3, 78, 27), 215, "Get Client Info", kCmdGetInfo);
+    mViews.chatBtn = MakeBarButton(column, SRect(0, 3, 24, 27), 415, "Private Chat", kCmdPrivateChat);
+    mViews.msgBtn = MakeBarButton(column, SRect(27, 3, 51, 27), 206, "Private Message", kCmdPrivateMessage);
+    mViews.infoBtn = MakeBarButton(column, SRect(54, 3, 78, 27), 215, "Get Client Info", kCmdGetInfo);
 
     mViews.listScroll = new CScrollerView(column, SRect(0, 28, 200, 188), scrollOpt_VertBar | scrollOpt_StandardBox, 0);
     mViews.listScroll->mSizing = sizing_MoveRight | sizing_MoveBottom;
@@ -335,7 +340,7 @@ void CMyChatWin::SetTextColor(const SMyColorInfo& inColors)
 
 void CMyChatWin::KeyDown(const SKeyMsgData& inMsg)
 {
-    if (ChatWindowKey(inMsg, mViews.sendText))
+    if (ChatWindowKey(inMsg, mViews.sendText, mViews.allText))
         return;
     if (inMsg.keyChar == '/' && (inMsg.mods & mod_Control)) {
         UserZoom(SMouseMsgData());

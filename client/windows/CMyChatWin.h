@@ -31,7 +31,7 @@ struct SMyTranscript {
 
 // Escape empties the send box; Control+S saves the transcript (exactly Control held).
 // True when the key was one of these.
-bool ChatWindowKey(const SKeyMsgData& inMsg, CTextView* inSendText);
+bool ChatWindowKey(const SKeyMsgData& inMsg, CTextView* inSendText, CTextView* inTranscript);
 // Colours and text size of both boxes of a chat window.
 void SetChatColors(const SMyColorInfo& inColors, CTextView* inAll, CScrollerView* inAllScroll, CTextView* inSend,
                    CScrollerView* inSendScroll);

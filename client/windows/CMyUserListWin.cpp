@@ -2,6 +2,7 @@
 #include "CMyUserListWin.h"
 
 #include "CButtonView.h"
+#include "CMyButtonBar.h"
 #include "CContainerView.h"
 #include "CScrollerView.h"
 #include "CStaticViews.h"
@@ -365,20 +366,6 @@ void StartUserDrag(CMyUserListView* inList, const SMouseMsgData& inMsg, TDragObj
 
 // --- the window
 
-CIconButtonView* MakeUserButton(CViewHandler* inHandler, const SRect& inBounds, Int32 inIconID, const char* inTip,
-                                Uint32 inHitID)
-{
-    auto* btn = new CIconButtonView(inHandler, inBounds);
-    btn->mRez.Reload('ICON', inIconID);
-    Uint8 tip[256];
-    tip[0] = Uint8(std::strlen(inTip));
-    std::memcpy(tip + 1, inTip, tip[0]);
-    btn->SetTooltipMsg(tip);
-    btn->mID = inHitID;
-    btn->SetVisible(true);
-    return btn;
-}
-
 void SetUserButtonsAccess(CIconButtonView* inChat, CIconButtonView* inMsg, CIconButtonView* inInfo)
 {
     inChat->SetEnable(gApp->HasGeneralPriv(kPrivReadChat) || gApp->HasGeneralPriv(kPrivSendChat));
@@ -396,10 +383,10 @@ CMyUserListWin::CMyUserListWin() : CWindow(SRect(0, 0, kWidth, kHeight), windowL
     mViews.box = new CBoxView(root, SRect(0, 0, kWidth, 30), boxStyle_Raised, nullptr, nullptr);
     mViews.box->mSizing = sizing_MoveRight;
     mViews.box->SetVisible(true);
-    mViews.chatBtn = MakeUserButton(root, SRect(3, 3, 27, 27), 415, "Private Chat", kCmdPrivateChat);
-    mViews.msgBtn = MakeUserButton(root, SRect(30, 3, 54, 27), 206, "Private Message", kCmdPrivateMessage);
-    mViews.infoBtn = MakeUserButton(root, SRect(57, 3, 81, 27), 215, "Get Client Info", kCmdGetInfo);
-    mViews.discBtn = MakeUserButton(root, SRect(kWidth - 27, 3, kWidth - 3, 27), 412, "Disconnect", kCmdDelete);
+    mViews.chatBtn = MakeBarButton(root, SRect(3, 3, 27, 27), 415, "Private Chat", kCmdPrivateChat);
+    mViews.msgBtn = MakeBarButton(root, SRect(30, 3, 54, 27), 206, "Private Message", kCmdPrivateMessage);
+    mViews.infoBtn = MakeBarButton(root, SRect(57, 3, 81, 27), 215, "Get Client Info", kCmdGetInfo);
+    mViews.discBtn = MakeBarButton(root, SRect(kWidth - 27, 3, kWidth - 3, 27), 412, "Disconnect", kCmdDelete);
     mViews.discBtn->mSizing = sizing_MoveLeft | sizing_MoveRight;
 
     mViews.searchText = new CLabelView(root, SRect(86, 10, kWidth - 32, 24), nullptr, nullptr);
@@ -499,13 +486,7 @@ void CMyUserListWin::Search()
 
 void CMyUserListWin::UserZoom(const SMouseMsgData&)
 {
-    SRect bounds;
-    UWindow::GetBounds(mWindow, bounds);
-    SRect ideal = bounds;
-    ideal.bottom = bounds.top + Int32(mViews.list->GetFullHeight()) + 31;
-    SRect zoomed;
-    if (UWindow::GetZoomBounds(mWindow, ideal, zoomed))
-        SetBounds(zoomed);
+    ZoomToListHeight(*this, mViews.list->GetFullHeight());
 }
 
 void CMyUserListWin::HandleDrag(CDragAndDroppable*, const SMouseMsgData& inMsg)

@@ -104,8 +104,5 @@ private:
     void Search();
 };
 
-// An icon button of a window's row of buttons: shown, disabled, with its tooltip.
-CIconButtonView* MakeUserButton(CViewHandler* inHandler, const SRect& inBounds, Int32 inIconID, const char* inTip,
-                                Uint32 inHitID);
 // Private Chat with the chat rights, Get Client Info with the information right.
 void SetUserButtonsAccess(CIconButtonView* inChat, CIconButtonView* inMsg, CIconButtonView* inInfo);

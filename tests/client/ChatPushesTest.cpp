@@ -50,8 +50,9 @@ protected:
     {
         CMyAppTest::SetUp();
         mApp->mOptions.bShowDateTime = false;    // the date line's text is the clock's
-        mApp->MakeChatWindow();
-        mApp->MakeUsersWindow();
+        const SMyPrefs noPlaces = {};    // automatic places, hidden
+        mApp->MakeChatWindow(noPlaces);
+        mApp->MakeUsersWindow(noPlaces);
         UWindow::SetVisible(mApp->mChatWin->mWindow, windowShow_Front);
     }
     void TearDown() override

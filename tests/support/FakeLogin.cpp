@@ -141,6 +141,19 @@ SFakeFields FakeChatSubject(Uint32 inChatID, const std::string& inSubject)
     return {FakeInteger(kFieldChatID, inChatID), FakeText(kFieldChatSubject, inSubject)};
 }
 
+void InstallFakeUsersThenPushes(CFakeServer& ioServer, const std::vector<SFakeUser>& inUsers,
+                                const std::vector<std::pair<Uint16, SFakeFields>>& inPushes)
+{
+    ioServer.On(kTranGetOnlineUsers, [inUsers, inPushes](CFakeConnection& c, const SFakeTransaction& t) {
+        SFakeFields users;
+        for (const SFakeUser& u : inUsers)
+            users.push_back(FakeUserEntry(u));
+        c.Reply(t, users);
+        for (const auto& p : inPushes)
+            c.Push(p.first, p.second);
+    });
+}
+
 std::string FakeComplement(const std::string& inText)
 {
     std::string out = inText;

@@ -61,6 +61,9 @@ SFakeFields FakeUserChange(const SFakeUser& inUser, Uint32 inChatID = 0);
 // 302, or 118 with a chat id
 SFakeFields FakeUserLeave(Uint16 inUserID, Uint32 inChatID = 0);
 SFakeFields FakeChatSubject(Uint32 inChatID, const std::string& inSubject);                    // 119
+// Answers 300 with the users, then pushes the rest, in order: others coming, talking and going.
+void InstallFakeUsersThenPushes(CFakeServer& ioServer, const std::vector<SFakeUser>& inUsers,
+                                const std::vector<std::pair<Uint16, SFakeFields>>& inPushes);
 // --- end of chat and the users online
 
 // Sends every chat line (105) back as the server does (106): a public line as "name:  text"

@@ -149,6 +149,34 @@ TEST_F(ChatWins, EscapeEmptiesTheSendBoxAndOtherKeysReachIt)
     }
 }
 
+Uint32 sSaveAsked = 0;
+Int32 CountSaveDialog(Uint32 inKind, const Uint8*, void*, Uint32)
+{
+    sSaveAsked += inKind == modalDialog_SaveFile;
+    return 0;    // cancelled
+}
+
+TEST_F(ChatWins, ControlSSavesTheTranscriptOnlyWithControlAlone)
+{
+    const TModalDialogProc old = gModalDialogProc;
+    gModalDialogProc = CountSaveDialog;
+    CMyChatWin win;
+    win.Transcript().Append("hello", 5);
+    const struct {
+        Uint16 keyChar, mods;
+        Uint32 saves;
+    } rows[] = {{'s', mod_Control, 1}, {'S', mod_Control, 1}, {'S', mod_Control | mod_Shift, 0}, {'s', 0, 0}};
+    for (auto& r : rows) {
+        sSaveAsked = 0;
+        SKeyMsgData key = {};
+        key.keyChar = r.keyChar;
+        key.mods = r.mods;
+        win.KeyDown(key);
+        EXPECT_EQ(sSaveAsked, r.saves) << char(r.keyChar) << " mods " << r.mods;
+    }
+    gModalDialogProc = old;
+}
+
 TEST_F(ChatWins, TranscriptLinesLoseTheFirstCrAndFollowTheEnd)
 {
     CMyOldChatWin win;
