@@ -1,7 +1,10 @@
 // The application object's lifecycle: construction with its defaults, start-up, timers, errors, documents, quitting.
 #include "Quorvel.h"
+#include "CMyBookmarkFormat.h"
 #include "CMyNewToolbarWin.h"
+#include "CMyChatWin.h"
 #include "CMyTasksWin.h"
+#include "CMyUserListWin.h"
 #include "QuorvelCommands.h"
 #include "QuorvelFonts.h"
 #include "QuorvelMessages.h"
@@ -33,10 +36,11 @@ enum {
 
 constexpr Uint32 kAboutBoxMillisecs = 3000;
 constexpr Uint32 kClientCreator = 'QRLC';
-constexpr Uint32 kBookmarkType = 'QRbm';
 constexpr Uint32 kServerDocType = 'QRss';
 constexpr Uint16 kMainScreen = 4;
 constexpr Int16 kTasksWinIcon = 416;
+constexpr Int16 kChatWinIcon = 238;
+constexpr Int16 kUsersWinIcon = 237;
 constexpr Int16 kNetworkErrorType = 8;
 
 // Searched in this order, extra modifiers allowed: Alt+F4 finds Show Files (row 7), whose
@@ -132,6 +136,8 @@ CMyApplication::~CMyApplication()
 {
     DisposeTimers();
     EmptyListCaches();
+    delete[] mScramTable;
+    delete[] mUnscramTable;
     if (gApp == this)
         gApp = nullptr;
 }
@@ -142,11 +148,16 @@ void CMyApplication::StartUp()
 {
     LoadRezFile();
     RegisterDocumentKinds();
-    // the server browser, the preferences and the news read history are made here once they exist
+    // the server browser and the news read history are made here once they exist
+    SMyPrefs prefs;
+    std::memset(&prefs, 0, sizeof(prefs));
+    ReadPrefs(prefs);
     UMouse::SetImage(mouseImage_Wait);
     MakeSharedFonts();
-    MakeToolbarWindow();
-    MakeTasksWindow();
+    MakeToolbarWindow(prefs);
+    MakeTasksWindow(prefs);
+    MakeChatWindow(prefs);
+    MakeUsersWindow(prefs);
     UMouse::SetImage(mouseImage_Standard);
     if (mSoundDisabled)
         MsgBox(kBoxNoSound);
@@ -175,21 +186,53 @@ void CMyApplication::RegisterDocumentKinds()
         UExternalApp::RegisterAssociation(kPartialExt, kPartialDesc);
 }
 
-void CMyApplication::MakeToolbarWindow()
+// A window goes to its saved place, kept on the screen, or else to its automatic one.
+static void PlaceWindow(CWindow* inWin, const SMyPrefs& inPrefs, Uint32 inPrefsWin, Uint16 inAutoPosition)
+{
+    SRect saved;
+    UMyPrefsFile::GetWinRect(inPrefs, inPrefsWin, saved);
+    if (!saved.IsEmpty()) {
+        inWin->SetBounds(saved);
+        inAutoPosition = windowPos_OnScreen;
+    }
+    inWin->SetAutoBounds(inAutoPosition, kMainScreen);
+}
+
+void CMyApplication::MakeToolbarWindow(const SMyPrefs& inPrefs)
 {
     mToolsWin = new CMyNewToolbarWin;
     UWindow::SetMainWindow(mToolsWin->mWindow);
-    // without saved bounds (the preferences come later) it takes its automatic place
-    mToolsWin->SetAutoBounds(windowPos_BottomLeft, kMainScreen);
+    PlaceWindow(mToolsWin, inPrefs, kPrefsWinToolbar, windowPos_BottomLeft);
     UWindow::SetVisible(mToolsWin->mWindow, windowShow_Front);
     mToolsWin->MakeKeepOnScreenWin();
 }
 
-void CMyApplication::MakeTasksWindow()
+void CMyApplication::MakeTasksWindow(const SMyPrefs& inPrefs)
 {
     mTasksWin = new CMyTasksWin;
     _SetWinIcon(mTasksWin->mWindow, kTasksWinIcon);
-    mTasksWin->SetAutoBounds(windowPos_BottomRight, kMainScreen);
+    PlaceWindow(mTasksWin, inPrefs, kPrefsWinTasks, windowPos_BottomRight);
+    if (UMyPrefsFile::IsWinVisible(inPrefs, kPrefsWinTasks))
+        UWindow::SetVisible(mTasksWin->mWindow, windowShow_Front);
+}
+
+void CMyApplication::MakeChatWindow(const SMyPrefs& inPrefs)
+{
+    mChatWin = new CMyOldChatWin;
+    _SetWinIcon(mChatWin->mWindow, kChatWinIcon);
+    mChatWin->SetTextColor(mOptions.ColorPublicChat);
+    PlaceWindow(mChatWin, inPrefs, kPrefsWinChat, windowPos_TopLeft);
+    if (UMyPrefsFile::IsWinVisible(inPrefs, kPrefsWinChat))
+        UWindow::SetVisible(mChatWin->mWindow, windowShow_Front);
+}
+
+void CMyApplication::MakeUsersWindow(const SMyPrefs& inPrefs)
+{
+    mConnectedUsersWin = new CMyUserListWin;
+    _SetWinIcon(mConnectedUsersWin->mWindow, kUsersWinIcon);
+    PlaceWindow(mConnectedUsersWin, inPrefs, kPrefsWinConnectedUsers, windowPos_Center);
+    if (UMyPrefsFile::IsWinVisible(inPrefs, kPrefsWinConnectedUsers))
+        UWindow::SetVisible(mConnectedUsersWin->mWindow, windowShow_Front);
 }
 
 // --- timers, errors, documents
@@ -230,11 +273,20 @@ void CMyApplication::OpenDocument(TFileSysRefObj* inRef)
 {
     Uint32 type = 0, creator = 0;
     UFileSys::GetTypeAndCreatorCode(inRef, &type, &creator);
+    // the file unit gives codes as their four characters in order
+    type = ReadBE32(&type);
+    creator = ReadBE32(&creator);
     Str255 name;
     UFileSys::GetName(inRef, name);
-    // bookmarks open here once bookmark files are read
-    if (creator == kClientCreator && type == kBookmarkType)
+    if (creator == kClientCreator && type == kBookmarkFileType) {
+        // a bookmark of another version leaves them empty
+        Str255 address;
+        Str31 login, password;
+        address[0] = login[0] = password[0] = 0;
+        ReadServerFile(inRef, address, login, password);
+        DoConnect(address, name, login, password, false);
         return;
+    }
     MsgBox(creator == kClientCreator && type == kServerDocType ? kBoxServerDocument : kBoxNotADocument, name);
 }
 
@@ -247,6 +299,7 @@ void CMyApplication::UserQuit()
         &CMyApplication::DoDisconnect,
         &CMyApplication::KillAllTasks,
         &CMyApplication::DisposeTimers,
+        &CMyApplication::WritePrefsAtQuit,
         &CMyApplication::EndLoop,
     };
     RunEachStep(kSteps, sizeof(kSteps) / sizeof(kSteps[0]));

@@ -4,9 +4,13 @@
 #include "CApplication.h"
 #include "CPtrList.h"
 #include "QuorvelOptions.h"
+#include "QuorvelPrefsFile.h"
 #include "QuorvelProtocol.h"
 #include "StFieldData.h"
 #include "UKeyboard.h"
+
+#include <functional>
+#include <string>
 
 struct TTransactObj;
 struct TTransportObj;
@@ -17,11 +21,14 @@ class CMyItemsWin;
 class CMyNewToolbarWin;
 class CMyTasksWin;
 class CMyOldChatWin;
+class CMyChatWin;
 class CMyOldNewsWin;
 class CMyUserListWin;
 class CMyTracker;
 class CMyNewsReadHistory;
 class CEncodedTempFile;
+class CMyLoginWin;
+class CTextView;
 
 // A server's or firewall's address with the layout of the transport's name address record
 // (type 42, port, length-prefixed host text), which the connection passes on as it is.
@@ -45,6 +52,8 @@ constexpr Uint32 kMaxCacheEntries = 20;
 constexpr Uint16 kDefaultBasePort = 5500;
 constexpr Uint16 kDefaultIconID = 414;
 constexpr Uint32 kDefaultBannerPeriod = 301228;     // ms
+// The last byte of a scrambled public chat line; clients that read each other's lines agree on it.
+constexpr Uint8 kChatScramMarker = 0x7F;
 
 class CMyApplication : public CApplication {
 public:
@@ -122,6 +131,27 @@ public:
     static bool GetAgreement(TFieldDataObj* inFields, Uint16 inID, THdlObj*& ioData);
     void ClearAgreementImage();
 
+    // --- chat and the users online
+    void ProcessTran_ChatMsg(TFieldDataObj* inFields);
+    void ProcessTran_InviteToChat(TFieldDataObj* inFields);
+    void ProcessTran_NotifyChatChangeUser(TFieldDataObj* inFields);
+    void ProcessTran_NotifyChatDeleteUser(TFieldDataObj* inFields);
+    void ProcessTran_NotifyChatSubject(TFieldDataObj* inFields);
+    void ProcessTran_NotifyChangeUser(TFieldDataObj* inFields);
+    void ProcessTran_NotifyDeleteUser(TFieldDataObj* inFields);
+    CMyChatWin* GetChatWinByID(Uint32 inChatID);
+    // The online users list emptied and filled from a reply to 300.
+    void SetOnlineUsers(TFieldDataObj* inFields);
+    Uint32 GetOnlineUserCount() const;
+    bool IsPublicChatShown() const;
+    // Without saved places: hidden, at the automatic place.
+    void MakeChatWindow(const SMyPrefs& inPrefs = SMyPrefs());
+    void MakeUsersWindow(const SMyPrefs& inPrefs = SMyPrefs());
+    void RefreshInfoBar();
+    // The rights just read: the online users window and every private chat read them again.
+    void ReadChatRights();
+    // --- end of chat and the users online
+
     // --- routing replies
     void CheckServerError(Uint32 inError, TFieldDataObj* inFields);
     CMyItemsWin* GetRootFolderWin();
@@ -147,6 +177,52 @@ public:
                                           Uint32 inSize);
     static bool ChangedCacheList(CPtrList<SMyCacheListInfo>& ioCache, const void* inPath, Uint32 inSize);
     static void EmptyCacheList(CPtrList<SMyCacheListInfo>& ioCache);
+
+    // --- preferences, bookmarks and the files beside the program
+    // Reads the preferences into the application and the raw record into outRecord, whose
+    // window places start-up uses. Never raises: on any failure the defaults are set and
+    // the first-run wizard is posted.
+    void ReadPrefs(SMyPrefs& outRecord);
+    // Raises when it fails; the file on disk is then still the one before.
+    void WritePrefs();
+    // Length-prefixed outputs: the address up to 255 bytes, login and password up to 31.
+    static void ReadServerFile(TFileSysRefObj* inFile, Uint8* outAddress, Uint8* outLogin, Uint8* outPassword);
+    static void SaveServerFile(TFileSysRefObj* inFile, const Uint8* inAddress, const Uint8* inLogin,
+                               const Uint8* inPassword);
+    // The caller disposes each reference. A file of "Data", which is made when missing;
+    // one of that name left beside the program by an older installation is moved in.
+    static TFileSysRefObj* NewLocalDataFileRef(const Uint8* inName);
+    TFileSysRefObj* GetNewsHistRef();
+    TFileSysRefObj* GetDownloadFolder();
+    static bool FindResumableFile(TFileSysRefObj* ioRef, bool inIsFolder);
+    bool SaveTextAs(CTextView* inView);
+    // Writes a whole file under a name of its own beside the target, then puts it in the
+    // target's place: when writing fails the target is left as it was.
+    static void WriteWholeFile(TFileSysRefObj* inTarget, Uint32 inType, Uint32 inCreator,
+                               const std::function<void(TFileSysRefObj*)>& inWrite);
+    static void WriteWholeFile(TFileSysRefObj* inTarget, Uint32 inType, Uint32 inCreator, const void* inData,
+                               Uint32 inSize);
+    // --- end of preferences, bookmarks and the files beside the program
+
+    // --- sending chat, the scrambler and the colour sets
+    void DoChatSend(bool inAction);
+    void DoPrivChatSend(CMyChatWin* inWin, bool inAction);
+    // In place: every byte outside double-quoted stretches through the scramble table.
+    void ChatScram(Uint8* ioText, Uint32 inLength);
+    // A public line that ends in the marker while scrambling is on: the text after its first
+    // colon is unscrambled, the colon becomes a bullet (0xA5) and the marker goes. False,
+    // and nothing changed, for any other line.
+    bool ChatUnscram(Uint8* ioText, Uint32& ioLength);
+    // Permutes one class's characters in the table by the key's three numbers.
+    static void BuildSubsTable(const Uint8* inClass, Uint32 inClassLength, Uint8 inA, Uint8 inB, Uint8 inC,
+                               Uint8* ioTable);
+    // A key of three characters turns scrambling on with its tables; any other turns it off.
+    void SetChatScramKey(const Uint8* inKey);
+    // Text sizes are kept within 4 to 50; the windows that show each set take it.
+    void SetChatColor(const SMyColorInfo& inPublic, const SMyColorInfo& inPrivate);
+    void SetNewsColor(const SMyColorInfo& inColors);
+    void SetViewTextColor(const SMyColorInfo& inColors);
+    // --- end of sending chat, the scrambler and the colour sets
 
     // --- state
     Uint32 mTotalBytesUploaded;
@@ -238,14 +314,22 @@ protected:
     void CountTimeOnline();
     void ShowNotConnectedLine();
     void ForgetAccount();
+    void ShowUsersNotConnected();
+    void CloseChatWindows();
     void DisposeTimers();
     void EndLoop();
+    void WritePrefsAtQuit();
 
 private:
     void SetDefaultOptions();
     void RegisterDocumentKinds();
-    void MakeToolbarWindow();
-    void MakeTasksWindow();
+    void MakeToolbarWindow(const SMyPrefs& inPrefs);
+    void MakeTasksWindow(const SMyPrefs& inPrefs);
+    void ApplyPrefs(const SMyPrefsValues& inValues);
+    void SetPrefsDefaults(SMyPrefs& outRecord);
+    void SaveConnectBookmark(CMyLoginWin& inWin);
+    bool MaySendChat(CTextView* inBox);
+    void SendChatLine(std::string inText, bool inAction, Uint32 inChatID, bool inScramble);
     void SetToolbarButtons(bool inDisconnect, bool inConnected);
     void InviteDroppedUser(const SHitMsgData& inInfo);
     void ReadIncoming();
@@ -258,3 +342,7 @@ private:
 };
 
 extern CMyApplication* gApp;
+// The folder whose "Data", "Downloads" and "Leeched Goods" the client uses for its
+// preferences, news history and downloads; null is the program's own folder. Tests give
+// each run a folder of its own.
+extern TFileSysRefObj* gLocalFilesFolder;

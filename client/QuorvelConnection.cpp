@@ -4,7 +4,9 @@
 #include "CMyLoginWin.h"
 #include "CMyConnectedInfoView.h"
 #include "CMyNewToolbarWin.h"
+#include "CMyChatWin.h"
 #include "CMyTasksWin.h"
+#include "CMyUserListWin.h"
 #include "QuorvelTasks.h"
 #include "UDateTime.h"
 #include "UMemory.h"
@@ -27,6 +29,7 @@ constexpr Uint16 kTunnelPortOffset = 2;     // the transaction port through the 
 constexpr Uint16 kTransferPortOffset = 1;   // then + 2 again through the tunnel
 constexpr Uint32 kMaxShownNameSize = 63;
 constexpr Uint32 kMaxTitleSize = 127;
+constexpr Uint16 kServerVersSendsAccess = 150;   // older servers send no rights
 
 static const Uint8 kNotConnectedText[] = "\x0DNot Connected";
 
@@ -100,7 +103,9 @@ void CMyApplication::DoShowConnect(const Uint8* inAddress, const Uint8* inLogin,
             case kLoginAddressHit:
                 win.UpdateButtons();
                 break;
-            // Save... stores a bookmark once bookmark files are written
+            case kLoginSaveHit:
+                SaveConnectBookmark(win);
+                break;
         }
     }
 }
@@ -128,6 +133,8 @@ void CMyApplication::DoConnect(const Uint8* inAddress, const Uint8* inServerName
 
     new CMyConnectTask;
     mServerVers = 0;
+    if (mChatWin)
+        mChatWin->Transcript().Clear();
 }
 
 void CMyApplication::DoDisconnect()
@@ -210,7 +217,9 @@ void CMyApplication::KillTasksAndDisconnect()
         &CMyApplication::ResetConnectionState,
         &CMyApplication::ShowToolbarNotConnected,
         &CMyApplication::ClearServerName,
+        &CMyApplication::ShowUsersNotConnected,
         &CMyApplication::EmptyListCaches,
+        &CMyApplication::CloseChatWindows,
         &CMyApplication::CountTimeOnline,
         &CMyApplication::ShowNotConnectedLine,
         &CMyApplication::ForgetAccount,
@@ -306,6 +315,8 @@ void CMyApplication::SetToolbarButtons(bool inDisconnect, bool inConnected)
 
 void CMyApplication::ShowNotConnected()
 {
+    if (mConnectedUsersWin)
+        mConnectedUsersWin->DisableIcons();
     ShowToolbarNotConnected();
     DisplayServerName(nullptr);
 }
@@ -317,22 +328,30 @@ void CMyApplication::ShowConnecting()
 
 void CMyApplication::ShowConnected()
 {
+    if (mServerVers < kServerVersSendsAccess && mConnectedUsersWin)
+        mConnectedUsersWin->SetAccess();
     SetToolbarButtons(true, true);
     mConnectStartSecs = UDateTime::GetSeconds();
 }
 
 void CMyApplication::DisplayServerName(const Uint8* inName)
 {
-    Uint8 title[kMaxTitleSize + 1];
-    if (inName && inName[0]) {
+    const bool named = inName && inName[0];
+    if (named)
         CopyPString(inName, mServerName, sizeof(mServerName) - 1);
-        title[0] = Uint8(UText::Format(title + 1, kMaxTitleSize, "Tasks (%#s)", inName));
-    } else {
+    else
         mServerName[0] = 0;
-        title[0] = Uint8(UText::Format(title + 1, kMaxTitleSize, "Tasks"));
-    }
-    if (mTasksWin)
+    Uint8 title[kMaxTitleSize + 1];
+    if (mTasksWin) {
+        title[0] = Uint8(named ? UText::Format(title + 1, kMaxTitleSize, "Tasks (%#s)", inName)
+                               : UText::Format(title + 1, kMaxTitleSize, "Tasks"));
         UWindow::SetTitle(mTasksWin->mWindow, title);
+    }
+    if (mChatWin) {
+        title[0] = Uint8(named ? UText::Format(title + 1, kMaxTitleSize, "Chat (%#s)", inName)
+                               : UText::Format(title + 1, kMaxTitleSize, "Chat"));
+        UWindow::SetTitle(mChatWin->mWindow, title);
+    }
 }
 
 void CMyApplication::GetClientUserInfo(TFieldDataObj* ioFields)

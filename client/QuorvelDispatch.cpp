@@ -1,6 +1,7 @@
 // Message and command dispatch: the client's queued messages, keyboard shortcuts and window hits; privileges and standard boxes.
 #include "Quorvel.h"
 #include "CMsgWin.h"
+#include "CMyChatWin.h"
 #include "CMyConnectedInfoView.h"
 #include "CMyNewToolbarWin.h"
 #include "MsgBox.h"
@@ -42,6 +43,12 @@ static void ReadMessageText(const void* inData, Uint32 inDataSize, Uint8* outTex
 static bool IsAltHeld(Uint32 inMods)
 {
     return (inMods & mod_Alt) != 0;
+}
+
+// Return in a send box: plain (type 1) or with Alt (type 2, an action line); typing is neither.
+static bool IsSendHit(const SHitMsgData& inInfo)
+{
+    return inInfo.type == hitType_Activate || inInfo.type == hitType_AltActivate;
 }
 
 // --- queued messages
@@ -126,6 +133,14 @@ void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
             break;
         case kCmdBeginTask:
             DoStartTask();
+            break;
+        case kCmdChatSend:
+            if (IsSendHit(inInfo))
+                DoChatSend(inInfo.type == hitType_AltActivate);
+            break;
+        case kCmdPrivChatSend:
+            if (IsSendHit(inInfo))
+                DoPrivChatSend(dynamic_cast<CMyChatWin*>(inWin), inInfo.type == hitType_AltActivate);
             break;
         case kCmdChatUserList:
             if (inInfo.type == hitType_Drop)

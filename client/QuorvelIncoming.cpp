@@ -77,6 +77,13 @@ void CMyApplication::HandleIncoming(Uint16 inType, TFieldDataObj* inFields)
         case kTranDisconnectMsg: ProcessTran_DisconnectMsg(inFields); break;
         case kTranUserAccess: ProcessTran_UserAccess(inFields); break;
         case kTranUserBroadcast: ProcessTran_UserBroadcast(inFields); break;
+        case kTranChatMsg: ProcessTran_ChatMsg(inFields); break;
+        case kTranInviteToChat: ProcessTran_InviteToChat(inFields); break;
+        case kTranNotifyChatChangeUser: ProcessTran_NotifyChatChangeUser(inFields); break;
+        case kTranNotifyChatDeleteUser: ProcessTran_NotifyChatDeleteUser(inFields); break;
+        case kTranNotifyChatSubject: ProcessTran_NotifyChatSubject(inFields); break;
+        case kTranNotifyChangeUser: ProcessTran_NotifyChangeUser(inFields); break;
+        case kTranNotifyDeleteUser: ProcessTran_NotifyDeleteUser(inFields); break;
     }
 }
 
@@ -164,6 +171,7 @@ void CMyApplication::ProcessTran_UserAccess(TFieldDataObj* inFields)
         win->SetAccess();
     for (Uint32 i = 1; CMyItemsWin* win = mArticleTreeWinList.GetItem(i); i++)
         win->SetAccess();
+    ReadChatRights();
 }
 
 void CMyApplication::ProcessTran_UserBroadcast(TFieldDataObj* inFields)

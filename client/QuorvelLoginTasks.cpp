@@ -215,6 +215,7 @@ void CMyGetOnlineUsersTask::Process()
     if (!ReceiveReply(error))
         return;
     gApp->CheckServerError(error, mFieldData);
+    gApp->SetOnlineUsers(mFieldData);
     Finish();
 }
 

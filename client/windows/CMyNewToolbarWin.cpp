@@ -209,8 +209,7 @@ void CMyNewToolbarWin::SetViewsPosition()
 void CMyNewToolbarWin::UpdateInfoBar()
 {
     Uint8 text[256];
-    // the users online are counted by the users window, which the client does not have yet
-    MakeInfoBarText(gApp->mIsConnected, gApp->mServerName, 0, gApp->mActiveTaskCount, gApp->mQueuedTaskCount, text);
+    MakeInfoBarText(gApp->mIsConnected, gApp->mServerName, gApp->GetOnlineUserCount(), gApp->mActiveTaskCount, gApp->mQueuedTaskCount, text);
     mViews.connectInfo->SetText(text + 1, text[0]);
 
     Uint8 desc[255];

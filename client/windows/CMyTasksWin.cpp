@@ -2,6 +2,7 @@
 #include "CMyTasksWin.h"
 
 #include "CButtonView.h"
+#include "CMyButtonBar.h"
 #include "CContainerView.h"
 #include "CScrollerView.h"
 #include "CStaticViews.h"
@@ -50,15 +51,8 @@ void FreeRow(SMyTaskNameInfo* inRow)
 CIconButtonView* AddIconButton(CContainerView* inContainer, const SRect& inBounds, Uint32 inIconID,
                                const char* inTip, Uint32 inHitID)
 {
-    auto* btn = new CIconButtonView(inContainer, inBounds);
-    btn->mRez.Reload('ICON', Int32(inIconID));
-    Uint8 tip[256];
-    tip[0] = Uint8(std::strlen(inTip));
-    std::memcpy(tip + 1, inTip, tip[0]);
-    btn->SetTooltipMsg(tip);
-    btn->mID = inHitID;
+    CIconButtonView* btn = MakeBarButton(inContainer, inBounds, Int32(inIconID), inTip, inHitID);
     btn->SetEnable(false);
-    btn->SetVisible(true);
     return btn;
 }
 
@@ -268,11 +262,5 @@ void CMyTasksWin::UpdateButtons()
 
 void CMyTasksWin::UserZoom(const SMouseMsgData&)
 {
-    SRect bounds;
-    UWindow::GetBounds(mWindow, bounds);
-    SRect ideal = bounds;
-    ideal.bottom = bounds.top + Int32(mViews.list->GetFullHeight()) + 31;
-    SRect zoomed;
-    if (UWindow::GetZoomBounds(mWindow, ideal, zoomed))
-        SetBounds(zoomed);
+    ZoomToListHeight(*this, mViews.list->GetFullHeight());
 }

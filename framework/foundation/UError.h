@@ -75,7 +75,11 @@ enum {
 
 // Kinds of modal dialogs, as the seam hears them.
 enum {
-    modalDialog_Color = 'colr'     // the system colour chooser; the value is an SColor
+    modalDialog_Color = 'colr',    // the system colour chooser; the value is an SColor
+    // The system's open and save dialogs; the prompt is the title. The value is the path
+    // buffer (MAX_PATH + 1 bytes, zero-ended): the proposed name in, the chosen full path out.
+    modalDialog_OpenFile = 'open',
+    modalDialog_SaveFile = 'save'
 };
 
 class UError {

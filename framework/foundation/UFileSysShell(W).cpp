@@ -91,6 +91,18 @@ void ShellFileOp(TFileSysRefObj* inRef, UINT inFunc, FILEOP_FLAGS inFlags)
 TFileSysRefObj* FileDialog(bool inSave, char* ioPath, const char* inDefaultExtension, const char* inTitle,
                            DWORD inFlags)
 {
+    if (gModalDialogProc) {
+        Uint8 prompt[256] = {};
+        const size_t titleLength = inTitle ? std::strlen(inTitle) : 0;
+        prompt[0] = Uint8(titleLength < 255 ? titleLength : 255);
+        std::memcpy(prompt + 1, inTitle ? inTitle : "", prompt[0]);
+        const Int32 answer = gModalDialogProc(inSave ? modalDialog_SaveFile : modalDialog_OpenFile, prompt, ioPath,
+                                              MAX_PATH + 1);
+        ioPath[MAX_PATH] = 0;
+        if (answer != modalAnswer_OK || !ioPath[0])
+            return nullptr;
+        return UFileSys::_FSNewRefFromWinPath(ioPath, Uint32(std::strlen(ioPath)));
+    }
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = ::GetActiveWindow();

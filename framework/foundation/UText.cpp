@@ -525,12 +525,13 @@ void UText::MakeUppercase(void* ioText, Uint32 inLength, Int16)
     for (Uint32 i = 0; i < inLength; i++) p[i] = ___upper_map[p[i]];
 }
 
+// Bytes 128 to 255 are letters of the character set (accents from a paste or a drop), not controls.
 void UText::ReplaceNonPrinting(void* ioText, Uint32 inLength, Int16, Uint16 inReplacement, Uint32 inOptions)
 {
     const Uint8 keep = (inOptions & 1) ? 0xDC : 0xDC | ctype_WhiteSpace;
     Uint8* p = static_cast<Uint8*>(ioText);
     for (Uint32 i = 0; i < inLength; i++)
-        if (!(___ctype_map[p[i]] & keep)) p[i] = Uint8(inReplacement);
+        if (p[i] < 0x80 && !(___ctype_map[p[i]] & keep)) p[i] = Uint8(inReplacement);
 }
 
 Uint32 UText::GetVisibleLength(const void* inText, Uint32 inLength, Int16)

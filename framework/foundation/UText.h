@@ -63,8 +63,8 @@ public:
     // --- case and classes
     static void MakeLowercase(void* ioText, Uint32 inLength, Int16 inScript = 0);
     static void MakeUppercase(void* ioText, Uint32 inLength, Int16 inScript = 0);
-    // Replaces every byte that is not printing by the replacement's low byte; tabs and line
-    // ends are kept unless option bit 0 is set.
+    // Replaces every control byte (0 to 31 and 127) by the replacement's low byte; tabs and
+    // line ends are kept unless option bit 0 is set; bytes 128 to 255 are kept.
     static void ReplaceNonPrinting(void* ioText, Uint32 inLength, Int16 inScript, Uint16 inReplacement,
                                    Uint32 inOptions = 0);
     // The length without trailing white space.

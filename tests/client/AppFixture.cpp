@@ -2,12 +2,33 @@
 #include "AppFixture.h"
 
 #include "MsgBox.h"
+#include "UFileSys.h"
 #include "UTransport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <process.h>
 
 namespace {
 
-Int32 RecordBox(Uint32 inKind, const Uint8* inPrompt, void*, Uint32)
+Int32 AnswerFileDialog(Uint32 inKind, const Uint8* inPrompt, void* ioPath, Uint32 inPathSize)
 {
+    char* path = static_cast<char*>(ioPath);
+    FileDialogsSeen().push_back({inKind, std::string(reinterpret_cast<const char*>(inPrompt + 1), inPrompt[0]), path});
+    if (WhileBoxShown())
+        WhileBoxShown()();
+    if (FileDialogAnswer().empty() || FileDialogAnswer().size() >= inPathSize)
+        return modalAnswer_Cancel;
+    std::memcpy(path, FileDialogAnswer().c_str(), FileDialogAnswer().size() + 1);
+    return modalAnswer_OK;
+}
+
+Int32 RecordBox(Uint32 inKind, const Uint8* inPrompt, void* ioValue, Uint32 inValueSize)
+{
+    if (inKind == modalDialog_OpenFile || inKind == modalDialog_SaveFile)
+        return AnswerFileDialog(inKind, inPrompt, ioValue, inValueSize);
     if (inKind == kModalDialogMsgBox)
         ShownBoxes().push_back(inPrompt ? std::string(reinterpret_cast<const char*>(inPrompt + 1), inPrompt[0]) : "");
     if (WhileBoxShown())
@@ -29,16 +50,54 @@ std::function<void()>& WhileBoxShown()
     return sWhile;
 }
 
+std::vector<SFileDialogSeen>& FileDialogsSeen()
+{
+    static std::vector<SFileDialogSeen> sSeen;
+    return sSeen;
+}
+
+std::string& FileDialogAnswer()
+{
+    static std::string sAnswer;
+    return sAnswer;
+}
+
+std::string ReadFileBytes(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& inPath, const std::string& inBytes)
+{
+    std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
+    out.write(inBytes.data(), std::streamsize(inBytes.size()));
+}
+
 std::string P(const std::string& inText)
 {
     const std::string text = inText.substr(0, 255);
     return std::string(1, char(text.size())) + text;
 }
 
+std::string LocalFolderPath()
+{
+    static const std::string sPath =
+        (std::filesystem::temp_directory_path() / ("qrapp-" + std::to_string(_getpid()))).string() + "\\";
+    return sPath;
+}
+
 void CMyAppTest::SetUp()
 {
+    // every test process its own preferences, history and downloads
+    std::filesystem::remove_all(LocalFolderPath());
+    std::filesystem::create_directories(LocalFolderPath());
+    const std::string folder = LocalFolderPath().substr(0, LocalFolderPath().size() - 1);
+    gLocalFilesFolder = UFileSys::_FSNewRefFromWinPath(folder.data(), Uint32(folder.size()));
     ShownBoxes().clear();
     WhileBoxShown() = nullptr;
+    FileDialogsSeen().clear();
+    FileDialogAnswer().clear();
     mOldDialogProc = gModalDialogProc;
     gModalDialogProc = RecordBox;
     mApp = new CMyApplication;
@@ -66,6 +125,10 @@ void CMyAppTest::TearDown()
     gApp = nullptr;
     mServer.reset();
     gModalDialogProc = mOldDialogProc;
+    UFileSys::Dispose(gLocalFilesFolder);
+    gLocalFilesFolder = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove_all(LocalFolderPath(), ignored);
 }
 
 CFakeServer& CMyAppTest::Server()

@@ -38,8 +38,23 @@ private:
 
 // The messages of the message boxes shown since the test began, in order.
 std::vector<std::string>& ShownBoxes();
-// Runs while a box is "shown", as if the user were looking at it.
+// Runs while a box or a file dialog is "shown", as if the user were looking at it.
 std::function<void()>& WhileBoxShown();
+// The open and save dialogs shown since the test began: their prompt and proposed name.
+struct SFileDialogSeen {
+    Uint32 kind;
+    std::string prompt;
+    std::string proposed;
+};
+std::vector<SFileDialogSeen>& FileDialogsSeen();
+// The full path the user chooses in the next file dialogs; empty (the default) cancels them.
+std::string& FileDialogAnswer();
+// The folder this test's client keeps its "Data" and downloads in (gLocalFilesFolder),
+// made empty for each test, with a trailing backslash.
+std::string LocalFolderPath();
+// Whole files as bytes, by their system path; a missing file reads as "".
+std::string ReadFileBytes(const std::string& inPath);
+void WriteFileBytes(const std::string& inPath, const std::string& inBytes);
 // A length-prefixed copy of a text (cut to 255).
 std::string P(const std::string& inText);
 inline const Uint8* PS(const std::string& inText)

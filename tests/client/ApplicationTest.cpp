@@ -75,13 +75,14 @@ TEST_F(Lifecycle, ShortcutsFindTheirCommandsInOrder)
     }
 }
 
-TEST_F(Lifecycle, StartUpOpensTheToolbarAsMainWindowAndTheHiddenTasksWindow)
+// Without a preferences file: a first run, which shows the tasks window too.
+TEST_F(Lifecycle, StartUpOpensTheToolbarAsMainWindowAndTheTasksWindow)
 {
     mApp->StartUp();
     ASSERT_NE(mApp->mToolsWin, nullptr);
     ASSERT_NE(mApp->mTasksWin, nullptr);
     EXPECT_TRUE(UWindow::IsVisible(mApp->mToolsWin->mWindow));
-    EXPECT_FALSE(UWindow::IsVisible(mApp->mTasksWin->mWindow));
+    EXPECT_TRUE(UWindow::IsVisible(mApp->mTasksWin->mWindow));
     EXPECT_NE(fd_Default9, nullptr);
     EXPECT_NE(fd_Fixed9, nullptr);
     EXPECT_NE(URez::SearchChain('MSGB', 131), nullptr) << "the client's resource file is in the chain";

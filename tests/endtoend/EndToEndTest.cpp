@@ -79,6 +79,9 @@ void SaveScreenshot(HWND inWindow, const std::string& inName)
     ::ReleaseDC(nullptr, screen);
 }
 
+// The toolbar, tasks, public chat and online users windows.
+constexpr size_t kFirstRunWindows = 4;
+
 // The client as a user starts it, in the test's own desktop; ended with the test.
 class EndToEnd : public testing::Test {
 protected:
@@ -86,14 +89,18 @@ protected:
     {
         if (!InOwnDesktop())
             return;
+        // every start a first run, whatever an earlier run of the program left
+        ::DeleteFileA("Data\\Quorvel Prefs");
         char command[] = "Quorvel.exe";
         STARTUPINFOA startup = {sizeof(startup)};
         ASSERT_TRUE(::CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                      &mClient));
         ASSERT_TRUE(WaitFor([&] { return (mToolbar = Window(kToolbarTitle)) != nullptr; }))
             << "the client showed no main window";
-        // the about box of the start goes by itself; boxes are told apart from it by then
-        ASSERT_TRUE(WaitFor([&] { return Windows().size() == 1; })) << "a window besides the toolbar stays";
+        // a first run shows the tasks, chat and users windows too; the about box of the start
+        // goes by itself; boxes are told apart from them by then
+        ASSERT_TRUE(WaitFor([&] { return Windows().size() == kFirstRunWindows; }))
+            << "the start shows other windows than a first run's";
     }
     void TearDown() override
     {

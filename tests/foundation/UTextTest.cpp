@@ -270,13 +270,14 @@ TEST(Classes, AsciiOnlyAndLowByteOfTheCharacter)
     EXPECT_EQ(___ctype_map['G'], ctype_Upper);
 }
 
-TEST(ReplaceNonPrinting, KeepsLineEndsUnlessAsked)
+// Accented letters (bytes 128 to 255) stay: only controls are replaced.
+TEST(ReplaceNonPrinting, ReplacesControlsAndKeepsLineEndsUnlessAsked)
 {
-    char text[] = "a\tb\r\x01\xE9 ~";
-    UText::ReplaceNonPrinting(text, 8, 0, 0x13F, 0);
-    EXPECT_STREQ(text, "a\tb\r?? ~");
-    UText::ReplaceNonPrinting(text, 8, 0, '_', 1);
-    EXPECT_STREQ(text, "a_b_?? ~");
+    char text[] = "a\tb\r\x01\xE9 ~\x7F\x80\xFF\n";
+    UText::ReplaceNonPrinting(text, 12, 0, 0x13F, 0);
+    EXPECT_STREQ(text, "a\tb\r?\xE9 ~?\x80\xFF\n");
+    UText::ReplaceNonPrinting(text, 12, 0, '_', 1);
+    EXPECT_STREQ(text, "a_b_?\xE9 ~?\x80\xFF_");
 }
 
 TEST(GetVisibleLength, DropsTrailingWhiteSpace)

@@ -103,10 +103,93 @@ SFakeFields FakeBroadcast(const std::string& inText)
     return {FakeText(kFieldText, inText)};
 }
 
+// --- chat and the users online
+
+SFakeFields FakeChatLine(const std::string& inText, Uint32 inChatID)
+{
+    SFakeFields fields = {FakeText(kFieldText, inText)};
+    if (inChatID)
+        fields.push_back(FakeInteger(kFieldChatID, inChatID));
+    return fields;
+}
+
+SFakeFields FakeChatInvite(Uint32 inChatID, Uint16 inUserID, const std::string& inName)
+{
+    return {FakeInteger(kFieldChatID, inChatID), FakeInteger(kFieldUserID, inUserID),
+            FakeText(kFieldUserName, inName)};
+}
+
+SFakeFields FakeUserChange(const SFakeUser& inUser, Uint32 inChatID)
+{
+    SFakeFields fields = {FakeInteger(kFieldUserID, inUser.id), FakeInteger(kFieldIconID, Uint16(inUser.icon)),
+                          FakeInteger(kFieldUserFlags, inUser.flags), FakeText(kFieldUserName, inUser.name)};
+    if (inChatID)
+        fields.push_back(FakeInteger(kFieldChatID, inChatID));
+    return fields;
+}
+
+SFakeFields FakeUserLeave(Uint16 inUserID, Uint32 inChatID)
+{
+    SFakeFields fields = {FakeInteger(kFieldUserID, inUserID)};
+    if (inChatID)
+        fields.push_back(FakeInteger(kFieldChatID, inChatID));
+    return fields;
+}
+
+SFakeFields FakeChatSubject(Uint32 inChatID, const std::string& inSubject)
+{
+    return {FakeInteger(kFieldChatID, inChatID), FakeText(kFieldChatSubject, inSubject)};
+}
+
+void InstallFakeUsersThenPushes(CFakeServer& ioServer, const std::vector<SFakeUser>& inUsers,
+                                const std::vector<std::pair<Uint16, SFakeFields>>& inPushes)
+{
+    ioServer.On(kTranGetOnlineUsers, [inUsers, inPushes](CFakeConnection& c, const SFakeTransaction& t) {
+        SFakeFields users;
+        for (const SFakeUser& u : inUsers)
+            users.push_back(FakeUserEntry(u));
+        c.Reply(t, users);
+        for (const auto& p : inPushes)
+            c.Push(p.first, p.second);
+    });
+}
+
 std::string FakeComplement(const std::string& inText)
 {
     std::string out = inText;
     for (char& ch : out)
         ch = char(~ch);
     return out;
+}
+
+// --- chat sent back
+
+namespace {
+
+std::string LastUserName(CFakeServer& inServer)
+{
+    std::string name = "guest";
+    for (const SFakeTransaction& t : inServer.GetReceived()) {
+        const std::string given = FakeFieldData(t.fields, kFieldUserName);
+        if (!given.empty() && (t.type == kTranClientUserInfo || t.type == kTranLogin))
+            name = given;
+    }
+    return name;
+}
+
+}  // namespace
+
+void InstallFakeChatEcho(CFakeServer& ioServer)
+{
+    CFakeServer* server = &ioServer;
+    ioServer.On(kTranChatSend, [server](CFakeConnection& c, const SFakeTransaction& t) {
+        const std::string name = LastUserName(*server);
+        const std::string text = FakeFieldData(t.fields, kFieldText);
+        const bool action = FakeFieldData(t.fields, kFieldMsgKind) == std::string("\0\1", 2);
+        SFakeFields fields = {FakeText(kFieldText, action ? "\r *** " + name + " " + text : "\r" + name + ":  " + text)};
+        const std::string chat = FakeFieldData(t.fields, kFieldChatID);
+        if (!chat.empty())
+            fields.push_back({kFieldChatID, chat});
+        c.Push(kTranChatMsg, fields);
+    });
 }

@@ -53,5 +53,23 @@ SFakeFields FakeDisconnectMsg(const std::string& inText);                       
 SFakeFields FakeUserAccess(const std::string& inBits);                                            // 354
 SFakeFields FakeBroadcast(const std::string& inText);                                             // 355
 
+// --- chat and the users online
+SFakeFields FakeChatLine(const std::string& inText, Uint32 inChatID = 0);                     // 106
+SFakeFields FakeChatInvite(Uint32 inChatID, Uint16 inUserID, const std::string& inName);       // 113
+// 301, or 117 with a chat id
+SFakeFields FakeUserChange(const SFakeUser& inUser, Uint32 inChatID = 0);
+// 302, or 118 with a chat id
+SFakeFields FakeUserLeave(Uint16 inUserID, Uint32 inChatID = 0);
+SFakeFields FakeChatSubject(Uint32 inChatID, const std::string& inSubject);                    // 119
+// Answers 300 with the users, then pushes the rest, in order: others coming, talking and going.
+void InstallFakeUsersThenPushes(CFakeServer& ioServer, const std::vector<SFakeUser>& inUsers,
+                                const std::vector<std::pair<Uint16, SFakeFields>>& inPushes);
+// --- end of chat and the users online
+
+// Sends every chat line (105) back as the server does (106): a public line as "name:  text"
+// after a CR, an action line as "*** name text", a private one with its chat id; the name
+// is the last the client gave (304, else 107), "guest" before it gave one.
+void InstallFakeChatEcho(CFakeServer& ioServer);
+
 // The login's text fields as the client sends them: every byte complemented.
 std::string FakeComplement(const std::string& inText);

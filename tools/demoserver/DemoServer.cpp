@@ -1,4 +1,4 @@
-// A standing fake server for trying the client: guest logins, a few users online; it names its port, then serves until it is stopped.
+// A standing fake server for trying the client: guest logins, a few users online who come, talk and go, chat lines sent back; it names its port, then serves until it is stopped.
 #include "FakeLogin.h"
 
 #include "QuorvelProtocol.h"
@@ -26,7 +26,17 @@ SFakeLogin DemoLogin()
 int main()
 {
     CFakeServer server;
-    InstallFakeLogin(server, DemoLogin());
+    const SFakeLogin login = DemoLogin();
+    InstallFakeLogin(server, login);
+    // once the list is there, others come, talk, change and go
+    InstallFakeUsersThenPushes(server, login.users,
+                               {{kTranNotifyChangeUser, FakeUserChange({5, 414, 0, "Dora"})},
+                                {kTranChatMsg, FakeChatLine("\r Dora:  hello everyone")},
+                                {kTranChatMsg, FakeChatLine("\r Ada:  welcome, Dora")},
+                                {kTranNotifyChangeUser, FakeUserChange({2, 128, 4, "Basil (busy)"})},
+                                {kTranNotifyDeleteUser, FakeUserLeave(4)}});
+    // what the user says in a chat comes back as everyone sees it
+    InstallFakeChatEcho(server);
     // the script that starts the client reads this line
     std::printf("port %u\n", unsigned(server.GetPort()));
     std::fflush(stdout);
