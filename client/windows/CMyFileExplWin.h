@@ -32,6 +32,7 @@ public:
     // The same 500 ms after the last call.
     void GetContentFileListTimer();
     static void FileListTimer(void* inContext, void* inObject, Uint32 inMsg, const void* inData, Uint32 inDataSize);
+    void FollowTreeSelection(bool inAtOnce) override;
 
     CMyFileTreeView* FileTree() const { return static_cast<CMyFileTreeView*>(mTreeView); }
     bool TreeHasFocus() const;

@@ -37,7 +37,7 @@ Int16 QuorvelFileTypeToIcon(Uint32 inType);
 Int16 QuorvelFolderIcon(const Uint8* inName);
 // A row's icon: the folder rule for type 'fldr', the type table otherwise.
 Int16 QuorvelItemIcon(Uint32 inType, const Uint8* inName);
-// True for a name that ends in ".qpf" exactly and is longer than the suffix.
+// True for a name of at least 4 bytes that ends in ".qpf" exactly (case included).
 bool IsPartialFileName(const Uint8* inName);
 
 // The hit data of a server item dropped on a view: the name's length byte and name, the

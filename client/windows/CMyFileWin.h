@@ -43,6 +43,8 @@ public:
     // The search line's text, length-prefixed (256-byte buffer).
     void GetSearchText(Uint8* outText);
 
+    // The paned window's list follows its tree's selection, at once or after a pause.
+    virtual void FollowTreeSelection(bool /*inAtOnce*/) {}
     // The window this part belongs to.
     virtual CMyItemsWin* ItemsWin() = 0;
 
