@@ -98,6 +98,13 @@ public:
     void DoStopTask();
     void DoStartTask();
     // --- end of the task list and its pump
+    // --- file listings and transfers (QuorvelFileRouting.cpp)
+    // A listing reply (200): the file windows and the file list cache take it.
+    void SetFolderWinContent(const void* inPath, Uint32 inSize, TFieldDataObj* inFields);
+    // 211: the first download past its queue stage whose reference it is shows the position.
+    void ProcessTran_DownloadInfo(TFieldDataObj* inFields);
+    Uint32 mViewWinPos = 0;             // where view tasks look for a viewer to reuse next
+    // --- end of file listings and transfers
 
     // --- the server connection
     void DoShowConnect(const Uint8* inAddress, const Uint8* inLogin, const Uint8* inPassword,
