@@ -9,6 +9,7 @@
 #include "QuorvelCommands.h"
 #include "QuorvelFonts.h"
 #include "UEditText.h"
+#include "UGraphics.h"
 #include "UMemory.h"
 
 #include <cstring>

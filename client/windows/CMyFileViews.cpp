@@ -2,6 +2,7 @@
 #include "CMyFileViews.h"
 
 #include "CMyFileWin.h"
+#include "QuorvelFileTasks.h"
 #include "QuorvelProtocol.h"
 #include "UDateTime.h"
 #include "UDragAndDrop.h"
@@ -30,13 +31,13 @@ SColor SysColor(Uint32 inID)
     return c;
 }
 
-Uint16 ReadBE16(const void* inData)
+Uint16 PathCount(const void* inData)
 {
     const Uint8* p = static_cast<const Uint8*>(inData);
     return Uint16((p[0] << 8) | p[1]);
 }
 
-void WriteBE16(void* outData, Uint16 inValue)
+void SetPathCount(void* outData, Uint16 inValue)
 {
     Uint8* p = static_cast<Uint8*>(outData);
     p[0] = Uint8(inValue >> 8);
@@ -282,7 +283,7 @@ bool IsWellFormedPath(const void* inPath, Uint32 inSize)
     if (!inPath || inSize < 2)
         return false;
     const Uint8* p = static_cast<const Uint8*>(inPath);
-    const Uint32 count = ReadBE16(p);
+    const Uint32 count = PathCount(p);
     Uint32 pos = 2;
     for (Uint32 level = 0; level < count; level++) {
         if (pos + kPathLevelHead > inSize || p[pos] || p[pos + 1] || p[pos + 2] == 0)
@@ -583,10 +584,10 @@ bool CMyFileTreeView::GetFolderIndex(const void* inPath, Uint32 inPathSize, Uint
     if (inPathSize <= 5)
         return false;
     const Uint8* p = static_cast<const Uint8*>(inPath);
-    Uint32 count = ReadBE16(p);
+    Uint32 count = PathCount(p);
     Uint32 pos = 2;
     if (ownSize) {
-        const Uint32 ownCount = ReadBE16(own);
+        const Uint32 ownCount = PathCount(own);
         if (inPathSize < ownSize || count < ownCount || std::memcmp(p + 2, own + 2, ownSize - 2) != 0)
             return false;
         count -= ownCount;
@@ -755,7 +756,7 @@ TPtrObj* CMyFileTreeView::GetFolderPath(Uint32& ioIndex, Uint32& outSize)
         block[end + 2] = name[0];
         std::memcpy(block + end + 3, name + 1, name[0]);
     }
-    WriteBE16(block, Uint16(ReadBE16(block) + levels));
+    SetPathCount(block, Uint16(PathCount(block) + levels));
     outSize = total;
     return reinterpret_cast<TPtrObj*>(block);
 }

@@ -26,9 +26,6 @@ constexpr Uint32 kFileTypeFlavor = 'TYCO';
 constexpr Uint32 kFilePathFlavor = 'QVFP';
 // A drop of local files: the hit's parameter.
 constexpr Uint32 kLocalFilesDropParam = 'hfs ';
-// The type and creator of a partial download, and the suffix of its name.
-constexpr Uint32 kPartialFileType = 'QRft';
-constexpr Uint32 kPartialFileCreator = 'QRLC';
 constexpr Uint32 kAliasType = 'alis';
 
 // The icon of a file's type code; folders take QuorvelFolderIcon.

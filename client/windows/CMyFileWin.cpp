@@ -6,6 +6,7 @@
 #include "CMyButtonBar.h"
 #include "CStaticViews.h"
 #include "Quorvel.h"
+#include "QuorvelFileTasks.h"
 #include "QuorvelCommands.h"
 #include "QuorvelFonts.h"
 #include "UDragAndDrop.h"
@@ -173,7 +174,7 @@ void CMyFileWin::HandleDrag(CDragAndDroppable* inView, const SMouseMsgData& inMs
     const bool isFolder = GetSelectedItemName(name, &type, &inMsg);
     if (!name[0])
         return;
-    auto* view = dynamic_cast<CItemsView*>(inView);
+    auto* view = dynamic_cast<CSelectableItemsView*>(inView);
     if (!view)
         return;
     Uint32 pathSize = 0;

@@ -48,6 +48,7 @@ public:
     Uint32 mBufferSize = 0;
     Uint32 mBufferOffset = 0;
     bool mNewWindow = true;
+    bool mPictureFinished = false;    // later chunks only go to the temporary file
     SRect mWinBounds;
 
 private:
