@@ -31,8 +31,8 @@ const Int32 kNarrowestPicture = 108;
 const Uint16 kViewerOptions = 0x15;
 const Uint16 kTextScrollOptions = scrollOpt_VertBar | scrollOpt_PlainFrame | 0x04;
 const Uint16 kPictureScrollOptions = scrollOpt_HorizBar | scrollOpt_VertBar | scrollOpt_PlainFrame | 0x04;
-const Uint8 kSeparator[] = "\r\r------------------------------------------------";
-const Uint8 kNotice[] = "\rThis is just a preview.  For the entire text, save or download the file.";
+const Uint8 kSeparator[] = "\x32" "\r\r------------------------------------------------";
+const Uint8 kNotice[] = "\x49" "\rThis is just a preview.  For the entire text, save or download the file.";
 
 bool IsPicture(Uint32 inType)
 {
