@@ -373,7 +373,7 @@ void CMyApplication::DoFileView(const Uint8* inFileName, const void* inPathData,
     }
     const Uint32 kind = ViewKind(inFileName, inTypeCode);
     if (!kind) {
-        DisplayStandardMessage(PT("\x04" "View"), PT("\x33" "Viewing is not implementeted for files of this type."),
+        DisplayStandardMessage(PT("\x04" "View"), PT("\x34" "Viewing is not implementeted for files of this type."),
                                kIconInformation, 0);
         return;
     }

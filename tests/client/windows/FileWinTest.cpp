@@ -147,8 +147,9 @@ TEST_F(FileWins, ListingsBecomeSortedRowsWithTheirIconsAndCutNames)
     } icons[] = {{"alpha", 406}, {"beta", 404}, {"Drop Box for all", 421}, {"UPLOADS", 421}, {"odd folder", 401}};
     for (auto& c : icons) {
         for (Uint32 i = 1; i <= list->GetItemCount(); i++) {
-            if (Name(list->GetRow(i)) == c.name)
+            if (Name(list->GetRow(i)) == c.name) {
                 EXPECT_EQ(UIcon::GetID(list->GetRow(i)->icon), c.icon) << c.name;
+            }
         }
     }
 
