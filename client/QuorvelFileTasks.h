@@ -158,15 +158,33 @@ private:
 
 // --- transfers
 
+// Follows a flattened-file stream's parts as its bytes pass, to tell when its DATA fork is
+// whole: only then is a received file complete, whatever total the server announced.
+struct SMyStreamWatch {
+    // The first bytes of the chunk that belong to the stream up to the end of its DATA fork
+    // (all of them until then; none once it is whole).
+    Uint32 Take(const void* inData, Uint32 inSize);
+    bool IsWhole() const { return mWhole; }
+
+private:
+    Uint32 mStage = 0;          // 0 stream head, 1 fork head, 2 fork data
+    Uint32 mGot = 0;
+    Uint32 mForkType = 0;
+    Uint32 mForkSize = 0;
+    Uint8 mHead[16];
+    bool mWhole = false;
+};
+
 // What every transfer shows while bytes flow: done of total, the rate and the time left.
 struct SMyTransferStats {
     Uint32 startSecs = 0;
     Uint32 shownSize = 0, shownBPS = 0, shownETR = 0;
 
-    // Statistics text for done of total after the start; false while there is none to show
-    // (nothing elapsed, 1,024 bytes or less) or nothing changed since last time. The time
-    // left is 0 once done reaches total, and when the rate is 0.
-    bool Make(Uint32 inDone, Uint32 inTotal, Uint8* outText);
+    enum { kStats_Below = 0, kStats_Same = 1, kStats_Text = 2 };
+    // Statistics text for done of total after the start: below the threshold (nothing
+    // elapsed, 1,024 bytes or less), the same as shown last, or a new text. The time left is
+    // 0 once done reaches total, and while the rate is 0.
+    Uint32 Make(Uint32 inDone, Uint32 inTotal, Uint8* outText);
 };
 
 // The state shared by file and folder downloads.
@@ -225,7 +243,8 @@ private:
     TFileSysRefObj* mFile = nullptr;
     THdlObj* mResumeData = nullptr;
     bool* mDownloadEnd = nullptr;
-    bool mCreatedFile = false;
+    SMyStreamWatch mWatch;
+    Str255 mFinalName;          // the name the file takes once whole
 };
 
 // A server folder, item by item, into a local folder.
@@ -242,11 +261,18 @@ public:
     Uint32 GetDownloadedItems() const { return mDownloadedItems; }
 
 private:
+    // Each false when it waits for more bytes.
+    bool ReadHeaderSize();
     bool ReadItemHeader();
+    bool ReadFileSize();
     bool ReceiveFileData();
-    void ItemDone();
+    // The item counted: true when the download has ended with it.
+    bool CountItem();
     void EndDownload();
     void SendAction(Uint16 inAction);
+    // False while fewer than the bytes wait; a closed connection then fails.
+    bool Await(Uint32 inSize);
+    void ShowStats();
 
     TFileSysRefObj* mFldr = nullptr;
     bool mCreatedFldr = false;
@@ -257,6 +283,8 @@ private:
     Uint32 mFileDlSize = 0;
     Uint32 mHeaderSize = 0;
     bool* mDownloadEnd = nullptr;
+    SMyStreamWatch mWatch;
+    Uint8* mChunk = nullptr;    // what one step reads of a file's data
 };
 
 // A server file shown in a viewer window while it arrives.
@@ -383,7 +411,9 @@ private:
     TFileSysRefObj* mRef;
     Uint32 mCurrentItem = 0;
     CPtrList<CMyDLItem> mItems;
-    bool mBuilding = true;      // held while its items are made: a shortcut back here adds nothing
+    // The root's record of every folder taken into the walk, marked before it is walked into,
+    // so that shortcuts between folders add nothing twice and never nest without end.
+    CPtrList<TFileSysRefObj> mHeld;
 };
 
 class CMyUploadFldrTask : public CMyUploadTask {
