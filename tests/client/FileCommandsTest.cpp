@@ -85,6 +85,13 @@ protected:
         return win;
     }
 
+    // Runs the client until the server has received a request of the type since the count.
+    std::vector<SFakeTransaction> AwaitSent(Uint16 inType, size_t inSince)
+    {
+        for (int i = 0; i < 250 && Sent(inType, inSince).empty(); i++)
+            RunLoopFor(20);
+        return Sent(inType, inSince);
+    }
     // What the server received since the count, of one type.
     std::vector<SFakeTransaction> Sent(Uint16 inType, size_t inSince)
     {
@@ -303,8 +310,7 @@ TEST_F(FileCommands, ADeleteAsksFirstAndSendsTheItemAndItsFolder)
     EXPECT_EQ(ShownBoxes()[0], "Delete the file \xD2notes.txt\xD3 from the server? This cannot be undone.");
     BoxAnswer() = 1;
     mApp->DoFileDelete(win);
-    ASSERT_TRUE(AwaitReceived(Server(), before + 1));
-    const std::vector<SFakeTransaction> sent = Sent(kTranDeleteFile, before);
+    const std::vector<SFakeTransaction> sent = AwaitSent(kTranDeleteFile, before);
     ASSERT_EQ(sent.size(), 1u) << "only the first button deletes";
     EXPECT_EQ(FakeFieldData(sent[0].fields, kFieldFileName), "notes.txt");
     EXPECT_EQ(FakeFieldData(sent[0].fields, kFieldFilePath), kPublic);
@@ -316,9 +322,8 @@ TEST_F(FileCommands, AMoveSendsTheItemsFolderAndTheDestination)
     const std::string dest = PathOf({"Other"});
     const size_t before = Server().GetReceivedCount();
     mApp->DoFileMove(0, PS(P("notes.txt")), kPublic.data(), 11, dest.data(), Uint32(dest.size()));
-    ASSERT_TRUE(AwaitReceived(Server(), before + 1));
-    const std::vector<SFakeTransaction> sent = Sent(kTranMoveFile, before);
-    ASSERT_EQ(sent.size(), 1u);
+    const std::vector<SFakeTransaction> sent = AwaitSent(kTranMoveFile, before);
+    ASSERT_EQ(sent.size(), 1u) << ::testing::PrintToString(Server().GetReceivedTypes());
     EXPECT_EQ(FakeFieldData(sent[0].fields, kFieldFilePath), kPublic);
     EXPECT_EQ(FakeFieldData(sent[0].fields, kFieldFileNewPath), dest);
 }
@@ -336,8 +341,7 @@ TEST_F(FileCommands, SavedInformationSendsOnlyWhatChangedAndAnEmptyCommentAsOneZ
     info->mViews.commentText->SetHasChanged(true);
     const size_t before = Server().GetReceivedCount();
     mApp->DoFileSaveInfo(info);    // deletes the window
-    ASSERT_TRUE(AwaitReceived(Server(), before + 1));
-    const std::vector<SFakeTransaction> sent = Sent(kTranSetFileInfo, before);
+    const std::vector<SFakeTransaction> sent = AwaitSent(kTranSetFileInfo, before);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(FakeFieldData(sent[0].fields, kFieldFileName), "notes.txt");
     EXPECT_EQ(FakeFieldData(sent[0].fields, kFieldFileComment), std::string(1, '\0'));
@@ -352,25 +356,25 @@ TEST_F(FileCommands, ADownloadWhoseNameExistsAsksWhereAndAPartialOffersResuming)
     StFileSysRef folder(mApp->GetDownloadFolder());
     const std::string downloads = LocalFolderPath() + "Downloads\\";
     WriteFileBytes(downloads + "notes.txt", "old");
+    const Uint32 tasks = mApp->mTaskList.mCount;
     mApp->DoFileDownload(PS(P("notes.txt")), kPublic.data(), 11, 'TEXT', false, 0);
     ASSERT_EQ(FileDialogsSeen().size(), 1u);
     EXPECT_EQ(FileDialogsSeen()[0].prompt, "Save File As:");
-    EXPECT_EQ(mApp->mTaskList.mCount, 0u) << "cancelled";
+    EXPECT_EQ(mApp->mTaskList.mCount, tasks) << "cancelled";
 
     WriteFileBytes(downloads + "song.mp3.qpf", "part");
     BoxAnswer() = 3;
     mApp->DoFileDownload(PS(P("song.mp3")), kPublic.data(), 11, 'MP3 ', false, 0);
     ASSERT_EQ(ShownBoxes().size(), 1u);
     EXPECT_NE(ShownBoxes()[0].find("song.mp3"), std::string::npos);
-    EXPECT_EQ(mApp->mTaskList.mCount, 0u);
+    EXPECT_EQ(mApp->mTaskList.mCount, tasks);
     EXPECT_EQ(ReadFileBytes(downloads + "song.mp3.qpf"), "part");
 
     BoxAnswer() = 2;    // Replace: the partial goes, a new download starts
     const size_t before = Server().GetReceivedCount();
     mApp->DoFileDownload(PS(P("song.mp3")), kPublic.data(), 11, 'MP3 ', false, 0);
     EXPECT_NE(ReadFileBytes(downloads + "song.mp3.qpf"), "part");
-    ASSERT_TRUE(AwaitReceived(Server(), before + 1));
-    EXPECT_EQ(Sent(kTranDownloadFile, before).size(), 1u);
+    EXPECT_EQ(AwaitSent(kTranDownloadFile, before).size(), 1u);
 }
 
 TEST_F(FileCommands, ThePartialUploadCheckEndsWhenTheConnectionDrops)
