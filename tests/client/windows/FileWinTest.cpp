@@ -623,9 +623,25 @@ TEST_F(Viewer, APictureSizesItsWindowAndEveryChunkReachesTheFile)
     EXPECT_EQ(TempBytes(), file) << "chunks after the picture completed are saved too";
     EXPECT_TRUE(mWin->IsThisFileViewed(nullptr, 0, SPText("banner.jpg")));
     EXPECT_FALSE(mWin->IsThisFileViewed(nullptr, 0, SPText("banner.jp")));
-    Redraw(*mWin);
     CProbeView* probe = ShowWithProbe(*mWin, mWin->mContainerView);
+    Redraw(*mWin);
     probe->SaveArtifact("viewer-picture-window.bmp");
+}
+
+TEST_F(Viewer, TheViewedTextColoursAreTheOptionsAndFollowThem)
+{
+    mWin->SetViewTextImageWin(nullptr, nullptr, 0, SPText("notes.txt"), 'TEXT', 3, true);
+    const SMyColorInfo dark = {SColor(0xFFFF, 0xFFFF, 0), SColor(0, 0, 0x8000), 80};
+    mApp->SetViewTextColor(dark);
+    EXPECT_EQ(mWin->mScrollView->mContentColor, SColor(0, 0, 0x8000));
+    EXPECT_EQ(mApp->mOptions.ColorViewText.textSize, 50) << "sizes are kept within 4 to 50";
+    mWin->InsertText("abc", 3);
+    // the window is shown already: the probe waits for a drawing of its own
+    CProbeView* probe = ShowWithProbe(*mWin, mWin->mContainerView);
+    Redraw(*mWin);
+    ASSERT_GE(probe->mDraws, 1);
+    EXPECT_EQ(probe->Pixel(200, 200), RGB(0, 0, 0x80)) << "the text box's back is the viewer colour";
+    probe->SaveArtifact("viewer-text-window.bmp");
 }
 
 TEST_F(Viewer, AZeroTotalFailsAndTheSamePathIsRequired)
