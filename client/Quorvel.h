@@ -18,6 +18,8 @@ struct TTimerObj;
 class CWindow;
 class CMyTask;
 class CMyItemsWin;
+class CMyFileWin;
+class CMyFileInfoWin;
 class CMyNewToolbarWin;
 class CMyTasksWin;
 class CMyOldChatWin;
@@ -105,6 +107,54 @@ public:
     void ProcessTran_DownloadInfo(TFieldDataObj* inFields);
     Uint32 mViewWinPos = 0;             // where view tasks look for a viewer to reuse next
     // --- end of file listings and transfers
+
+    // --- file windows and commands (QuorvelFileCommands.cpp)
+    // Before the dispatchers' own cases: true when the file commands took the hit or key.
+    bool FileWindowHit(CWindow* inWin, const SHitMsgData& inInfo);
+    bool FileKeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo);
+    void DoShowPublicFiles();
+    void DoCloseAllFileWindows();
+    // The tear-down's step: every file window and every information window.
+    void CloseFileWindows();
+    // For closing a window: file, information and viewer windows are destroyed (true).
+    bool CloseFileWindow(CWindow* inWin);
+    // A window of the style of the options, hidden, taking the path block.
+    CMyItemsWin* NewFileWindow(TPtrObj* inPath, Uint32 inSize, Uint32 inSum);
+    bool IsFileWindowOpen(const CMyItemsWin* inWin) const;
+    void RequestFileList(const void* inPath, Uint32 inSize);
+    // Lists the folder when it is not cached and waits, running the loop, until its listing is
+    // in, its task ended or the connection dropped; then true when the listing is cached and the
+    // window is still open.
+    bool AwaitFileList(const void* inPath, Uint32 inSize, const CMyItemsWin* inWin);
+    // The promised file of a drag to another program: its download, which sets ioDone at its end.
+    void StartPromisedDownload(const void* inPath, Uint32 inPathSize, const Uint8* inName, const Uint8* inLocalName,
+                               TFileSysRefObj* inTarget, bool inIsFolder, bool inResume, bool& ioDone);
+    void DoFileView(CWindow* inWin, Uint32 inMods);
+    void DoFileView(const Uint8* inFileName, const void* inPathData, Uint32 inPathSize, Uint32 inTypeCode,
+                    Uint32 inMods);
+    void DoFileDownload(CWindow* inWin, Uint32 inMods);
+    void DoFileDownload(const Uint8* inFileName, const void* inPathData, Uint32 inPathSize, Uint32 inTypeCode,
+                        bool inIsFolder, Uint32 inMods);
+    void DoFileUpload(CWindow* inWin, Uint32 inMods);
+    void DoFileUpload(CMyFileWin* inWin, const void* inPathData, Uint32 inPathSize, Uint32 inMods);
+    void DoFileUploadFromDrop(CWindow* inWin, bool inTreeList);
+    void DoFileUploadFromDrop(CMyFileWin* inWin, const void* inPathData, Uint32 inPathSize);
+    void DoFileMove(CWindow* inWin, Uint32 inMods, const Uint8* inFileName, const void* inPathData,
+                    Uint32 inPathSize, bool inTreeList);
+    void DoFileMove(Uint32 inMods, const Uint8* inFileName, const void* inPathData, Uint32 inPathSize,
+                    const void* inDestPathData, Uint32 inDestPathSize);
+    void DoFileDelete(CWindow* inWin);
+    void DoFileDelete(const Uint8* inFileName, const void* inPathData, Uint32 inPathSize, bool inIsFolder);
+    void DoFileRefresh(CWindow* inWin, Uint32 inMods);
+    void DoFileDoubleClick(CWindow* inWin, Uint32 inMods, bool inTreeList);
+    void DoFileDoubleClick(CMyItemsWin* inWin, TPtrObj* inPathData, Uint32 inPathSize, const Uint8* inName,
+                           Uint32 inMods);
+    void DoFileOpenParent(CWindow* inWin, Uint32 inMods);
+    void DoFileNewFolder(CWindow* inWin);
+    void DoFileNewFolder(const void* inPathData, Uint32 inPathSize);
+    void DoFileGetInfo(CWindow* inWin);
+    void DoFileSaveInfo(CMyFileInfoWin* inWin);
+    // --- end of file windows and commands
 
     // --- the server connection
     void DoShowConnect(const Uint8* inAddress, const Uint8* inLogin, const Uint8* inPassword,
@@ -231,6 +281,38 @@ public:
     void SetViewTextColor(const SMyColorInfo& inColors);
     // --- end of sending chat, the scrambler and the colour sets
 
+    // --- options, the first-run wizard, the fixed windows, the agreement and the about box
+    // True when the options were saved. A failed preferences write raises after the options
+    // are in effect.
+    bool DoOptions();
+    void DoWizard();
+    // A hidden window is shown; one in front is hidden when mToggleWinVis is set, else
+    // brought to the front.
+    void DoShowChatWin();
+    void DoShowTasksWin();
+    void DoShowConnectedUsersWin();
+    // True when the window was closed or hidden.
+    bool DoCloseWindow(CWindow* inWin);
+    void DoCloseAllFileWindows();
+    void DoCloseAllNewsWindows();
+    // Never entered twice: a call while the about box runs returns at once.
+    void DoAbout();
+    // The action number of a custom toolbar's button (the parameter of command 1015).
+    void DoCustToolbarAction(Uint32 inAction);
+    // After the server's agreement was read: answered with 121, or disconnected on Disagree.
+    // Never entered twice, and once answered a later agreement of the same session is not
+    // shown again.
+    void DoShowAgreement();
+    // The community server the wizard connects to (a setting).
+    static const Uint8* GetCommunityServerAddress();
+    Uint16 mWindowPat = 0;              // the background pattern of new file and news windows
+    bool mToggleWinVis = false;         // a show command hides its window when already in front
+    CWindow* mCustToolsWin = nullptr;   // the custom toolbar, when one is shown
+    bool mInAbout = false;
+    bool mInAgreement = false;
+    bool mWizardAfterAbout = false;     // the first run's wizard waits for the about box
+    // --- end of options, the first-run wizard, the fixed windows, the agreement and the about box
+
     // --- state
     Uint32 mTotalBytesUploaded;
     Uint32 mTotalBytesDownloaded;
@@ -344,6 +426,10 @@ private:
     bool WaitForLogin();
     bool HasUnfinishedLogin() const;
     void FinishDummyTasks();
+
+    bool CheckFilePriv(Uint32 inPriv, const char* inRefusal);
+    bool FileCommand(CWindow* inWin, Uint32 inCmd, Uint32 inMods);
+    void FileViewHit(CWindow* inWin, const SHitMsgData& inInfo);
 
     bool mReadingIncoming = false;      // the reader is never entered again from a handler
 };

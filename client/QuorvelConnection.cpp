@@ -220,6 +220,7 @@ void CMyApplication::KillTasksAndDisconnect()
         &CMyApplication::ShowUsersNotConnected,
         &CMyApplication::EmptyListCaches,
         &CMyApplication::CloseChatWindows,
+        &CMyApplication::CloseFileWindows,
         &CMyApplication::CountTimeOnline,
         &CMyApplication::ShowNotConnectedLine,
         &CMyApplication::ForgetAccount,

@@ -88,6 +88,19 @@ void CMyApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inD
         case kMsgDisagreed:
             DoDisconnect();
             break;
+        case kMsgShowAgreement:
+            DoShowAgreement();
+            break;
+        case kMsgShowAbout:
+            DoAbout();
+            break;
+        case kMsgShowWizard:
+            // not inside the about box's modal run: its closing would wait under the wizard
+            if (mInAbout)
+                mWizardAfterAbout = true;
+            else
+                DoWizard();
+            break;
         default:
             CApplication::HandleMessage(inObject, inMsg, inData, inDataSize);
     }
@@ -95,14 +108,34 @@ void CMyApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inD
 
 // --- keyboard shortcuts: on the front window
 
-void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& /*inInfo*/)
+void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
 {
+    if (FileKeyCommand(inCmd, inInfo))
+        return;
     switch (inCmd) {
         case kCmdConnect:
             DoShowConnect(nullptr, nullptr, nullptr, false);
             break;
         case kCmdQuit:
             UserQuit();
+            break;
+        case kCmdOptions:
+            DoOptions();
+            break;
+        case kCmdShowChat:
+            DoShowChatWin();
+            break;
+        case kCmdShowTasks:
+            DoShowTasksWin();
+            break;
+        case kCmdShowUsers:
+            DoShowConnectedUsersWin();
+            break;
+        case kCmdClose:
+            DoCloseWindow(CWindow::GetFront(windowLayer_Document));
+            break;
+        case kCmdCloseFileWindows:
+            DoCloseAllFileWindows();
             break;
     }
 }
@@ -111,6 +144,8 @@ void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& /*inInfo*/)
 
 void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
 {
+    if (FileWindowHit(inWin, inInfo))
+        return;
     const Uint32 mods = inInfo.param & 0xFFFF;
     switch (inInfo.id) {
         case kCmdConnect:
@@ -149,6 +184,32 @@ void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
         case kCmdConnectInfo:
             if (mToolsWin)
                 mToolsWin->mViews.connectInfo->ShowAltText();
+            break;
+        case kCmdOptions:
+            DoOptions();
+            break;
+        case kCmdShowChat:
+            if (IsAltHeld(mods)) {
+                if (mChatWin)
+                    mChatWin->Transcript().Clear();
+            } else {
+                DoShowChatWin();
+            }
+            break;
+        case kCmdShowTasks:
+            DoShowTasksWin();
+            break;
+        case kCmdShowUsers:
+            DoShowConnectedUsersWin();
+            break;
+        case kCmdAbout:
+            DoAbout();
+            break;
+        case kCmdCloseWindow:
+            DoCloseWindow(inWin);
+            break;
+        case kCmdCustToolbar:
+            DoCustToolbarAction(inInfo.param);
             break;
     }
 }

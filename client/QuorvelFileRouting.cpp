@@ -2,6 +2,8 @@
 #include "QuorvelFileTasks.h"
 
 #include "Quorvel.h"
+#include "CMyFileWin.h"
+#include "UMemory.h"
 #include "UDateTime.h"
 #include "UError.h"
 #include "UFieldData.h"
@@ -111,10 +113,20 @@ Uint32 SMyTransferStats::Make(Uint32 inDone, Uint32 inTotal, Uint8* outText)
 
 void CMyApplication::SetFolderWinContent(const void* inPath, Uint32 inSize, TFieldDataObj* inFields)
 {
-    // the file windows take what belongs to them where they are built; the cache keeps the
-    // listing for the tree and paned styles
-    if (mOptions.nFilesWindow != kWindowStyleList)
+    if (!inPath)
+        inSize = 0;
+    // tree and paned windows each take what belongs to them, then the cache keeps the listing
+    if (mOptions.nFilesWindow != kWindowStyleList) {
+        for (Uint32 i = 1; i <= mFileWinList.mCount; i++)
+            if (CMyFileWin* win = AsFileWin(mFileWinList.GetItem(i)))
+                win->SetContent(inPath, inSize, inFields, false);
         AddCacheFileList(inPath, inSize, inFields);
+        return;
+    }
+    // a list window shows its own folder only; it caches what it shows
+    CMyItemsWin* win = GetFolderWinByPath(inPath, inSize, inSize ? UMemory::Checksum(inPath, inSize) : 0);
+    if (CMyFileWin* fileWin = AsFileWin(win))
+        fileWin->SetContent(inPath, inSize, inFields, true);
 }
 
 void CMyApplication::ProcessTran_DownloadInfo(TFieldDataObj* inFields)

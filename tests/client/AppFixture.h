@@ -38,6 +38,8 @@ private:
 
 // The messages of the message boxes shown since the test began, in order.
 std::vector<std::string>& ShownBoxes();
+// The button the next message boxes answer with (1 unless a test sets it).
+Uint16& BoxAnswer();
 // Runs while a box or a file dialog is "shown", as if the user were looking at it.
 std::function<void()>& WhileBoxShown();
 // The open and save dialogs shown since the test began: their prompt and proposed name.
@@ -61,3 +63,15 @@ inline const Uint8* PS(const std::string& inText)
 {
     return reinterpret_cast<const Uint8*>(inText.data());
 }
+
+// Plays the user at the modal windows the client opens on its own, from the queue while they
+// run, for up to the time given: the about box is clicked, the first-run wizard cancelled and
+// an agreement agreed to (or disagreed with). Counts of each answered.
+struct SModalAnswers {
+    int about = 0;
+    int wizard = 0;
+    int agreement = 0;
+    bool agree = true;
+};
+void AnswerModalWindows(SModalAnswers& ioAnswers, Uint32 inMillisecs = 5000);
+
