@@ -207,12 +207,6 @@ void CMyApplication::DoShowPublicFiles()
     }
 }
 
-void CMyApplication::DoCloseAllFileWindows()
-{
-    while (CMyItemsWin* win = mFileWinList.GetItem(1))
-        delete win;    // it leaves the list
-}
-
 void CMyApplication::CloseFileWindows()
 {
     DoCloseAllFileWindows();

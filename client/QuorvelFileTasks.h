@@ -300,7 +300,7 @@ public:
 
     // The viewer is closing: what still arrives is counted and dropped.
     void EndViewWin() { mViewWin = nullptr; }
-    void Start();
+    CMyViewTextImageWin* GetViewWin() const { return mViewWin; }
 
 private:
     void MakeViewWin();
