@@ -133,8 +133,7 @@ CMyDownloadFileTask::CMyDownloadFileTask(const void* inPath, Uint32 inPathSize, 
     bool created = false;
     try {
         UFieldData::AddField(mFieldData, kFieldFileName, mFileFldrName + 1, mFileFldrName[0]);
-        if (mPath)
-            UFieldData::AddField(mFieldData, kFieldFilePath, mPath, mPathSize);
+        UMyProtocol::AddPathData(mFieldData, kFieldFilePath, mPath, mPathSize);
         mFile = UFileSys::Clone(inFile);
         if (inResume) {
             mResumeData = UFileSys::ResumeUnflatten(mFile);

@@ -262,6 +262,15 @@ Uint32 CFakeFileServer::Register(const SPending& inPending)
     return ref;
 }
 
+Uint32 CFakeFileServer::OfferDownload(const std::string& inName)
+{
+    SPending p;
+    p.kind = SPending::download;
+    p.name = inName;
+    p.path = mRoot + "\\" + inName;
+    return Register(p);
+}
+
 // --- the requests
 
 void CFakeFileServer::Install(CFakeServer& ioServer)
