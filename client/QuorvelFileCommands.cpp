@@ -207,26 +207,12 @@ void CMyApplication::DoShowPublicFiles()
     }
 }
 
-void CMyApplication::DoCloseAllFileWindows()
-{
-    while (CMyItemsWin* win = mFileWinList.GetItem(1))
-        delete win;    // it leaves the list
-}
-
 void CMyApplication::CloseFileWindows()
 {
     DoCloseAllFileWindows();
     for (Uint32 i = gWindowList.mCount; i >= 1; i--)
         if (auto* win = dynamic_cast<CMyFileInfoWin*>(gWindowList.GetItem(i)))
             delete win;
-}
-
-bool CMyApplication::CloseFileWindow(CWindow* inWin)
-{
-    if (!IsFileWindow(inWin) && !dynamic_cast<CMyFileInfoWin*>(inWin) && !dynamic_cast<CMyViewTextImageWin*>(inWin))
-        return false;
-    delete inWin;
-    return true;
 }
 
 bool CMyApplication::IsFileWindowOpen(const CMyItemsWin* inWin) const
@@ -281,8 +267,6 @@ bool CMyApplication::FileWindowHit(CWindow* inWin, const SHitMsgData& inInfo)
         }
         return true;
     }
-    if (inInfo.id == kCmdCloseWindow)
-        return CloseFileWindow(inWin);
     if (!IsFileWindow(inWin))
         return false;
     switch (inInfo.id) {
@@ -301,12 +285,9 @@ bool CMyApplication::FileKeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
     switch (inCmd) {
         case kCmdShowFiles:
             if (IsAltHeld(inInfo.mods))
-                CloseFileWindow(CWindow::GetFront(windowLayer_Document));
+                DoCloseWindow(CWindow::GetFront(windowLayer_Document));
             else
                 DoShowPublicFiles();
-            return true;
-        case kCmdCloseFileWindows:
-            DoCloseAllFileWindows();
             return true;
     }
     CWindow* front = CWindow::GetFront(windowLayer_Document);
