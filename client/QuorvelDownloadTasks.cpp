@@ -48,42 +48,6 @@ struct StTransportBuffer {
 
 }  // namespace
 
-// --- SMyStreamWatch
-
-Uint32 SMyStreamWatch::Take(const void* inData, Uint32 inSize)
-{
-    const Uint8* p = static_cast<const Uint8*>(inData);
-    Uint32 used = 0;
-    while (!mWhole && used < inSize) {
-        if (mStage == 0 || mStage == 1) {
-            const Uint32 need = mStage == 0 ? kFlatHeadSize : kFlatForkHeadSize;
-            const Uint32 n = std::min(need - mGot, inSize - used);
-            if (mStage == 1)
-                std::memcpy(mHead + mGot, p + used, n);
-            mGot += n;
-            used += n;
-            if (mGot < need)
-                break;
-            mGot = 0;
-            if (mStage == 1) {
-                mForkType = ReadBE32(mHead + kFlatForkType);
-                mForkSize = ReadBE32(mHead + kFlatForkDataSize);
-            }
-            mStage = mStage == 0 ? 1 : 2;
-        } else {
-            const Uint32 n = std::min(mForkSize - mGot, inSize - used);
-            mGot += n;
-            used += n;
-        }
-        if (mStage == 2 && mGot == mForkSize) {
-            mWhole = mForkType == kFlatForkData;
-            mStage = 1;
-            mGot = 0;
-        }
-    }
-    return used;
-}
-
 // --- CMyDownloadTask
 
 CMyDownloadTask::CMyDownloadTask(const void* inPath, Uint32 inPathSize, const Uint8* inServerName,
