@@ -290,6 +290,7 @@ public:
     void DoShowConnectedUsersWin();
     // True when the window was closed or hidden.
     bool DoCloseWindow(CWindow* inWin);
+    void DoCloseAllFileWindows();
     void DoCloseAllNewsWindows();
     // Never entered twice: a call while the about box runs returns at once.
     void DoAbout();
