@@ -113,11 +113,8 @@ public:
     bool FileWindowHit(CWindow* inWin, const SHitMsgData& inInfo);
     bool FileKeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo);
     void DoShowPublicFiles();
-    void DoCloseAllFileWindows();
     // The tear-down's step: every file window and every information window.
     void CloseFileWindows();
-    // For closing a window: file, information and viewer windows are destroyed (true).
-    bool CloseFileWindow(CWindow* inWin);
     // A window of the style of the options, hidden, taking the path block.
     CMyItemsWin* NewFileWindow(TPtrObj* inPath, Uint32 inSize, Uint32 inSum);
     bool IsFileWindowOpen(const CMyItemsWin* inWin) const;
@@ -293,6 +290,7 @@ public:
     void DoShowConnectedUsersWin();
     // True when the window was closed or hidden.
     bool DoCloseWindow(CWindow* inWin);
+    void DoCloseAllFileWindows();
     void DoCloseAllNewsWindows();
     // Never entered twice: a call while the about box runs returns at once.
     void DoAbout();

@@ -215,14 +215,6 @@ void CMyApplication::CloseFileWindows()
             delete win;
 }
 
-bool CMyApplication::CloseFileWindow(CWindow* inWin)
-{
-    if (!IsFileWindow(inWin) && !dynamic_cast<CMyFileInfoWin*>(inWin) && !dynamic_cast<CMyViewTextImageWin*>(inWin))
-        return false;
-    delete inWin;
-    return true;
-}
-
 bool CMyApplication::IsFileWindowOpen(const CMyItemsWin* inWin) const
 {
     return inWin && mFileWinList.GetItemIndex(inWin) != 0;
@@ -275,8 +267,6 @@ bool CMyApplication::FileWindowHit(CWindow* inWin, const SHitMsgData& inInfo)
         }
         return true;
     }
-    if (inInfo.id == kCmdCloseWindow)
-        return CloseFileWindow(inWin);
     if (!IsFileWindow(inWin))
         return false;
     switch (inInfo.id) {
@@ -295,12 +285,9 @@ bool CMyApplication::FileKeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
     switch (inCmd) {
         case kCmdShowFiles:
             if (IsAltHeld(inInfo.mods))
-                CloseFileWindow(CWindow::GetFront(windowLayer_Document));
+                DoCloseWindow(CWindow::GetFront(windowLayer_Document));
             else
                 DoShowPublicFiles();
-            return true;
-        case kCmdCloseFileWindows:
-            DoCloseAllFileWindows();
             return true;
     }
     CWindow* front = CWindow::GetFront(windowLayer_Document);

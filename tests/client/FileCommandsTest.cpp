@@ -264,8 +264,8 @@ TEST_F(FileCommands, TheTearDownClosesFileAndInformationWindows)
 {
     ListWin(kPublic);
     new CMyFileTreeWin(nullptr, 0, 0);
-    auto* info = new CMyFileInfoWin(false);
-    (void)info;
+    EXPECT_TRUE(mApp->DoCloseWindow(new CMyFileInfoWin(true))) << "an information window closes";
+    new CMyFileInfoWin(false);
     mApp->CloseFileWindows();
     EXPECT_EQ(mApp->mFileWinList.mCount, 0u);
     for (Uint32 i = 1; i <= gWindowList.mCount; i++)
