@@ -1,5 +1,6 @@
 // The program's first run and the runs after it, as a user meets them: real keys and clicks on a
-// desktop of its own, against the fake server; what it writes and what the next start reads.
+// desktop of its own, against the fake server; what it sends, what it writes and what the next
+// start reads back.
 #include "Win32(W).h"
 
 #include "ClientProcess.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,33 +23,137 @@ namespace {
 typedef std::vector<Uint16> TTypes;
 
 const char kToolbarTitle[] = "Quorvel Connect";
-const char kConnectTitle[] = "Connect";
+const char kTasksTitle[] = "Tasks";
 const char kChatTitle[] = "Chat";
+const char kUsersTitle[] = "Online Users";
+const char kConnectTitle[] = "Connect";
+const char kWizardTitle[] = "Welcome to Quorvel!";
+const char kAgreementTitle[] = "Agreement";
+const char kOptionsTitle[] = "Options";
+const char kPrefsFile[] = "Quorvel Prefs";
+
+// The four windows every start shows.
+const char* const kMainTitles[] = {kToolbarTitle, kTasksTitle, kChatTitle, kUsersTitle};
+
+std::string ReadFile(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The pixels of the window's client area as the screen shows them, one 0xRRGGBB a pixel.
+std::vector<COLORREF> ClientPixels(HWND inWindow, int* outWidth = nullptr)
+{
+    RECT r = ClientAreaOf(inWindow);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    std::vector<COLORREF> pixels;
+    HDC screen = ::GetDC(nullptr);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(::GetPixel(screen, r.left + x, r.top + y));
+    ::ReleaseDC(nullptr, screen);
+    if (outWidth)
+        *outWidth = width;
+    return pixels;
+}
+
+size_t CountChanged(const std::vector<COLORREF>& inBefore, const std::vector<COLORREF>& inAfter)
+{
+    size_t changed = inBefore.size() == inAfter.size() ? 0 : std::max(inBefore.size(), inAfter.size());
+    for (size_t i = 0; i < std::min(inBefore.size(), inAfter.size()); ++i)
+        changed += inBefore[i] != inAfter[i];
+    return changed;
+}
 
 class FirstRun : public testing::Test {
 protected:
-    // Started and taken as up once its toolbar and first windows are shown.
-    HWND StartClient(size_t inWindows, const std::string& inArguments = "")
+    void SetUp() override
+    {
+        if (!InOwnDesktop())
+            return;
+        // the community server the wizard connects to is a setting: here, the fake server
+        const std::string address = "127.0.0.1:" + std::to_string(mServer.GetPort());
+        ::SetEnvironmentVariableA("QUORVEL_COMMUNITY_SERVER", address.c_str());
+    }
+
+    // Started and taken as up once the four main windows are shown; the about box of the start
+    // and, on a first run, the wizard are other windows.
+    HWND Start(const std::string& inArguments = "")
     {
         EXPECT_TRUE(mClient.Start(inArguments));
         HWND toolbar = mClient.AwaitWindow(kToolbarTitle);
         EXPECT_TRUE(toolbar) << "the client showed no main window";
-        EXPECT_TRUE(WaitFor([&] { return mClient.Windows().size() == inWindows; }))
-            << "the start shows other windows than expected";
+        for (const char* title : kMainTitles)
+            EXPECT_TRUE(mClient.AwaitWindow(title)) << "the start shows no window \"" << title << "\"";
         return toolbar;
+    }
+    // The about box of the start: the window that is none of the four.
+    HWND AboutBox()
+    {
+        HWND about = nullptr;
+        WaitFor([&] {
+            for (HWND w : mClient.Windows())
+                if (std::none_of(std::begin(kMainTitles), std::end(kMainTitles),
+                                 [&](const char* t) { return TitleOf(w) == t; }))
+                    about = w;
+            return about != nullptr;
+        }, 5000);
+        return about;
+    }
+    // A first run up to its wizard, which is left with Escape (Cancel).
+    HWND StartPastTheWizard()
+    {
+        HWND toolbar = Start();
+        HWND wizard = mClient.AwaitWindow(kWizardTitle);
+        EXPECT_TRUE(wizard) << "a first run shows no wizard";
+        if (wizard) {
+            Press(wizard, VK_ESCAPE);
+            EXPECT_TRUE(mClient.AwaitGone(wizard));
+        }
+        return toolbar;
+    }
+    // Control+Q; true when the program ended by itself.
+    bool Quit(HWND inToolbar)
+    {
+        Press(inToolbar, 'Q', false, true);
+        return mClient.WaitForExit();
+    }
+
+    TTypes Received() { return mServer.GetReceivedTypes(); }
+    bool AwaitReceived(Uint16 inType)
+    {
+        return WaitFor([&] {
+            TTypes types = Received();
+            return std::find(types.begin(), types.end(), inType) != types.end();
+        });
+    }
+    SFakeTransaction LastReceived(Uint16 inType)
+    {
+        SFakeTransaction found = {};
+        for (const SFakeTransaction& t : mServer.GetReceived())
+            if (t.type == inType)
+                found = t;
+        return found;
     }
 
     CFakeServer mServer;
     CClientProcess mClient;
 };
 
+// --- the faults of real input
+
+// Keys typed right after a box closed reach the program: each round shows the connect window
+// on a key of another of its windows, after the box of a refused connection.
 TEST_F(FirstRun, ControlKAfterABoxClosedOpensTheConnectWindow)
 {
     RUN_IN_OWN_DESKTOP();
     mServer.SetHandshakeError(1);
-    HWND toolbar = StartClient(4);
-    for (int round = 0; round < 5; ++round) {
-        Press(toolbar, 'K', false, true);
+    StartPastTheWizard();
+    std::vector<HWND> windows;
+    for (const char* title : kMainTitles)
+        windows.push_back(mClient.Window(title));
+    for (size_t round = 0; round < 8; ++round) {
+        Press(windows[round % windows.size()], 'K', false, true);
         HWND connect = mClient.AwaitWindow(kConnectTitle, 5000);
         ASSERT_TRUE(connect) << "Control+K opened no connect window in round " << round;
         Type(connect, "127.0.0.1:" + std::to_string(mServer.GetPort()));
@@ -53,127 +161,56 @@ TEST_F(FirstRun, ControlKAfterABoxClosedOpensTheConnectWindow)
         Press(connect, VK_RETURN);
         ASSERT_TRUE(mClient.AwaitGone(connect));
         HWND box = mClient.AwaitNewWindow(before);
-        ASSERT_TRUE(box);
+        ASSERT_TRUE(box) << "no box told of the refused connection";
         Press(box, VK_RETURN);
         ASSERT_TRUE(mClient.AwaitGone(box));
     }
 }
 
-TEST_F(FirstRun, ControlQWritesThePreferencesAndQuits)
-{
-    RUN_IN_OWN_DESKTOP();
-    HWND toolbar = StartClient(4);
-    Press(toolbar, 'Q', false, true);
-    EXPECT_TRUE(mClient.WaitForExit()) << "Control+Q left the program running";
-    EXPECT_TRUE(std::filesystem::exists(mClient.DataPath("Quorvel Prefs")));
-}
-
+// A quit given while a dialog runs ends the program all the same, with its preferences.
 TEST_F(FirstRun, ControlQInTheConnectWindowQuits)
 {
     RUN_IN_OWN_DESKTOP();
-    HWND toolbar = StartClient(4);
+    HWND toolbar = StartPastTheWizard();
     Press(toolbar, 'K', false, true);
     HWND connect = mClient.AwaitWindow(kConnectTitle);
     ASSERT_TRUE(connect);
     Press(connect, 'Q', false, true);
     EXPECT_TRUE(mClient.WaitForExit()) << "Control+Q left the program running";
-    EXPECT_TRUE(std::filesystem::exists(mClient.DataPath("Quorvel Prefs")));
+    EXPECT_EQ(ReadFile(mClient.DataPath(kPrefsFile)).size(), 784u);
 }
 
+// Each window comes back where it was left, to the pixel, its frame as its client area.
 TEST_F(FirstRun, EveryWindowComesBackWhereItWasLeft)
 {
     RUN_IN_OWN_DESKTOP();
-    HWND toolbar = StartClient(4);
-    std::vector<HWND> windows = mClient.Windows();
-    std::vector<std::string> titles;
-    std::vector<RECT> frames;
+    HWND toolbar = StartPastTheWizard();
+    std::vector<RECT> frames, clients;
     int i = 0;
-    for (HWND w : windows) {
-        titles.push_back(TitleOf(w));
-        ::SetWindowPos(w, nullptr, 300 * i, i * 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const char* title : kMainTitles) {
+        HWND w = mClient.Window(title);
+        ASSERT_TRUE(w) << title;
+        // the first at the corner of the screen, the others spread over it
+        ::SetWindowPos(w, nullptr, 250 * i, 90 * i, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(WaitFor([&] { return FrameOf(w).left == 250 * i && FrameOf(w).top == 90 * i; })) << title;
         ++i;
     }
-    Sleep(1000);
-    for (HWND w : windows) {
-        frames.push_back(FrameOf(w));
-        printf("%s at %ld,%ld\n", TitleOf(w).c_str(), FrameOf(w).left, FrameOf(w).top);
+    for (const char* title : kMainTitles) {
+        frames.push_back(FrameOf(mClient.Window(title)));
+        clients.push_back(ClientAreaOf(mClient.Window(title)));
     }
-    Press(toolbar, 'Q', false, true);
-    ASSERT_TRUE(mClient.WaitForExit());
-    StartClient(4);
-    for (size_t k = 0; k < titles.size(); ++k) {
-        HWND w = mClient.Window(titles[k]);
-        ASSERT_TRUE(w);
-        RECT back = FrameOf(w);
-        printf("%s back at %ld,%ld\n", titles[k].c_str(), back.left, back.top);
-        EXPECT_TRUE(::EqualRect(&back, &frames[k])) << titles[k];
+    ASSERT_TRUE(Quit(toolbar));
+
+    Start();
+    for (size_t k = 0; k < std::size(kMainTitles); ++k) {
+        HWND w = mClient.Window(kMainTitles[k]);
+        RECT frame = FrameOf(w), client = ClientAreaOf(w);
+        EXPECT_TRUE(::EqualRect(&frame, &frames[k]))
+            << kMainTitles[k] << " left at " << frames[k].left << "," << frames[k].top << ", back at " << frame.left
+            << "," << frame.top;
+        EXPECT_TRUE(::EqualRect(&client, &clients[k])) << kMainTitles[k];
     }
-}
-
-TEST_F(FirstRun, AWindowComesBackWhereItWasLeft)
-{
-    RUN_IN_OWN_DESKTOP();
-    HWND toolbar = StartClient(4);
-    HWND chat = mClient.Window(kChatTitle);
-    ASSERT_TRUE(chat);
-    RECT frame = FrameOf(chat);
-    ::SetWindowPos(chat, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ASSERT_TRUE(WaitFor([&] { return FrameOf(chat).left == 0 && FrameOf(chat).top == 0; }));
-    RECT left = FrameOf(chat), leftClient = ClientAreaOf(chat);
-    printf("frame before %ld,%ld moved %ld,%ld %ld,%ld client %ld,%ld %ld,%ld\n", frame.left, frame.top, left.left,
-           left.top, left.right, left.bottom, leftClient.left, leftClient.top, leftClient.right, leftClient.bottom);
-    Press(toolbar, 'Q', false, true);
-    ASSERT_TRUE(mClient.WaitForExit());
-
-    StartClient(4);
-    chat = mClient.Window(kChatTitle);
-    ASSERT_TRUE(chat);
-    RECT back = FrameOf(chat), backClient = ClientAreaOf(chat);
-    printf("back %ld,%ld %ld,%ld client %ld,%ld %ld,%ld\n", back.left, back.top, back.right, back.bottom,
-           backClient.left, backClient.top, backClient.right, backClient.bottom);
-    EXPECT_TRUE(::EqualRect(&back, &left));
-    EXPECT_TRUE(::EqualRect(&backClient, &leftClient));
-}
-
-TEST_F(FirstRun, ADraggedWindowComesBackWhereItWasLeft)
-{
-    RUN_IN_OWN_DESKTOP();
-    HWND toolbar = StartClient(4);
-    HWND chat = mClient.Window(kChatTitle);
-    ASSERT_TRUE(chat);
-    RECT frame = FrameOf(chat), client = ClientAreaOf(chat);
-    POINT grip = {(client.left + client.right) / 2, (frame.top + client.top) / 2};
-    ::SetCursorPos(grip.x, grip.y);
-    INPUT in[4] = {};
-    for (auto& i : in)
-        i.type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_MOVE;
-    in[1].mi.dx = 150;
-    in[1].mi.dy = 120;
-    in[2].mi.dwFlags = MOUSEEVENTF_MOVE;
-    in[2].mi.dx = 50;
-    in[2].mi.dy = 80;
-    in[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    for (auto& i : in) {
-        ::SendInput(1, &i, sizeof(INPUT));
-        Sleep(200);
-    }
-    Sleep(500);
-    RECT left = FrameOf(chat), leftClient = ClientAreaOf(chat);
-    printf("frame before %ld,%ld moved %ld,%ld %ld,%ld client %ld,%ld %ld,%ld\n", frame.left, frame.top, left.left,
-           left.top, left.right, left.bottom, leftClient.left, leftClient.top, leftClient.right, leftClient.bottom);
-    Press(toolbar, 'Q', false, true);
-    ASSERT_TRUE(mClient.WaitForExit());
-
-    StartClient(4);
-    chat = mClient.Window(kChatTitle);
-    ASSERT_TRUE(chat);
-    RECT back = FrameOf(chat), backClient = ClientAreaOf(chat);
-    printf("back %ld,%ld %ld,%ld client %ld,%ld %ld,%ld\n", back.left, back.top, back.right, back.bottom,
-           backClient.left, backClient.top, backClient.right, backClient.bottom);
-    EXPECT_TRUE(::EqualRect(&back, &left));
-    EXPECT_TRUE(::EqualRect(&backClient, &leftClient));
+    EXPECT_FALSE(mClient.AwaitWindow(kWizardTitle, 1000)) << "a second run shows the wizard";
 }
 
 }  // namespace

@@ -63,14 +63,46 @@ void SaveScreenshot(HWND inWindow, const std::string& inName)
     ::ReleaseDC(nullptr, screen);
 }
 
+// The window is in front once the system takes it as the foreground and its thread has it
+// active and focused: keys are queued for the thread's focus when they are sent.
+static bool HasKeyboard(HWND inWindow)
+{
+    GUITHREADINFO info = {sizeof(info)};
+    return ::GetForegroundWindow() == inWindow
+           && ::GetGUIThreadInfo(::GetWindowThreadProcessId(inWindow, nullptr), &info)
+           && info.hwndActive == inWindow && info.hwndFocus == inWindow;
+}
+
+// Until the program has run what its queue holds (the activations asked for among it).
+static void AwaitIdle(HWND inWindow)
+{
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(inWindow, &pid);
+    if (HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)) {
+        ::WaitForInputIdle(process, 3000);
+        ::CloseHandle(process);
+    }
+}
+
 void Focus(HWND inWindow)
 {
-    ASSERT_TRUE(WaitFor([&] {
-        if (::GetForegroundWindow() == inWindow)
-            return true;
+    // Asked once, then given time. Each request from here also tells the thread of the window
+    // in front to let go; a request repeated while an earlier one still travels has that
+    // happen after the window came to the front, and keys sent then reach no window. And a
+    // window that just closed may still pass the front to another one of its program.
+    bool focused = false;
+    for (int ask = 0; !focused && ask < 10; ++ask) {
+        AwaitIdle(inWindow);
+        if ((focused = HasKeyboard(inWindow)))
+            break;
         ::SetForegroundWindow(inWindow);
-        return false;
-    })) << "the window \"" << TitleOf(inWindow) << "\" never came to the front";
+        if (!WaitFor([&] { return HasKeyboard(inWindow); }, 1500))
+            continue;
+        AwaitIdle(inWindow);
+        // still in front a moment later: nothing that was on its way took the front away
+        focused = !WaitFor([&] { return !HasKeyboard(inWindow); }, 100);
+    }
+    ASSERT_TRUE(focused) << "the window \"" << TitleOf(inWindow) << "\" never came to the front";
 }
 
 void Press(HWND inWindow, WORD inKey, bool inShift, bool inControl)
