@@ -2,6 +2,7 @@
 #include "Quorvel.h"
 #include "CMyItemsWin.h"
 #include "CMyNewToolbarWin.h"
+#include "CMyUserInfoWin.h"
 #include "MsgBox.h"
 #include "QuorvelMessages.h"
 #include "QuorvelTasks.h"
@@ -84,6 +85,7 @@ void CMyApplication::HandleIncoming(Uint16 inType, TFieldDataObj* inFields)
         case kTranNotifyChatSubject: ProcessTran_NotifyChatSubject(inFields); break;
         case kTranNotifyChangeUser: ProcessTran_NotifyChangeUser(inFields); break;
         case kTranNotifyDeleteUser: ProcessTran_NotifyDeleteUser(inFields); break;
+        case kTranNewMsg: ProcessTran_NewMsg(inFields); break;
     }
 }
 
@@ -92,9 +94,10 @@ void CMyApplication::HandleIncoming(Uint16 inType, TFieldDataObj* inFields)
 void CMyApplication::ProcessTran_ServerMsg(TFieldDataObj* inFields)
 {
     UApplication::ShowWantsAttention();
-    // a message from a user is shown once private messages are
-    if (UFieldData::GetInteger(inFields, kFieldUserID) != 0)
+    if (UFieldData::GetInteger(inFields, kFieldUserID) != 0) {
+        DoShowMessage(inFields);
         return;
+    }
     Str255 text;
     UFieldData::GetPString(inFields, kFieldText, text, sizeof(text));
     if (!text[0])
@@ -172,6 +175,8 @@ void CMyApplication::ProcessTran_UserAccess(TFieldDataObj* inFields)
     for (Uint32 i = 1; CMyItemsWin* win = mArticleTreeWinList.GetItem(i); i++)
         win->SetAccess();
     ReadChatRights();
+    for (Uint32 i = 1; CWindow* win = mUserInfoWinList.GetItem(i); i++)
+        static_cast<CMyUserInfoWin*>(win)->SetAccess();
 }
 
 void CMyApplication::ProcessTran_UserBroadcast(TFieldDataObj* inFields)
