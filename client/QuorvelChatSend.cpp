@@ -1,6 +1,7 @@
 // Sending chat lines, public and private, the keyed scrambler of public lines, and the colour sets of the text windows.
 #include "Quorvel.h"
 #include "CMyChatWin.h"
+#include "CMyOldNewsWin.h"
 #include "CTextView.h"
 #include "MsgBox.h"
 #include "UEditText.h"
@@ -213,6 +214,8 @@ void CMyApplication::SetChatColor(const SMyColorInfo& inPublic, const SMyColorIn
 void CMyApplication::SetNewsColor(const SMyColorInfo& inColors)
 {
     mOptions.ColorNews = Clamped(inColors);
+    if (mOldNewsWin)
+        mOldNewsWin->SetTextColor(mOptions.ColorNews);
 }
 
 void CMyApplication::SetViewTextColor(const SMyColorInfo& inColors)

@@ -11,6 +11,7 @@
 #include "CMyEnterMsgWin.h"
 #include "CMyOldNewsWin.h"
 #include "CMyPrivMsgWin.h"
+#include "CMySecretWin.h"
 #include "CMySendPrivMsgWin.h"
 #include "CMyUserInfoWin.h"
 #include "CMyUserListWin.h"
@@ -182,8 +183,9 @@ bool CMyApplication::MessagesKeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
         case kCmdBroadcast:
             DoBroadcast();
             return true;
-        case kCmdClose:
-            return CloseMessagesWindow(front);
+        case kCmdPostNews:
+            DoOldPostNewsWin();
+            return true;
         case kCmdShowNews:
             return ShowFlatNews();
     }
@@ -296,8 +298,6 @@ bool CMyApplication::MessagesWindowHit(CWindow* inWin, const SHitMsgData& inInfo
             return true;
         case kCmdShowNews:
             return ShowFlatNews();
-        case kCmdCloseWindow:
-            return CloseMessagesWindow(inWin);
     }
     return false;
 }
@@ -314,7 +314,7 @@ bool CMyApplication::CloseMessagesWindow(CWindow* inWin)
         DoClosePrivateChat(chat);
         return true;
     }
-    if (dynamic_cast<CMyPrivMsgWin*>(inWin) || dynamic_cast<CMyUserInfoWin*>(inWin)) {
+    if (dynamic_cast<CMyPrivMsgWin*>(inWin)) {
         delete inWin;
         return true;
     }
@@ -1022,6 +1022,14 @@ Uint32 CMyApplication::SecretWordCheck(const Uint8* inWord)
 
 void CMyApplication::DoSecret()
 {
+    CMySecretWin win;
+    UWindow::SetVisible(win.mWindow, windowShow_Front);
+    do
+        win.ProcessModal();
+    while (win.GetHitID() != kSecretExecuteHit);
+    Uint8 word[32], value[32];
+    win.GetInfo(word, value);
+    RunSecretCommand(word, value);
 }
 
 bool CMyApplication::RunSecretCommand(const Uint8* inWord, const Uint8* inValue)

@@ -306,25 +306,6 @@ Uint32 CMyGetOldNewsTask::GetShortDesc(void* outText, Uint32 inMaxSize)
     return UText::Format(outText, inMaxSize, "Getting News...");
 }
 
-CMyOldPostNewsTask::CMyOldPostNewsTask(const void* inData, Uint32 inDataSize)
-    : CMyTransactTask(PStr("\x12" "Posting message..."))
-{
-    if (inData && inDataSize)
-        UFieldData::AddField(mFieldData, kFieldText, inData, inDataSize);
-    SendRequest(kTranOldPostNews);
-    SetProgress(1, 2);
-}
-
-void CMyOldPostNewsTask::Process()
-{
-    FINISH_ON_REPLY();
-}
-
-Uint32 CMyOldPostNewsTask::GetShortDesc(void* outText, Uint32 inMaxSize)
-{
-    return UText::Format(outText, inMaxSize, "Posting message...");
-}
-
 // --- private chats
 
 CMyInviteNewChatTask::CMyInviteNewChatTask(const Uint16* inUserIDs, Uint32 inCount)

@@ -103,14 +103,6 @@ public:
     Uint32 GetReplyTimeout() const;
 };
 
-// 103: 101 the post (none for an empty one).
-class CMyOldPostNewsTask : public CMyTransactTask {
-public:
-    CMyOldPostNewsTask(const void* inData, Uint32 inDataSize);
-    void Process() override;
-    Uint32 GetShortDesc(void* outText, Uint32 inMaxSize) override;
-};
-
 // 112: one 103 per user, in order; the reply opens the chat's window.
 class CMyInviteNewChatTask : public CMyTransactTask {
 public:

@@ -11,6 +11,7 @@
 #include "CMyEnterMsgWin.h"
 #include "CMyOldNewsWin.h"
 #include "CMyPrivMsgWin.h"
+#include "CMySecretWin.h"
 #include "CMySendPrivMsgWin.h"
 #include "CMyUserInfoWin.h"
 #include "CMyUserListWin.h"
@@ -148,13 +149,11 @@ protected:
         login.users = mState->users;
         InstallFakeLogin(Server(), login);
         InstallFakeMessages(Server(), mState);
+        // a newer server's agreement is agreed to as the user does
+        static SModalAnswers sAnswers;      // the answerer may outlive the test
+        AnswerModalWindows(sAnswers, 8000);
         const std::string address = P("127.0.0.1:" + std::to_string(Server().GetPort()));
         mApp->DoConnect(PS(address), nullptr, nullptr, nullptr, false);
-        if (inVersion >= 150) {
-            // the agreement comes: accepted as the agreement window's button does
-            ASSERT_TRUE(RunLoopUntil([this] { return mApp->mServerVers >= 150; }, 8000));
-            new CMyAgreedTask;
-        }
         ASSERT_TRUE(RunLoopUntil([this] { return mApp->mIsConnected && mApp->mIsAgreed; }, 8000));
         std::memset(mApp->mMyAccess.bits, 0xFF, 8);
         ASSERT_TRUE(RunLoopUntil([this] { return List()->GetItemCount() == mState->users.size(); }));
@@ -911,6 +910,16 @@ TEST_F(Messages, IconWordsSetTheIconExceptTheReservedOnes)
         EXPECT_TRUE(mApp->RunSecretCommand(PS(c.word), PS(c.value)));
         EXPECT_EQ(mApp->mIconID, c.want) << c.word << " " << c.value + 1;
     }
+    // through the command window, as Control+F12 opens it
+    WhenShown<CMySecretWin>([](CMySecretWin& w) {
+        w.mViews.codeText->SetText("MYICON", 6);
+        w.mViews.valText->SetText("1234", 4);
+        SendHit(&w, kSecretExecuteHit);
+    });
+    SKeyMsgData key = {};
+    mApp->KeyCommand(kCmdSecret, key);
+    EXPECT_EQ(mApp->mIconID, 1234);
+    EXPECT_EQ(WindowOf<CMySecretWin>(), nullptr);
 }
 
 TEST_F(Messages, TheSendBufferWordSetsTheSocketsSizeWithinItsRange)

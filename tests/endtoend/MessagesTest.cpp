@@ -103,6 +103,11 @@ protected:
         ASSERT_TRUE(::CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                      &mClient));
         ASSERT_TRUE(WaitFor([&] { return (mToolbar = Window(kToolbarTitle)) != nullptr; }));
+        // the first run's wizard, after the about box, is cancelled
+        HWND wizard = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (wizard = Window("Welcome to Quorvel!")) != nullptr; }));
+        Press(wizard, VK_ESCAPE);
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(wizard) || !::IsWindowVisible(wizard); }));
         ASSERT_TRUE(WaitFor([&] { return Windows().size() == 4; })) << "the first run's windows";
         mState = InstallFakeMessages(mServer);
         mState->users = {{7, 128, 0, "Ada"}, {9, 130, 0, "Basil"}};
@@ -288,7 +293,7 @@ protected:
 TEST_F(MessagesEndToEnd, MessagesUserInformationAndDisconnecting)
 {
     RUN_IN_OWN_DESKTOP();
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
 
     // a message from the users list: the selected user, Control+F9, typed, sent
     SelectUser("Basil");
@@ -376,7 +381,7 @@ TEST_F(MessagesEndToEnd, MessagesUserInformationAndDisconnecting)
 TEST_F(MessagesEndToEnd, AccountsCreatedAndDeleted)
 {
     RUN_IN_OWN_DESKTOP();
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
 
     // Control+M: a new account with its drawn password
     Press(mToolbar, 'M', false, true);
@@ -422,7 +427,7 @@ TEST_F(MessagesEndToEnd, AccountsCreatedAndDeleted)
 TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
 {
     RUN_IN_OWN_DESKTOP();
-    Connect();
+    ASSERT_NO_FATAL_FAILURE(Connect());
 
     // a private chat opened from the users window
     SelectUserRow(1);
@@ -502,6 +507,19 @@ TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
     EXPECT_EQ(FakeFieldData(t.fields, kFieldText), "fresh news");
     Sleep(300);
     SaveScreenshot(news, "win-flat-news-posted");
+
+    // a hidden command (Control+F12): the joke identity goes out as 304 with icon 154
+    Press(mToolbar, VK_F12, false, true);
+    HWND secret = AwaitWindow("Secret");
+    ASSERT_TRUE(secret);
+    Type(secret, "JoKe");
+    SaveScreenshot(secret, "win-secret-command");
+    Press(secret, VK_RETURN);
+    t = Request(8);
+    EXPECT_EQ(t.type, kTranClientUserInfo);
+    EXPECT_EQ(FakeFieldData(t.fields, kFieldIconID), Bytes({0, 154}));
+    EXPECT_EQ(FakeFieldData(t.fields, kFieldUserName), "Sir Oinksalot");
+    AwaitGone(secret);
 }
 
 }  // namespace
