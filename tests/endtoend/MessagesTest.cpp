@@ -4,6 +4,7 @@
 // and each window kept as a picture.
 #include "Win32(W).h"
 
+#include "ClientProcess.h"
 #include "FakeMessages.h"
 #include "OwnDesktop.h"
 #include "WindowProbe.h"
@@ -26,61 +27,9 @@ const char kConnectTitle[] = "Connect";
 const char kUsersTitle[] = "Online Users";
 const char kSendTitle[] = "Send Message";
 
-bool WaitFor(const std::function<bool()>& inCondition, Uint32 inMillisecs = 15000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs);
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-void Sleep(Uint32 inMillisecs)
+void Pause(Uint32 inMillisecs)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(inMillisecs));
-}
-
-struct SWindowsOf {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND inWindow, LPARAM inParam)
-{
-    SWindowsOf* of = reinterpret_cast<SWindowsOf*>(inParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(inWindow, &pid);
-    if (pid == of->pid && ::IsWindowVisible(inWindow))
-        of->found.push_back(inWindow);
-    return TRUE;
-}
-
-std::string TitleOf(HWND inWindow)
-{
-    char title[256] = "";
-    ::GetWindowTextA(inWindow, title, sizeof(title));
-    return title;
-}
-
-void SaveScreenshot(HWND inWindow, const std::string& inName)
-{
-    WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
-    Sleep(100);
-    RECT r;
-    ::GetWindowRect(inWindow, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = ::SelectObject(mem, bitmap);
-    ::BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ::SelectObject(mem, old);
-    SaveArtifactBmp(mem, bitmap, width, height, (inName + ".bmp").c_str());
-    ::DeleteObject(bitmap);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
 }
 
 std::string Bytes(std::initializer_list<int> inBytes)
@@ -97,11 +46,7 @@ protected:
     {
         if (!InOwnDesktop())
             return;
-        ::DeleteFileA("Data\\Quorvel Prefs");
-        char command[] = "Quorvel.exe";
-        STARTUPINFOA startup = {sizeof(startup)};
-        ASSERT_TRUE(::CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                     &mClient));
+        ASSERT_TRUE(mClient.Start());
         ASSERT_TRUE(WaitFor([&] { return (mToolbar = Window(kToolbarTitle)) != nullptr; }));
         // the first run's wizard, after the about box, is cancelled
         HWND wizard = nullptr;
@@ -121,22 +66,7 @@ protected:
         InstallFakeLogin(mServer, login);
         InstallFakeMessages(mServer, mState);
     }
-    void TearDown() override
-    {
-        if (!mClient.hProcess)
-            return;
-        ::TerminateProcess(mClient.hProcess, 0);
-        ::WaitForSingleObject(mClient.hProcess, 10000);
-        ::CloseHandle(mClient.hThread);
-        ::CloseHandle(mClient.hProcess);
-    }
-
-    std::vector<HWND> Windows()
-    {
-        SWindowsOf of = {mClient.dwProcessId, {}};
-        ::EnumWindows(CollectWindow, LPARAM(&of));
-        return of.found;
-    }
+    std::vector<HWND> Windows() { return mClient.Windows(); }
     HWND Window(const std::string& inTitle, bool inPrefix = false)
     {
         for (HWND w : Windows()) {
@@ -166,50 +96,10 @@ protected:
             << "\"" << TitleOf(inWindow) << "\" stayed";
     }
 
-    void Focus(HWND inWindow)
-    {
-        ASSERT_TRUE(WaitFor([&] {
-            if (::GetForegroundWindow() == inWindow)
-                return true;
-            ::SetForegroundWindow(inWindow);
-            return false;
-        })) << "the window \"" << TitleOf(inWindow) << "\" never came to the front";
-    }
-    void Press(HWND inWindow, WORD inKey, bool inShift = false, bool inControl = false)
-    {
-        Focus(inWindow);
-        std::vector<INPUT> keys;
-        auto key = [&](WORD inVK, bool inUp) {
-            INPUT in = {};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = inVK;
-            in.ki.dwFlags = inUp ? KEYEVENTF_KEYUP : 0;
-            keys.push_back(in);
-        };
-        if (inControl)
-            key(VK_CONTROL, false);
-        if (inShift)
-            key(VK_SHIFT, false);
-        key(inKey, false);
-        key(inKey, true);
-        if (inShift)
-            key(VK_SHIFT, true);
-        if (inControl)
-            key(VK_CONTROL, true);
-        ASSERT_EQ(::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
-        Sleep(30);
-    }
-    void Type(HWND inWindow, const std::string& inText)
-    {
-        for (char c : inText) {
-            SHORT scan = ::VkKeyScanA(c);
-            Press(inWindow, WORD(LOBYTE(scan)), (HIBYTE(scan) & 1) != 0);
-        }
-    }
     // A click at a point of the window's content, with Control held when asked.
     void Click(HWND inWindow, POINT inClientPoint, bool inControl = false)
     {
-        Focus(inWindow);
+        ASSERT_NO_FATAL_FAILURE(Focus(inWindow));
         POINT p = inClientPoint;
         ::ClientToScreen(inWindow, &p);
         ASSERT_TRUE(WaitFor([&] {
@@ -235,7 +125,7 @@ protected:
         if (inControl)
             key(true);
         ASSERT_EQ(::SendInput(UINT(in.size()), in.data(), sizeof(INPUT)), in.size());
-        Sleep(30);
+        Pause(60);
     }
     // The Send button of a compose window: the left of the pair along the bottom.
     void ClickSend(HWND inWindow, Int32 inPairLeft = 150)
@@ -265,13 +155,13 @@ protected:
     void SelectUserRow(Int32 inRow)
     {
         Click(mUsers, POINT{60, 30 + 2 + 19 * (inRow - 1) + 9});
-        Sleep(100);
+        Pause(100);
     }
     // The row of a name selected by typing its first letters, as a user may.
     void SelectUser(const std::string& inName)
     {
         Type(mUsers, inName);
-        Sleep(1300);        // the search runs a second after the last letter
+        Pause(1300);        // the search runs a second after the last letter
     }
     // The n-th request since the login.
     SFakeTransaction Request(size_t inNth)
@@ -284,7 +174,7 @@ protected:
 
     CFakeServer mServer;
     std::shared_ptr<SFakeMessageState> mState;
-    PROCESS_INFORMATION mClient = {};
+    CClientProcess mClient;
     HWND mToolbar = nullptr;
     HWND mUsers = nullptr;
     size_t mBase = 0;
@@ -315,7 +205,7 @@ TEST_F(MessagesEndToEnd, MessagesUserInformationAndDisconnecting)
     HWND received = AwaitWindow("Private message from: Ada");
     ASSERT_TRUE(received);
     SaveScreenshot(received, "win-private-message");
-    Sleep(600);
+    Pause(600);
     Press(received, 'R');
     HWND reply = AwaitWindow(kSendTitle);
     ASSERT_TRUE(reply);
@@ -505,7 +395,7 @@ TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
     t = Request(7);
     EXPECT_EQ(t.type, kTranOldPostNews);
     EXPECT_EQ(FakeFieldData(t.fields, kFieldText), "fresh news");
-    Sleep(300);
+    Pause(300);
     SaveScreenshot(news, "win-flat-news-posted");
 
     // a hidden command (Control+F12): the joke identity goes out as 304 with icon 154
