@@ -31,6 +31,10 @@ class CMyNewsReadHistory;
 class CEncodedTempFile;
 class CMyLoginWin;
 class CTextView;
+class CMyUserInfoWin;
+class CMyEditUserWin;
+class CMyPrivMsgWin;
+class CMyChatInviteWin;
 
 // A server's or firewall's address with the layout of the transport's name address record
 // (type 42, port, length-prefixed host text), which the connection passes on as it is.
@@ -277,6 +281,68 @@ public:
     void SetNewsColor(const SMyColorInfo& inColors);
     void SetViewTextColor(const SMyColorInfo& inColors);
     // --- end of sending chat, the scrambler and the colour sets
+
+    // --- private messages, user information, accounts, private chats, flat news, broadcasts
+    // and the hidden commands (QuorvelMessageCommands.cpp)
+    // The commands of these windows and keys: true when the command was theirs.
+    bool MessagesKeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo);
+    bool MessagesWindowHit(CWindow* inWin, const SHitMsgData& inInfo);
+    // Closes or hides a window of these: true when it was one.
+    bool CloseMessagesWindow(CWindow* inWin);
+    void DoSendPrivMsg();
+    void DoSendPrivMsg(CMyUserInfoWin* inWin);
+    void DoSendPrivMsg(CMyChatWin* inWin);
+    void DoSendPrivMsg(Uint16 inUserID, const Uint8* inUserName);
+    void DoReplyPrivMsg(CMyPrivMsgWin* inWin);
+    void DoBringFrontPrivMsg();
+    void DoShowMessage(TFieldDataObj* inFields);
+    void DoDisconnectUser(Uint16 inMods);
+    void DoDisconnectUser(CMyUserInfoWin* inWin, Uint16 inMods);
+    void DoDisconnectUser(Uint16 inUserID, const Uint8* inUserName, Uint16 inMods);
+    void DoGetUserAccountInfo(CMyUserInfoWin* inWin);
+    void DoGetClientInfo();
+    void DoGetClientInfo(CMyChatWin* inWin);
+    void DoGetClientInfo(CMyPrivMsgWin* inWin);
+    void DoGetClientInfo(Uint16 inUserID, const Uint8* inUserName);
+    void DoUserInfoRefresh(CMyUserInfoWin* inWin);
+    void DoNewUser();
+    void DoOpenUser();
+    void DoSaveEditUser(CMyEditUserWin* inWin);
+    void DoCancelEditUser(CMyEditUserWin* inWin);
+    void DoDeleteEditUser(CMyEditUserWin* inWin);
+    void DoOpenPrivateChat();
+    void DoOpenPrivateChat(CMyUserInfoWin* inWin);
+    void DoOpenPrivateChat(CMyChatWin* inWin);
+    void DoOpenPrivateChat(CMyPrivMsgWin* inWin);
+    void DoOpenPrivateChat(Uint16 inUserID);
+    void DoClosePrivateChat(CMyChatWin* inWin);
+    void DoRejectChatInvite(CMyChatInviteWin* inWin);
+    void DoAcceptChatInvite(CMyChatInviteWin* inWin);
+    void DoSetChatSubject(CMyChatWin* inWin);
+    void DoBroadcast();
+    void DoOldPostNewsWin();
+    // The flat news of a server below version 150: its window, or the request for it.
+    void DoShowOldNews();
+    // The news command's flat-news branch: true when it showed the flat news.
+    bool ShowFlatNews();
+    // The flat news window takes the text (made, titled and shown the first time).
+    void ShowOldNews(THdlObj* inText);
+    void ProcessTran_NewMsg(TFieldDataObj* inFields);
+    // True when the incoming message is not to be shown; sends the answer when asked.
+    bool AutomaticResponseOrRefuseMsg(Uint16 inUserID, bool inSend);
+    // An invitation to a server below 151: the automatic response or the refusal notice is
+    // sent as the options say; true when the invitation is to be declined.
+    bool RefuseChatInvite(TFieldDataObj* inFields);
+    void SetUserInfoWinContent(Uint16 inUserID, const Uint8* inUserName, TFieldDataObj* inFields);
+    CMyEditUserWin* ShowEditUserWin(TFieldDataObj* inFields);
+    void DoSecret();
+    // The hidden command of the word (case ignored) with its value; false for no command.
+    bool RunSecretCommand(const Uint8* inWord, const Uint8* inValue);
+    // The check value of a command word, as the hidden commands compare it.
+    static Uint32 SecretWordCheck(const Uint8* inWord);
+    // The socket send-buffer size, in bytes, new connections and the open one use.
+    static constexpr Uint32 kMinSendBufferSize = 16384;
+    // --- end of private messages, user information, accounts, private chats, flat news
 
     // --- options, the first-run wizard, the fixed windows, the agreement and the about box
     // True when the options were saved. A failed preferences write raises after the options

@@ -4,6 +4,8 @@
 #include "CMyChatInviteWin.h"
 #include "CMyChatWin.h"
 #include "CMyNewToolbarWin.h"
+#include "CMyOldNewsWin.h"
+#include "CMyUserInfoWin.h"
 #include "CMyUserListWin.h"
 #include "CStaticViews.h"
 #include "UApplication.h"
@@ -166,7 +168,7 @@ void CMyApplication::ProcessTran_InviteToChat(TFieldDataObj* inFields)
     const Uint32 chatID = Uint32(UFieldData::GetInteger(inFields, kFieldChatID));
     Str255 name;
     UFieldData::GetPString(inFields, kFieldUserName, name, sizeof(name));
-    if (mServerVers < kServerVersRefusesChat && mOptions.bRefusePrivateChat) {
+    if (mServerVers < kServerVersRefusesChat && RefuseChatInvite(inFields)) {
         StFieldData fields;
         UFieldData::AddInteger(fields, kFieldChatID, Int32(chatID));
         if (mTpt)
@@ -285,6 +287,11 @@ void CMyApplication::CloseChatWindows()
     for (Uint32 i = gWindowList.mCount; i >= 1; i--)
         if (auto* win = dynamic_cast<CMyChatInviteWin*>(gWindowList.GetItem(i)))
             delete win;
+    // the connection's other windows go with it
+    while (mUserInfoWinList.GetItem(1))
+        delete mUserInfoWinList.GetItem(1);
+    delete mOldNewsWin;
+    mOldNewsWin = nullptr;
 }
 
 void CMyApplication::ReadChatRights()

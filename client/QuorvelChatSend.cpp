@@ -2,6 +2,7 @@
 #include "Quorvel.h"
 #include "CMyViewTextImageWin.h"
 #include "CMyChatWin.h"
+#include "CMyOldNewsWin.h"
 #include "CTextView.h"
 #include "MsgBox.h"
 #include "UEditText.h"
@@ -214,6 +215,8 @@ void CMyApplication::SetChatColor(const SMyColorInfo& inPublic, const SMyColorIn
 void CMyApplication::SetNewsColor(const SMyColorInfo& inColors)
 {
     mOptions.ColorNews = Clamped(inColors);
+    if (mOldNewsWin)
+        mOldNewsWin->SetTextColor(mOptions.ColorNews);
 }
 
 void CMyApplication::SetViewTextColor(const SMyColorInfo& inColors)

@@ -110,7 +110,7 @@ void CMyApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inD
 
 void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
 {
-    if (FileKeyCommand(inCmd, inInfo))
+    if (FileKeyCommand(inCmd, inInfo) || MessagesKeyCommand(inCmd, inInfo))
         return;
     switch (inCmd) {
         case kCmdConnect:
@@ -147,6 +147,8 @@ void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
     if (FileWindowHit(inWin, inInfo))
         return;
     const Uint32 mods = inInfo.param & 0xFFFF;
+    if (MessagesWindowHit(inWin, inInfo))
+        return;
     switch (inInfo.id) {
         case kCmdConnect:
             DoShowConnect(nullptr, nullptr, nullptr, false);

@@ -2,6 +2,7 @@
 #include "Quorvel.h"
 #include "CMyItemsWin.h"
 #include "CMyNewToolbarWin.h"
+#include "CMyUserInfoWin.h"
 #include "MsgBox.h"
 #include "QuorvelMessages.h"
 #include "QuorvelTasks.h"
@@ -85,6 +86,7 @@ void CMyApplication::HandleIncoming(Uint16 inType, TFieldDataObj* inFields)
         case kTranNotifyChangeUser: ProcessTran_NotifyChangeUser(inFields); break;
         case kTranNotifyDeleteUser: ProcessTran_NotifyDeleteUser(inFields); break;
         case kTranDownloadInfo: ProcessTran_DownloadInfo(inFields); break;
+        case kTranNewMsg: ProcessTran_NewMsg(inFields); break;
     }
 }
 
@@ -93,9 +95,10 @@ void CMyApplication::HandleIncoming(Uint16 inType, TFieldDataObj* inFields)
 void CMyApplication::ProcessTran_ServerMsg(TFieldDataObj* inFields)
 {
     UApplication::ShowWantsAttention();
-    // a message from a user is shown once private messages are
-    if (UFieldData::GetInteger(inFields, kFieldUserID) != 0)
+    if (UFieldData::GetInteger(inFields, kFieldUserID) != 0) {
+        DoShowMessage(inFields);
         return;
+    }
     Str255 text;
     UFieldData::GetPString(inFields, kFieldText, text, sizeof(text));
     if (!text[0])
@@ -173,6 +176,8 @@ void CMyApplication::ProcessTran_UserAccess(TFieldDataObj* inFields)
     for (Uint32 i = 1; CMyItemsWin* win = mArticleTreeWinList.GetItem(i); i++)
         win->SetAccess();
     ReadChatRights();
+    for (Uint32 i = 1; CWindow* win = mUserInfoWinList.GetItem(i); i++)
+        static_cast<CMyUserInfoWin*>(win)->SetAccess();
 }
 
 void CMyApplication::ProcessTran_UserBroadcast(TFieldDataObj* inFields)

@@ -332,7 +332,6 @@ bool CMyApplication::DoCloseWindow(CWindow* inWin)
 {
     if (!inWin)
         return false;
-    // the flat news window joins these once it exists
     CWindow* const fixed[] = {mChatWin, mTasksWin, mConnectedUsersWin,
                               mCustToolsWin, mToolsWin};
     for (CWindow* w : fixed)
@@ -340,6 +339,9 @@ bool CMyApplication::DoCloseWindow(CWindow* inWin)
             UWindow::SetVisible(inWin->mWindow, windowShow_Hide);
             return true;
         }
+    // the flat news (hidden), a private chat (left), a received message, an invitation
+    if (CloseMessagesWindow(inWin))
+        return true;
     // the windows of a folder, a news bundle, a viewer or a user's details are made again
     // when asked for: they go
     for (const CPtrList<CMyItemsWin>* list : {&mFileWinList, &mCategoryWinList, &mArticleTreeWinList})

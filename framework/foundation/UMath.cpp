@@ -62,3 +62,23 @@ double UMath::SquareRoot(double inX)
 {
     return std::sqrt(inX);
 }
+
+// Rejection keeps every value equally likely: draws from the top, incomplete run of 2^32
+// values are thrown away.
+Int32 UMath::GetSecureRandom(Int32 inMin, Int32 inMax)
+{
+    if (inMax <= inMin)
+        return inMin;
+    const Uint32 span = Uint32(inMax) - Uint32(inMin) + 1;
+    if (span == 0) {
+        Uint32 any;
+        GetSecureRandomBytes(&any, sizeof(any));
+        return Int32(any);
+    }
+    const Uint32 limit = 0xFFFFFFFFu - (0xFFFFFFFFu % span + 1) % span;
+    Uint32 draw;
+    do
+        GetSecureRandomBytes(&draw, sizeof(draw));
+    while (draw > limit);
+    return Int32(Uint32(inMin) + draw % span);
+}

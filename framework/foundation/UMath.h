@@ -18,6 +18,10 @@ public:
     // From inMin to inMax inclusive; inMin when inMax is below it.
     static Int32 GetRandom(Int32 inMin, Int32 inMax);
     static Int32 CalcRandomSeed();
+    // From the system's cryptographic source, for secrets: uniform from inMin to inMax
+    // inclusive (inMin when inMax is below it). Fails (1,1) when the source fails.
+    static Int32 GetSecureRandom(Int32 inMin, Int32 inMax);
+    static void GetSecureRandomBytes(void* outData, Uint32 inSize);
 
     static void Add64(const SHuge& inA, const SHuge& inB, SHuge& outSum);   // modulo 2^64
     static void Mul64U(Uint32 inA, Uint32 inB, SHuge& outProduct);

@@ -347,6 +347,13 @@ void UWindow::SetVisible(TWindowObj* inWindow, Uint16 inMode)
         if (wasActive)
             PassActivation(inWindow);
     } else if (inMode == windowShow_BackNoActivate) {
+        // the last of its layer in the list too, as on the screen
+        _WNUnlinkFromLayers(inWindow);
+        TWindowObj** link = &_gWNLayerList;
+        while (*link && _WNEffectiveLayer(*link) <= _WNEffectiveLayer(inWindow))
+            link = &(*link)->next;
+        inWindow->next = *link;
+        *link = inWindow;
         ::SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     } else if (_IsTooltipWindow(inWindow)) {
         ::ShowWindow(hwnd, SW_SHOWNA);

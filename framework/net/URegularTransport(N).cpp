@@ -161,8 +161,23 @@ void _StartSystemSockets()
 {
 }
 
+Int32 gSystemSendBufSize = 65536;
+std::map<TSocketID, Int32> sSendBufSizes;
+
+void _SetSystemSendBufSize(TSocketID inSock, Int32 inBytes)
+{
+    sSendBufSizes[inSock] = inBytes;
+}
+
+Int32 _GetSystemSendBufSize(TSocketID inSock)
+{
+    auto found = sSendBufSizes.find(inSock);
+    return found == sSendBufSizes.end() ? 0 : found->second;
+}
+
 TSocketID _NewSystemSocket(bool)
 {
+    sSendBufSizes[sLastSocket + 1] = gSystemSendBufSize;
     sSockets[++sLastSocket] = SNativeSocket();
     return sLastSocket;
 }
@@ -170,6 +185,7 @@ TSocketID _NewSystemSocket(bool)
 void _CloseSystemSocket(TSocketID inSock)
 {
     sSockets.erase(inSock);
+    sSendBufSizes.erase(inSock);
     UApplication::FlushMessages(EventProc, nullptr, AsObject(inSock));
 }
 

@@ -26,7 +26,6 @@ const UINT kFirewallLookupMsg = 886;
 const char kSockClass[] = "URegularTransport-sock";
 const char kAsyncClass[] = "URegularTransport-async";
 
-const int kSendBufSize = 65536;
 const int kReceiveBufSize = 4 << 20;        // a large transaction waits whole and one read takes it
 const Uint32 kSendPieceSize = 32768;         // for stacks that refuse large sends (WSAEFAULT)
 
@@ -99,6 +98,25 @@ void CleanupWinsock()
 
 }  // namespace
 
+Int32 gSystemSendBufSize = 65536;
+
+void _SetSystemSendBufSize(TSocketID inSock, Int32 inBytes)
+{
+    int size = inBytes;
+    if (::setsockopt(Sock(inSock), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof(size)) ==
+        SOCKET_ERROR)
+        _FailWinError(::WSAGetLastError(), __FILE__, __LINE__);
+}
+
+Int32 _GetSystemSendBufSize(TSocketID inSock)
+{
+    int size = 0;
+    int length = sizeof(size);
+    if (::getsockopt(Sock(inSock), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<char*>(&size), &length) == SOCKET_ERROR)
+        _FailWinError(::WSAGetLastError(), __FILE__, __LINE__);
+    return size;
+}
+
 void _StartSystemSockets()
 {
     if (gSockWindow)
@@ -119,7 +137,7 @@ TSocketID _NewSystemSocket(bool inStream)
     if (sock == INVALID_SOCKET)
         _FailWinError(::WSAGetLastError(), __FILE__, __LINE__);
 
-    int sndBuf = kSendBufSize;
+    int sndBuf = gSystemSendBufSize;
     int rcvBuf = kReceiveBufSize;
     // a request goes out in one send, and waiting to join it with more only delays its reply
     BOOL noDelay = TRUE;

@@ -41,6 +41,10 @@ enum ELookupFor : Uint8 {
 void _StartSystemSockets();
 // A non-blocking socket whose events come to _SocketEvent; fails with the system's error.
 TSocketID _NewSystemSocket(bool inStream);
+// The socket send-buffer size new sockets get, and setting or reading it on one socket.
+extern Int32 gSystemSendBufSize;
+void _SetSystemSendBufSize(TSocketID inSock, Int32 inBytes);
+Int32 _GetSystemSendBufSize(TSocketID inSock);
 void _CloseSystemSocket(TSocketID inSock);
 void _ShutdownSystemSocket(TSocketID inSock);
 // Binds to any local address; 0, else the system's error.

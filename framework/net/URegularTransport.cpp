@@ -518,6 +518,22 @@ TTransportObj* URegularTransport::New(Uint32 inProtocol, Uint32)
     return t;
 }
 
+void URegularTransport::SetSendBufferSize(TTransportObj* inTpt, Int32 inBytes)
+{
+    if (inBytes <= 0)
+        __Fail(kErrBadArgument);
+    gSystemSendBufSize = inBytes;
+    if (auto* t = dynamic_cast<TRegularTransportObj*>(inTpt))
+        _SetSystemSendBufSize(t->sock, inBytes);
+}
+
+Int32 URegularTransport::GetSendBufferSize(TTransportObj* inTpt)
+{
+    if (auto* t = dynamic_cast<TRegularTransportObj*>(inTpt))
+        return _GetSystemSendBufSize(t->sock);
+    return gSystemSendBufSize;
+}
+
 TRegularTransportObj::~TRegularTransportObj()
 {
     for (TRegularTransportObj** link = &gTransports; *link; link = &(*link)->next) {

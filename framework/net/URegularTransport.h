@@ -32,6 +32,12 @@ public:
     // through their heads; null when there are none.
     static void* TakeUnsentBuffers(TTransportObj* inTpt);
 
+    // The socket send-buffer size of the sockets made from now on and, for a socket
+    // transport given, of that one too (another transport is left alone).
+    static void SetSendBufferSize(TTransportObj* inTpt, Int32 inBytes);
+    // That transport's socket's size; the unit's setting for null or another transport.
+    static Int32 GetSendBufferSize(TTransportObj* inTpt);
+
     static void* NewBuffer(Uint32 inSize);
     static void DisposeBuffer(void* inBuf);
     static Uint32 GetBufferSize(const void* inBuf);

@@ -390,6 +390,11 @@ void UTransact::SetSessionTimeout(TTransactSessionObj* inSession, Uint32 inMilli
     CheckObject(inSession)->timeout = inMillisecs;
 }
 
+Uint32 UTransact::GetSessionTimeout(TTransactSessionObj* inSession)
+{
+    return CheckObject(inSession)->timeout;
+}
+
 void UTransact::SendSessionData(TTransactSessionObj* inSession, TFieldDataObj* inFields)
 {
     if (!CheckObject(inSession)->outgoing)

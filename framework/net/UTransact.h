@@ -53,6 +53,7 @@ public:
     // inCompleteOnly = 1 only one that has wholly arrived. Null when none.
     static TTransactSessionObj* NewReceiveSession(TTransactObj* inTrn, Uint16 inType, Uint16 inCompleteOnly);
     static void SetSessionTimeout(TTransactSessionObj* inSession, Uint32 inMillisecs);
+    static Uint32 GetSessionTimeout(TTransactSessionObj* inSession);
     static void SendSessionData(TTransactSessionObj* inSession, TFieldDataObj* inFields);
     // A one-way request: no record, no reply awaited.
     static void SendTransaction(TTransactObj* inTrn, Uint16 inType, TFieldDataObj* inFields);

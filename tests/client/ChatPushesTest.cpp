@@ -223,8 +223,12 @@ TEST_F(ChatPushes, AnInvitationOpensItsWindowUnlessAnOldServerLeavesTheRefusalTo
     mApp->mOptions.bRefusePrivateChat = true;    // the server (149) leaves refusing to the client
     const size_t before = Server().GetReceivedCount();
     Push(kTranInviteToChat, FakeChatInvite(13, 3, "erin"));
-    ASSERT_TRUE(AwaitReceived(Server(), before + 1));
-    const SFakeTransaction reject = Server().GetReceived()[before];
+    // the refusal's notice to the inviter first (108, options 3), then the decline
+    ASSERT_TRUE(AwaitReceived(Server(), before + 2));
+    const SFakeTransaction notice = Server().GetReceived()[before];
+    EXPECT_EQ(notice.type, kTranSendPrivMsg);
+    EXPECT_EQ(FakeFieldData(notice.fields, kFieldOptions), std::string("\x00\x03", 2));
+    const SFakeTransaction reject = Server().GetReceived()[before + 1];
     EXPECT_EQ(reject.type, kTranRejectChatInvite);
     EXPECT_EQ(FakeFieldData(reject.fields, kFieldChatID), std::string("\x00\x0D", 2));
     for (Uint32 i = 1; i <= gWindowList.mCount; i++)

@@ -1,6 +1,7 @@
 // A standing fake server for trying the client: guest logins, a few users online who come, talk and go, chat lines sent back; it names its port, then serves until it is stopped.
 #include "FakeFiles.h"
 #include "FakeLogin.h"
+#include "FakeMessages.h"
 
 #include "QuorvelProtocol.h"
 
@@ -81,11 +82,20 @@ int main()
                                 {kTranChatMsg, FakeChatLine("\r Dora:  hello everyone")},
                                 {kTranChatMsg, FakeChatLine("\r Ada:  welcome, Dora")},
                                 {kTranNotifyChangeUser, FakeUserChange({2, 128, 4, "Basil (busy)"})},
-                                {kTranNotifyDeleteUser, FakeUserLeave(4)}});
+                                {kTranNotifyDeleteUser, FakeUserLeave(4)},
+                                {kTranServerMsg, FakePrivateMessage(1, "Ada", "Hello! Press R to answer me.")}});
     // what the user says in a chat comes back as everyone sees it
     InstallFakeChatEcho(server);
     // the files: listings, transfers on the next port, and the administration requests
     CFakeFileServer files(server, MakeDemoFiles());
+    // messages, user information, accounts to open (login "ada"), private chats, the flat news
+    auto messages = InstallFakeMessages(server);
+    messages->users = login.users;
+    messages->infos[1] = FakeUserInfoText("Ada", "ada", "192.168.0.11");
+    messages->infos[2] = FakeUserInfoText("Basil", "basil", "192.168.0.12");
+    messages->accounts = {{"Ada", "ada", "secret", std::string(8, '\x60')}};
+    messages->news = "Welcome to the demo's news board.\r";
+    messages->echoBroadcast = true;
     // the script that starts the client reads this line
     std::printf("port %u\n", unsigned(server.GetPort()));
     std::fflush(stdout);
