@@ -4,6 +4,7 @@
 #include "CMyChatWin.h"
 #include "CMyConnectedInfoView.h"
 #include "CMyNewToolbarWin.h"
+#include "CMyTracker.h"
 #include "MsgBox.h"
 #include "QuorvelCommands.h"
 #include "QuorvelMessages.h"
@@ -88,6 +89,13 @@ void CMyApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inD
         case kMsgDisagreed:
             DoDisconnect();
             break;
+        case kMsgRefreshTracker:
+            if (mTracker && inData && inDataSize >= 2) {
+                Uint16 number;
+                std::memcpy(&number, inData, 2);
+                mTracker->RefreshTracker(number);
+            }
+            break;
         default:
             CApplication::HandleMessage(inObject, inMsg, inData, inDataSize);
     }
@@ -95,9 +103,14 @@ void CMyApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inD
 
 // --- keyboard shortcuts: on the front window
 
-void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& /*inInfo*/)
+void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
 {
+    if (mTracker && mTracker->KeyCommand(inCmd, inInfo))
+        return;
     switch (inCmd) {
+        case kCmdShowServers:
+            DoShowTracker();
+            break;
         case kCmdConnect:
             DoShowConnect(nullptr, nullptr, nullptr, false);
             break;
@@ -111,8 +124,15 @@ void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& /*inInfo*/)
 
 void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
 {
+    if (mTracker && mTracker->WindowHit(inWin, inInfo))
+        return;
+    if (TrackerWindowHit(inWin, inInfo))
+        return;
     const Uint32 mods = inInfo.param & 0xFFFF;
     switch (inInfo.id) {
+        case kCmdShowServers:
+            DoShowTracker();
+            break;
         case kCmdConnect:
             DoShowConnect(nullptr, nullptr, nullptr, false);
             break;
