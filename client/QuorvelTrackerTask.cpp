@@ -208,6 +208,8 @@ void CMyGetTrackServListTask::TakeMessage()
         SetProgress(10, 10);
         Finish();
         UTimer::Stop(mSilenceTimer);
+        // the list is complete: the tracker is let go at once
+        UTransport::Disconnect(mTpt);
     }
 }
 
