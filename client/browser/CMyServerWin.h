@@ -14,9 +14,9 @@ class CTextView;
 class CMyServerWindow;
 
 // One row of the server tree: a root row (a tracker or "Bookmarks") or a server row (a listed
-// server or a bookmark). Allocated zero-filled; owned by the tracker with its icon and texts.
+// server or a bookmark). Allocated zero-filled; owned by the tracker with its texts.
 struct SMyServerInfo {
-    TIconObj* Icon;
+    TIconObj* Icon;         // shared by the rows of its kind; the tracker holds it
     Uint32 Address;         // a server's IPv4 bytes as they arrived; a root row's listed servers
     Uint16 Port;
     Uint16 uCount;

@@ -116,6 +116,22 @@ CMyTracker::~CMyTracker()
     for (Uint32 i = 0; mServerTree.GetNext(row, i, false);)
         FreeRow(row);
     mServerTree.Clear();
+    for (TIconObj*& icon : mIcons)
+        UIcon::Release(icon);
+}
+
+// Rows of one kind share their icon, loaded once: thousands of server rows, four pictures.
+TIconObj* CMyTracker::SharedIcon(Int32 inID)
+{
+    static const Int32 kIDs[kRowIconCount] = {kBookmarksRowIcon, kTrackerRowIcon, kServerRowIcon, kBookmarkRowIcon};
+    for (Uint32 i = 0; i < kRowIconCount; i++) {
+        if (kIDs[i] != inID)
+            continue;
+        if (!mIcons[i])
+            mIcons[i] = UIcon::Load(inID);
+        return mIcons[i];
+    }
+    return nullptr;
 }
 
 SMyServerInfo* CMyTracker::NewRow(Int32 inIcon, const Uint8* inName, const Uint8* inDesc, bool inSearchable)
@@ -126,7 +142,7 @@ SMyServerInfo* CMyTracker::NewRow(Int32 inIcon, const Uint8* inName, const Uint8
         row->Desc = NewText(inDesc, false);
         row->SearchName = NewText(inName, inSearchable);
         row->SearchDesc = NewText(inDesc, inSearchable);
-        row->Icon = UIcon::Load(inIcon);
+        row->Icon = SharedIcon(inIcon);
     } catch (...) {
         FreeRow(row);
         throw;
@@ -138,7 +154,6 @@ void CMyTracker::FreeRow(SMyServerInfo* inRow)
 {
     if (!inRow)
         return;
-    UIcon::Release(inRow->Icon);
     UMemory::Dispose(inRow->Name);
     UMemory::Dispose(inRow->Desc);
     UMemory::Dispose(inRow->SearchName);

@@ -9,6 +9,7 @@
 
 struct TFileSysRefObj;
 struct TTimerObj;
+struct TIconObj;
 struct SKeyMsgData;
 struct SHitMsgData;
 struct SMyTrackerText;
@@ -110,6 +111,9 @@ private:
     void SaveTrackerWindow(CMyTrackServWindow* inWin);
     void AddDefaultTracker();
     void AddRootsForAll();
+    TIconObj* SharedIcon(Int32 inID);
+    static constexpr Uint32 kRowIconCount = 4;
+    TIconObj* mIcons[kRowIconCount] = {};
     // The search box's text, made into terms, held while rows are added in a batch.
     const void* mBatchTerms = nullptr;
 };
