@@ -22,7 +22,7 @@ struct SMyServerInfo {
     Uint16 uCount;
     Uint16 Flags;           // a root row's tracker number (0: Bookmarks); 0 on server rows
     Uint8 User[50];         // length-prefixed, at most 49 characters
-    Uint8* Name;            // length-prefixed, each in a block of exactly length + 1 bytes
+    Uint8* Name;            // length-prefixed, each exactly length + 1 bytes, the four in one block held by Name
     Uint8* Desc;
     Uint8* SearchName;
     Uint8* SearchDesc;

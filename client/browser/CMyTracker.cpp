@@ -61,19 +61,6 @@ bool SameText(const Uint8* inA, const Uint8* inB)
     return inA && inB && inA[0] == inB[0] && std::memcmp(inA + 1, inB + 1, inA[0]) == 0;
 }
 
-Uint8* NewText(const Uint8* inText, bool inLowercase)
-{
-    const Uint32 n = inText ? inText[0] : 0;
-    auto* text = static_cast<Uint8*>(UMemory::New(n + 1));
-    text[0] = Uint8(n);
-    if (n) {
-        std::memcpy(text + 1, inText + 1, n);
-        if (inLowercase)
-            UText::MakeLowercase(text + 1, n);
-    }
-    return text;
-}
-
 // A bookmark's file name without its extension; a name that is only the extension stays.
 void CutBookmarkSuffix(Uint8* ioName)
 {
@@ -138,10 +125,7 @@ SMyServerInfo* CMyTracker::NewRow(Int32 inIcon, const Uint8* inName, const Uint8
 {
     auto* row = static_cast<SMyServerInfo*>(UMemory::NewClear(sizeof(SMyServerInfo)));
     try {
-        row->Name = NewText(inName, false);
-        row->Desc = NewText(inDesc, false);
-        row->SearchName = NewText(inName, inSearchable);
-        row->SearchDesc = NewText(inDesc, inSearchable);
+        SetRowTexts(row, inName, inDesc, inSearchable);
         row->Icon = SharedIcon(inIcon);
     } catch (...) {
         FreeRow(row);
@@ -150,14 +134,38 @@ SMyServerInfo* CMyTracker::NewRow(Int32 inIcon, const Uint8* inName, const Uint8
     return row;
 }
 
+// The four texts, each of exactly its length + 1 bytes, lie one after the other in one block,
+// which Name holds: a listing of thousands of rows asks the allocator once per text set. Old
+// texts are freed once the new ones are in place.
+void CMyTracker::SetRowTexts(SMyServerInfo* ioRow, const Uint8* inName, const Uint8* inDesc, bool inSearchable)
+{
+    static const Uint8 kNone[] = "";
+    const Uint8* name = inName ? inName : kNone;
+    const Uint8* desc = inDesc ? inDesc : kNone;
+    const Uint32 nameSize = name[0] + 1u, descSize = desc[0] + 1u;
+    auto* block = static_cast<Uint8*>(UMemory::New(2 * (nameSize + descSize)));
+    Uint8* at = block;
+    for (const Uint8* text : {name, desc, name, desc}) {
+        std::memcpy(at, text, text[0] + 1u);
+        at += text[0] + 1u;
+    }
+    Uint8* old = ioRow->Name;
+    ioRow->Name = block;
+    ioRow->Desc = block + nameSize;
+    ioRow->SearchName = ioRow->Desc + descSize;
+    ioRow->SearchDesc = ioRow->SearchName + nameSize;
+    if (inSearchable) {
+        UText::MakeLowercase(ioRow->SearchName + 1, name[0]);
+        UText::MakeLowercase(ioRow->SearchDesc + 1, desc[0]);
+    }
+    UMemory::Dispose(old);
+}
+
 void CMyTracker::FreeRow(SMyServerInfo* inRow)
 {
     if (!inRow)
         return;
-    UMemory::Dispose(inRow->Name);
-    UMemory::Dispose(inRow->Desc);
-    UMemory::Dispose(inRow->SearchName);
-    UMemory::Dispose(inRow->SearchDesc);
+    UMemory::Dispose(inRow->Name);      // the block of all four texts
     UMemory::Dispose(inRow);
 }
 
@@ -350,28 +358,7 @@ void CMyTracker::UpdateTrackerInTree(SMyTrackerInfo* inEntry)
     SMyServerInfo* row = mServerTree.GetItem(GetTrackerIndex(inEntry->nTrackerID));
     if (!row)
         return;
-    Uint8* name = NewText(inEntry->Name, false);
-    Uint8* desc = nullptr;
-    Uint8* searchName = nullptr;
-    Uint8* searchDesc = nullptr;
-    try {
-        desc = NewText(inEntry->Address, false);
-        searchName = NewText(inEntry->Name, false);
-        searchDesc = NewText(inEntry->Address, false);
-    } catch (...) {
-        UMemory::Dispose(name);
-        UMemory::Dispose(desc);
-        UMemory::Dispose(searchName);
-        throw;
-    }
-    std::swap(row->Name, name);
-    std::swap(row->Desc, desc);
-    std::swap(row->SearchName, searchName);
-    std::swap(row->SearchDesc, searchDesc);
-    UMemory::Dispose(name);
-    UMemory::Dispose(desc);
-    UMemory::Dispose(searchName);
-    UMemory::Dispose(searchDesc);
+    SetRowTexts(row, inEntry->Name, inEntry->Address, false);
     mServerTreeView->NoteDescription(row->Desc);
     mServerTreeView->RefreshTreeItem(mServerTreeView->GetRootIndex(inEntry->nTrackerID));
 }

@@ -107,6 +107,7 @@ private:
     void OpenRoot(Uint32 inViewIndex);
     void FreeRow(SMyServerInfo* inRow);
     SMyServerInfo* NewRow(Int32 inIcon, const Uint8* inName, const Uint8* inDesc, bool inSearchable);
+    static void SetRowTexts(SMyServerInfo* ioRow, const Uint8* inName, const Uint8* inDesc, bool inSearchable);
     void RemoveEntry(Uint16 inID);
     void SaveTrackerWindow(CMyTrackServWindow* inWin);
     void AddDefaultTracker();
