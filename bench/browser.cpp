@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,7 @@ SBrowserTimes Browser(const std::vector<SFakeTrackedServer>& inServers)
 }
 
 // The rows alone, from the same batches handed straight to the browser: the listing less the network.
-double RowsAlone(const std::vector<SFakeTrackedServer>& inServers)
+double RowsAlone(const std::vector<SFakeTrackedServer>& inServers, const char* inSearch = "")
 {
     const std::string all = FakeServerListBatches(inServers, kBatchBytes);
     gApp->mTracker = new CMyTracker;
@@ -144,6 +145,7 @@ double RowsAlone(const std::vector<SFakeTrackedServer>& inServers)
                         reinterpret_cast<const Uint8*>("\x01" "x"), reinterpret_cast<const Uint8*>(""),
                         reinterpret_cast<const Uint8*>(""), 0, id);
     t->mServerTreeView->SetDisclosure(t->mServerTreeView->GetRootIndex(id), disclosure_Disclosed);
+    t->mServerWin->mFilterText->SetText(inSearch, Uint32(std::strlen(inSearch)));
     auto start = Clock::now();
     for (size_t at = 0; at + 4 <= all.size();) {
         const Uint32 size = ReadBE16(all.data() + at + 2);
@@ -165,16 +167,18 @@ SFigures Measure(Uint32 inCount)
     std::vector<SFakeTrackedServer> servers;
     for (Uint32 i = 1; i <= inCount; i++)
         servers.push_back(FakeNumberedServer(i));
-    std::vector<double> base, list, search, clear, rows;
+    std::vector<double> base, list, search, clear, rows, hidden;
     for (int run = 0; run < kRuns; run++) {
         rows.push_back(RowsAlone(servers));
+        hidden.push_back(RowsAlone(servers, "zzzz"));
         base.push_back(PlainTree(servers));
         SBrowserTimes t = Browser(servers);
         list.push_back(t.listing);
         search.push_back(t.search);
         clear.push_back(t.clear);
     }
-    std::printf("  %u rows alone, without the network: %.1f ms\n", inCount, Median(rows));
+    std::printf("  %u rows alone, without the network: %.1f ms; none of them shown: %.1f ms\n", inCount,
+                Median(rows), Median(hidden));
     return {Median(base), Median(list), Median(search), Median(clear)};
 }
 

@@ -74,6 +74,21 @@ void CutBookmarkSuffix(Uint8* ioName)
 
 } // namespace
 
+// --- the tree of rows
+
+void CMyServerRowTree::ReserveMore(Uint32 inMore)
+{
+    const Uint64 needed = Uint64(mTreeCount) + inMore;
+    if (needed <= mMaxCount)
+        return;
+    const Uint64 room = (std::max<Uint64>(needed, Uint64(mMaxCount) * 2) + 7) & ~Uint64(7);
+    if (room * sizeof(STreeItem) > 0x7FFFFFFF)
+        __Fail(kErrOutOfMemory);
+    const Uint32 bytes = Uint32(room * sizeof(STreeItem));
+    mPtrTree = static_cast<STreeItem*>(mPtrTree ? UMemory::Reallocate(mPtrTree, bytes) : UMemory::New(bytes));
+    mMaxCount = Uint32(room);
+}
+
 // --- construction
 
 CMyTracker::CMyTracker() : mServerWin(nullptr), mServerTreeView(nullptr), mLastTrackerID(1), mTimer(nullptr)
@@ -410,6 +425,8 @@ Uint32 CMyTracker::AddListFromData(Uint16 inID, const void* inData, Uint32 inSiz
     mBatchTerms = &terms;
     Uint32 count = 0;
     try {
+        // a record takes at least 12 bytes; most take several times that
+        mServerTree.ReserveMore(inSize / (4 * kTrackerRecordMinSize) + 1);
         Uint32 at = 0;
         SMyServerRecord record;
         while (UMyTrackerData::ReadServerRecord(inData, inSize, at, record)) {

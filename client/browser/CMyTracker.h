@@ -39,6 +39,14 @@ enum {
     kServersWinIcon = 420
 };
 
+// The browser's own tree of rows: a pointer tree that can make room ahead for a batch of rows,
+// so that a listing of thousands does not move the whole array every eight rows.
+class CMyServerRowTree : public CPtrTree<SMyServerInfo> {
+public:
+    // Room for inMore more entries, at least doubling the room when it grows.
+    void ReserveMore(Uint32 inMore);
+};
+
 class CMyTracker {
 public:
     CMyTracker();
@@ -98,7 +106,7 @@ public:
     CMyServerWindow* mServerWin;    // first: the application knows the window by it
     CMyServerTreeView* mServerTreeView;
     CPtrList<SMyTrackerInfo> mTrackerList;
-    CPtrTree<SMyServerInfo> mServerTree;
+    CMyServerRowTree mServerTree;
     Uint16 mLastTrackerID;
     TTimerObj* mTimer;
 
