@@ -4,6 +4,7 @@
 #include "CMyNewToolbarWin.h"
 #include "CMyChatWin.h"
 #include "CMyTasksWin.h"
+#include "CMyTracker.h"
 #include "CMyUserListWin.h"
 #include "QuorvelCommands.h"
 #include "QuorvelFonts.h"
@@ -148,9 +149,10 @@ void CMyApplication::StartUp()
 {
     LoadRezFile();
     RegisterDocumentKinds();
-    // the server browser and the news read history are made here once they exist
+    // the news read history is made here once it exists
     SMyPrefs prefs;
     std::memset(&prefs, 0, sizeof(prefs));
+    mTracker = new CMyTracker;
     ReadPrefs(prefs);
     UMouse::SetImage(mouseImage_Wait);
     MakeSharedFonts();
@@ -300,6 +302,7 @@ void CMyApplication::UserQuit()
         &CMyApplication::KillAllTasks,
         &CMyApplication::DisposeTimers,
         &CMyApplication::WritePrefsAtQuit,
+        &CMyApplication::DeleteTracker,
         &CMyApplication::EndLoop,
     };
     RunEachStep(kSteps, sizeof(kSteps) / sizeof(kSteps[0]));

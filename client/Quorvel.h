@@ -375,6 +375,18 @@ public:
     bool mInAgreement = false;
     bool mWizardAfterAbout = false;     // the first run's wizard waits for the about box
     // --- end of options, the first-run wizard, the fixed windows, the agreement and the about box
+    // --- the server browser
+    void DoShowTracker();
+    void DoRefreshTracker(Uint32 inMods);
+    // Connects to the server row selected in the servers window; with ask, opens the connect
+    // window filled with it instead (empty without a selection).
+    void DoConnectToTracked(bool inAsk);
+    // An unfinished listing task of that tracker exists.
+    bool SearchTrackServTask(Uint8 inTrackerID);
+    // The servers window's own ids (1001, 1027, 1102): true when the hit came from it.
+    bool TrackerWindowHit(CWindow* inWin, const SHitMsgData& inInfo);
+    void DeleteTracker();
+    // --- end of the server browser
 
     // --- state
     Uint32 mTotalBytesUploaded;
@@ -479,6 +491,7 @@ private:
     void MakeTasksWindow(const SMyPrefs& inPrefs);
     void ApplyPrefs(const SMyPrefsValues& inValues);
     void SetPrefsDefaults(SMyPrefs& outRecord);
+    void ReadTrackerBlock(TFileSysRefObj* inFile);
     void SaveConnectBookmark(CMyLoginWin& inWin);
     bool MaySendChat(CTextView* inBox);
     void SendChatLine(std::string inText, bool inAction, Uint32 inChatID, bool inScramble);

@@ -1,6 +1,7 @@
 // Bookmark files on the application's side: read for a document, saved from the connect window.
 #include "Quorvel.h"
 #include "CMyLoginWin.h"
+#include "CMyTracker.h"
 #include "QuorvelBookmarkFile.h"
 #include "UFileSys.h"
 
@@ -44,6 +45,8 @@ void CMyApplication::SaveConnectBookmark(CMyLoginWin& inWin)
     inWin.GetInfo(address, login, password);
     try {
         SaveServerFile(file, address, login, password);
+        if (mTracker)
+            mTracker->RefreshBookmarks();
     } catch (const SError& err) {
         Error(err);
     }

@@ -4,6 +4,7 @@
 #include "CMyChatWin.h"
 #include "CMyConnectedInfoView.h"
 #include "CMyNewToolbarWin.h"
+#include "CMyTracker.h"
 #include "MsgBox.h"
 #include "QuorvelCommands.h"
 #include "QuorvelMessages.h"
@@ -101,6 +102,13 @@ void CMyApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inD
             else
                 DoWizard();
             break;
+        case kMsgRefreshTracker:
+            if (mTracker && inData && inDataSize >= 2) {
+                Uint16 number;
+                std::memcpy(&number, inData, 2);
+                mTracker->RefreshTracker(number);
+            }
+            break;
         default:
             CApplication::HandleMessage(inObject, inMsg, inData, inDataSize);
     }
@@ -112,7 +120,12 @@ void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
 {
     if (FileKeyCommand(inCmd, inInfo) || MessagesKeyCommand(inCmd, inInfo))
         return;
+    if (mTracker && mTracker->KeyCommand(inCmd, inInfo))
+        return;
     switch (inCmd) {
+        case kCmdShowServers:
+            DoShowTracker();
+            break;
         case kCmdConnect:
             DoShowConnect(nullptr, nullptr, nullptr, false);
             break;
@@ -146,10 +159,17 @@ void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
 {
     if (FileWindowHit(inWin, inInfo))
         return;
+    if (mTracker && mTracker->WindowHit(inWin, inInfo))
+        return;
+    if (TrackerWindowHit(inWin, inInfo))
+        return;
     const Uint32 mods = inInfo.param & 0xFFFF;
     if (MessagesWindowHit(inWin, inInfo))
         return;
     switch (inInfo.id) {
+        case kCmdShowServers:
+            DoShowTracker();
+            break;
         case kCmdConnect:
             DoShowConnect(nullptr, nullptr, nullptr, false);
             break;

@@ -3,6 +3,7 @@
 #include "CMyChatWin.h"
 #include "CMyNewToolbarWin.h"
 #include "CMyTasksWin.h"
+#include "CMyTracker.h"
 #include "CMyUserListWin.h"
 #include "QuorvelMessages.h"
 #include "UApplication.h"
@@ -39,12 +40,28 @@ void CMyApplication::ReadPrefs(SMyPrefs& outRecord)
         StFileOpener opener(file, fsPerm_Read);
         SMyPrefs record;
         UMyPrefsFile::ReadRecord(file, record);
+        // the server browser's block follows the record, read before the record's version is checked
+        ReadTrackerBlock(file);
         outRecord = record;
         SMyPrefsValues values = {};
         UMyPrefsFile::Decode(record, values);
         ApplyPrefs(values);
     } catch (const SError&) {
         SetPrefsDefaults(outRecord);
+        if (mTracker)
+            mTracker->SetDefaultTracker();
+    }
+}
+
+// A block that fails leaves the default tracker; the preferences go on.
+void CMyApplication::ReadTrackerBlock(TFileSysRefObj* inFile)
+{
+    if (!mTracker)
+        return;
+    try {
+        mTracker->ReadPrefs(inFile, kPrefsTrackerBlockAt);
+    } catch (const SError&) {
+        mTracker->SetDefaultTracker();
     }
 }
 
@@ -114,7 +131,12 @@ void CMyApplication::WritePrefs()
     UMyPrefsFile::Encode(values, record);
 
     StFileSysRef file(NewLocalDataFileRef(kPrefsFileName));
-    WriteWholeFile(file, kPrefsFileType, kPrefsFileCreator, record.bytes, kPrefsRecordSize);
+    WriteWholeFile(file, kPrefsFileType, kPrefsFileCreator, [&](TFileSysRefObj* inFile) {
+        if (UFileSys::Write(inFile, 0, record.bytes, kPrefsRecordSize) != kPrefsRecordSize)
+            __Fail(kErrDiskFull);
+        if (mTracker)
+            mTracker->WritePrefs(inFile, kPrefsTrackerBlockAt);
+    });
 }
 
 // Quitting goes on whatever the preferences do: the next start then has the defaults.

@@ -40,7 +40,10 @@ public:
             return 0;
         if (mTreeCount >= mMaxCount)
             SetRoom(RoomFor(mTreeCount));
-        const Uint32 at = inParent ? SubtreeEnd(inParent) : mTreeCount + 1;
+        // children added one after the other to one parent: its end is known from the last one
+        const Uint32 at = !inParent ? mTreeCount + 1
+                        : inParent == mAppendParent ? mAppendEnd
+                                                    : SubtreeEnd(inParent);
         STreeItem* entry = mPtrTree + at - 1;
         UMemory::Copy(entry + 1, entry, (mTreeCount + 1 - at) * Uint32(sizeof(STreeItem)));
         *entry = {Uint16(level), 0, inItem};
@@ -49,6 +52,9 @@ public:
             mPtrTree[inParent - 1].nChildCount++;
         else
             mRootCount++;
+        // an entry added anywhere before the parent's end moves it; a top-level one comes after
+        mAppendParent = inParent;
+        mAppendEnd = at + 1;
         return at;
     }
 
@@ -59,6 +65,7 @@ public:
     {
         if (inIndex == 0 || inIndex > mTreeCount)
             return nullptr;
+        mAppendParent = 0;
         T* item = mPtrTree[inIndex - 1].pItem;
         const Uint32 end = SubtreeEnd(inIndex);
         HandOver(inIndex, end, outRemoved);
@@ -76,6 +83,7 @@ public:
     {
         if (inIndex == 0 || inIndex > mTreeCount)
             return false;
+        mAppendParent = 0;
         const Uint32 end = SubtreeEnd(inIndex);
         if (end == inIndex + 1)
             return true;
@@ -90,6 +98,7 @@ public:
         UMemory::Dispose(mPtrTree);
         mPtrTree = nullptr;
         mTreeCount = mRootCount = mMaxCount = 0;
+        mAppendParent = 0;
     }
 
     T* GetItem(Uint32 inIndex) const
@@ -182,6 +191,7 @@ public:
     {
         if (!inCompare)
             __Fail(kErrBadArgument);
+        mAppendParent = 0;
         if (mRootCount == 0 || inIndex > mTreeCount || GetChildTreeCount(inIndex) == 0)
             return;
         const Uint32 first = inIndex + 1;
@@ -266,4 +276,6 @@ protected:
     Uint32 mTreeCount = 0;
     Uint32 mRootCount = 0;
     Uint32 mMaxCount = 0;              // capacity of the array in entries
+    Uint32 mAppendParent = 0;          // the parent of the last entry added (0: none known)...
+    Uint32 mAppendEnd = 0;             // ...and the index right after its subtree since
 };

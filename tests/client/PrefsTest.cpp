@@ -251,7 +251,9 @@ TEST_F(Prefs, WindowPlacesComeBackAtTheNextStartAndQuittingWritesThem)
     mApp->UserQuit();
     UApplication::Run();
     const std::string written = ReadFileBytes(PrefsPath());
-    ASSERT_EQ(written.size(), 784u);
+    // the record, then the server browser's block (version 3)
+    ASSERT_GE(written.size(), 784u + 30);
+    EXPECT_EQ(written.substr(784, 4), std::string("\0\0\0\3", 4));
     EXPECT_EQ(Uint8(written[2]), (1 << 0) | (1 << 1)) << "toolbar and tasks shown";
     std::string places(32, '\0');
     const Int32 expected[8] = {30, 40, 530, 140, 110, 210, 410, 360};

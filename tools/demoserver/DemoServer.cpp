@@ -2,6 +2,9 @@
 #include "FakeFiles.h"
 #include "FakeLogin.h"
 #include "FakeMessages.h"
+#include "FakeTracker.h"
+#include "CMyTrackerData.h"
+#include "QuorvelPrefsFile.h"
 
 #include "QuorvelProtocol.h"
 
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <process.h>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -69,9 +73,58 @@ std::string MakeDemoFiles()
     return root.string();
 }
 
+// The servers a demo tracker lists: the demo server itself first, then made-up ones.
+std::vector<SFakeTrackedServer> DemoServers(Uint16 inPort)
+{
+    std::vector<SFakeTrackedServer> servers = {
+        {{127, 0, 0, 1}, inPort, 4, "Quorvel Demo", "the demo server: guests welcome"},
+        {{10, 0, 0, 7}, 5500, 12, "Harbour Lights", "chat, news and files about boats"},
+        {{10, 0, 0, 8}, 5600, 3, "Pixel Club", "pictures and drawing tips"},
+        {{10, 0, 0, 9}, 5500, 27, "Night Owls", "late chat for everyone"},
+    };
+    for (Uint32 i = 1; i <= 20; i++)
+        servers.push_back(FakeNumberedServer(i));
+    return servers;
+}
+
+// Preferences for the demo's own program folder: the usual windows, the servers window shown,
+// and the demo tracker in the tracker block.
+void WriteDemoPrefs(const char* inPath, const std::string& inTrackerAddress)
+{
+    SMyPrefs record;
+    std::memset(&record, 0, sizeof(record));
+    SMyPrefsValues values = {};
+    values.iconID = 414;
+    std::memcpy(values.userName, "\x04" "demo", 5);
+    values.options = SMyOptions();
+    values.options.ColorPublicChat = values.options.ColorPrivateChat = kDefaultColorInfo;
+    values.options.ColorNews = values.options.ColorViewText = kDefaultColorInfo;
+    values.options.bShowTooltips = true;
+    values.options.bShowJoinLeaveInChat = true;
+    UMyPrefsFile::Encode(values, record);
+    UMyPrefsFile::SetWinVisible(record, (1u << kPrefsWinToolbar) | (1u << kPrefsWinTasks) | (1u << kPrefsWinChat) |
+                                            (1u << kPrefsWinConnectedUsers));
+    SMyTrackerBlockHead head = {};
+    head.visible = true;
+    std::string block;
+    UMyTrackerData::StartBlock(head, block);
+    SMyTrackerText tracker = {};
+    const std::string name = "Demo Tracker";
+    tracker.name[0] = Uint8(name.size());
+    std::memcpy(tracker.name + 1, name.data(), name.size());
+    tracker.address[0] = Uint8(inTrackerAddress.size());
+    std::memcpy(tracker.address + 1, inTrackerAddress.data(), inTrackerAddress.size());
+    UMyTrackerData::AddBlockRecord(tracker, block);
+    UMyTrackerData::FinishBlock(block);
+    std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(record.bytes), sizeof(record.bytes));
+    out.write(block.data(), std::streamsize(block.size()));
+}
+
 }  // namespace
 
-int main()
+// With "--prefs PATH" it also writes the preferences of a demo client that knows its tracker.
+int main(int argc, char** argv)
 {
     CFakeServer server;
     const SFakeLogin login = DemoLogin();
@@ -96,6 +149,11 @@ int main()
     messages->accounts = {{"Ada", "ada", "secret", std::string(8, '\x60')}};
     messages->news = "Welcome to the demo's news board.\r";
     messages->echoBroadcast = true;
+    // a tracker that lists this server among others, as often as the client asks
+    CFakeTracker tracker;
+    tracker.AddServerList(Uint16(DemoServers(server.GetPort()).size()), DemoServers(server.GetPort()));
+    if (argc == 3 && std::strcmp(argv[1], "--prefs") == 0)
+        WriteDemoPrefs(argv[2], tracker.GetAddress());
     // the script that starts the client reads this line
     std::printf("port %u\n", unsigned(server.GetPort()));
     std::fflush(stdout);
