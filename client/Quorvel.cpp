@@ -136,6 +136,7 @@ CMyApplication::~CMyApplication()
 {
     DisposeTimers();
     EmptyListCaches();
+    DeleteNewsHistory();
     delete[] mScramTable;
     delete[] mUnscramTable;
     if (gApp == this)
@@ -148,10 +149,11 @@ void CMyApplication::StartUp()
 {
     LoadRezFile();
     RegisterDocumentKinds();
-    // the server browser and the news read history are made here once they exist
+    // the server browser is made here once it exists
     SMyPrefs prefs;
     std::memset(&prefs, 0, sizeof(prefs));
     ReadPrefs(prefs);
+    OpenNewsHistory();
     UMouse::SetImage(mouseImage_Wait);
     MakeSharedFonts();
     MakeToolbarWindow(prefs);
@@ -298,6 +300,7 @@ void CMyApplication::UserQuit()
     static const TTearDownStep kSteps[] = {
         &CMyApplication::DoDisconnect,
         &CMyApplication::KillAllTasks,
+        &CMyApplication::DeleteNewsHistory,
         &CMyApplication::DisposeTimers,
         &CMyApplication::WritePrefsAtQuit,
         &CMyApplication::EndLoop,

@@ -243,7 +243,7 @@ public:
     // Deletes a news window (category, article list or article); nothing for others.
     void CloseNewsWindow(CWindow* inWin);
     // A news command from a window's hit or a shortcut on the front window: false when it is none.
-    bool NewsCommand(CWindow* inWin, Uint32 inCmd, Uint32 inMods);
+    bool NewsCommand(CWindow* inWin, Uint32 inCmd, Uint32 inMods, Uint32 inHitType);
     void DoNewsFldrOpen(CMyItemsWin* inWin, Uint32 inMods);
     void DoNewsFldrRefresh(CMyItemsWin* inWin, Uint32 inMods);
     void DoNewsFldrTrash(CMyItemsWin* inWin);
@@ -268,6 +268,7 @@ public:
     // The read history of the news, made at start-up; null when it could not be made.
     void OpenNewsHistory();
     void PurgeNewsHistory();
+    void DeleteNewsHistory();
     // --- end of threaded news
 
     // --- state

@@ -43,6 +43,12 @@ void CMyApplication::PurgeNewsHistory()
         mNZHist->PurgeToDisk();
 }
 
+void CMyApplication::DeleteNewsHistory()
+{
+    delete mNZHist;
+    mNZHist = nullptr;
+}
+
 // --- routing replies
 
 void CMyApplication::SetBundleWinContent(const void* inPath, Uint32 inSize, TFieldDataObj* inFields)
