@@ -256,7 +256,8 @@ void CMyApplication::DoNewsFldrOpen(CMyItemsWin* inWin, Uint32 inMods)
     TPtrObj* holder = news->GetSelectedParentBundlePath(holderSize, owned);
     StPath holderOwner(owned ? holder : nullptr, holderSize);
     Uint32 size = 0;
-    StPath path(ChildPath(holder, holderSize, name, size), size);
+    TPtrObj* child = ChildPath(holder, holderSize, name, size);
+    StPath path(child, size);
     if (type == newsType_Bundle || type == newsType_ShortBundle) {
         if (CMyItemsWin* open = GetNewsFolderWinByPath(path.Get(), path.Size(), path.Sum())) {
             UWindow::BringToFront(open->mWindow);
@@ -310,7 +311,8 @@ void CMyApplication::DoNewsFldrRefresh(CMyItemsWin* inWin, Uint32 inMods)
         tree->TreeView()->DeselectAllTreeItems();
     Uint32 size = 0;
     bool isCategory = false;
-    StPath path(tree->TreeView()->RefreshSelectedBundlePath(size, &isCategory), size);
+    TPtrObj* refreshed = tree->TreeView()->RefreshSelectedBundlePath(size, &isCategory);
+    StPath path(refreshed, size);
     if (isCategory) {
         ChangedCacheArticleList(path.Get(), path.Size());
         new CMyGetNewsArtListTask(path.Get(), path.Size());
@@ -532,7 +534,8 @@ void CMyApplication::DoNewsCatOpen(CMyItemsWin* inWin)
         path.Reset(CopyPath(articles->mPathData, articles->mPathSize), articles->mPathSize);
     } else if (CMyNewsCategoryExplWin* expl = AsExplWin(inWin)) {
         Uint32 size = 0;
-        path.Reset(expl->GetSelectedCategoryPath(size, nullptr), size);
+        TPtrObj* selected = expl->GetSelectedCategoryPath(size, nullptr);
+        path.Reset(selected, size);
         if (!path.Get())
             return;
         id = expl->mArticleTreeView->ReadSelectedItemNameAndID(title);
@@ -582,7 +585,8 @@ void CMyApplication::DoNewsCatNewArticle(CMyItemsWin* inWin)
         list = articles->TreeView()->mReadList;
     } else if (CMyNewsCategoryExplWin* expl = AsExplWin(inWin)) {
         Uint32 size = 0;
-        path.Reset(expl->GetSelectedCategoryPath(size, nullptr), size);
+        TPtrObj* selected = expl->GetSelectedCategoryPath(size, nullptr);
+        path.Reset(selected, size);
         list = expl->mArticleTreeView->mReadList;
     }
     if (!path.Get())
@@ -606,7 +610,8 @@ void CMyApplication::DoNewsCatTrash(CMyItemsWin* inWin)
     } else if (CMyNewsCategoryExplWin* expl = AsExplWin(inWin)) {
         id = expl->mArticleTreeView->GetSelectedItemNameAndID(title);
         Uint32 size = 0;
-        path.Reset(expl->GetSelectedCategoryPath(size, nullptr), size);
+        TPtrObj* selected = expl->GetSelectedCategoryPath(size, nullptr);
+        path.Reset(selected, size);
         if (!path.Get())
             return;
     }
@@ -669,7 +674,8 @@ void CMyApplication::DoNewsArticReply(CWindow* inWin)
     } else if (CMyNewsCategoryExplWin* expl = AsExplWin(inWin)) {
         id = expl->mArticleTreeView->GetSelectedItemNameAndID(title);
         Uint32 size = 0;
-        path.Reset(expl->GetSelectedCategoryPath(size, nullptr), size);
+        TPtrObj* selected = expl->GetSelectedCategoryPath(size, nullptr);
+        path.Reset(selected, size);
         list = expl->mArticleTreeView->mReadList;
         if (!id || !path.Get())
             return;
