@@ -255,6 +255,16 @@ void CMyNewsReadHistory::Load()
     if (UFileSys::GetSize(mFile.ref) < BlockOffset(mFile.allocTabOffset) + TableBytes())
         __Fail(kErrBadSize);
 
+    // the bitmap must keep its own blocks and the category table's: else they would be handed out
+    std::vector<Uint8> map(TableBytes());
+    ReadExactly(mFile.ref, BlockOffset(mFile.allocTabOffset), map.data(), TableBytes());
+    for (Uint32 b = 0; b < mFile.allocTableSize; b++)
+        if (!GetBit(map, mFile.allocTabOffset - 1 + b))
+            __Fail(kErrBadFormat);
+    for (Uint32 b = 0; b < catBlocks; b++)
+        if (!GetBit(map, Uint32(mFile.catOffset - 1 + b)))
+            __Fail(kErrBadFormat);
+
     if (count == 0)
         return;
     std::vector<Uint8> table(count * kNzHistCatEntrySize);
@@ -271,6 +281,53 @@ void CMyNewsReadHistory::Load()
         // the searches need the table sorted and each GUID once
         if (i && CompareGUID(mList.GetItem(i)->guid, entry->guid) >= 0)
             __Fail(kErrBadFormat);
+    }
+    DropUnsoundLists(map, Uint32(catBlocks));
+}
+
+// A stored list is used only where it lies wholly in blocks marked in use, clear of the
+// bitmap, the category table and every other list: rewriting it can then harm nothing else.
+// Any other reads as an empty list, and its blocks are left as they are.
+void CMyNewsReadHistory::DropUnsoundLists(const std::vector<Uint8>& inMap, Uint32 inCatBlocks)
+{
+    const Uint64 covered = Uint64(TableBytes()) * 8;
+    struct SRange {
+        Uint64 first, end;
+        SMyNzHistCatGUIDItm* entry;
+    };
+    std::vector<SRange> ranges = {
+        {mFile.allocTabOffset, Uint64(mFile.allocTabOffset) + mFile.allocTableSize, nullptr},
+        {mFile.catOffset, Uint64(mFile.catOffset) + inCatBlocks, nullptr},
+    };
+    for (Uint32 i = 1; i <= mList.mCount; i++) {
+        SMyNzHistCatGUIDItm* entry = mList.GetItem(i);
+        Uint32 count;
+        if (!entry->fileOffset)
+            continue;
+        if (!ReadStoredCount(entry->fileOffset, count)) {
+            entry->fileOffset = 0;
+            continue;
+        }
+        const Uint64 end = Uint64(entry->fileOffset) + ListBlocks(count);
+        bool inUse = end - 1 <= covered;
+        for (Uint64 b = entry->fileOffset; inUse && b < end; b++)
+            inUse = GetBit(inMap, Uint32(b - 1));
+        if (!inUse) {
+            entry->fileOffset = 0;
+            continue;
+        }
+        ranges.push_back({entry->fileOffset, end, entry});
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const SRange& a, const SRange& b) { return a.first < b.first; });
+    for (size_t i = 1; i < ranges.size(); i++) {
+        if (ranges[i].first >= ranges[i - 1].end)
+            continue;
+        // overlapping: neither list is trusted
+        for (size_t k : {i - 1, i})
+            if (ranges[k].entry)
+                ranges[k].entry->fileOffset = 0;
+        if (ranges[i].end < ranges[i - 1].end)
+            ranges[i].end = ranges[i - 1].end;
     }
 }
 

@@ -85,6 +85,7 @@ private:
     void CreateNew();
     void Load();
     void Forget();
+    void DropUnsoundLists(const std::vector<Uint8>& inMap, Uint32 inCatBlocks);
     // The entry's index (found) or where one must go.
     Uint32 Search(const SGUID& inGUID, bool& outFound) const;
     CNZReadList* LoadList(SMyNzHistCatGUIDItm* inEntry);

@@ -34,8 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     UFileSys::Dispose(file);
 
     Uint32 counts[3] = {};
+    bool roomForAll = false, purged = false;
     Refused([&] {
         CMyNewsReadHistory history(HistoryRef());
+        // a smaller table evicts one of the three, whose list is then not saved
+        roomForAll = history.mCatMaxCount >= 3;
         for (Uint8 g = 1; g <= 3; g++) {
             CNZReadList* list = history.GetReadList(Guid(g));
             for (Uint32 i = 0; i + 1 < list->GetCount(); i++)
@@ -45,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
             counts[g - 1] = list->GetCount();
         }
         history.PurgeToDisk();
+        purged = true;
     });
-    if (!counts[0])
+    if (!purged || !roomForAll)
         return 0;
     CMyNewsReadHistory again(HistoryRef());
     for (Uint8 g = 1; g <= 3; g++)

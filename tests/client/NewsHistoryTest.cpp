@@ -289,6 +289,7 @@ const SDamage kDamage[] = {
     {"unsorted_table", [](std::string& b) { b.replace(At(1), 16, GuidBytes(Guid(3))); }},
     {"duplicate_guid", [](std::string& b) { b.replace(At(1) + 28, 16, GuidBytes(Guid(1))); }},
     {"bitmap_cut", [](std::string& b) { b.resize(At(439) + 10); }},
+    {"table_blocks_free", [](std::string& b) { b[At(439)] = 0x7F; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedFiles, testing::ValuesIn(kDamage),
@@ -336,6 +337,8 @@ const SStoredList kStoredLists[] = {
     {"unsorted_with_duplicates",
      [](std::string& b) { b.replace(At(441) + 4, 12, LE32(12) + LE32(4) + LE32(12)); }, {4, 12}},
     {"block_beyond_the_bitmap", [](std::string& b) { PutBE32(b, At(1) + 16, 0x7FFFFFFF); }, {}},
+    {"block_marked_free", [](std::string& b) { b[At(439) + 55] = 0; }, {}},
+    {"block_on_the_category_table", [](std::string& b) { PutBE32(b, At(1) + 16, 2); }, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, StoredLists, testing::ValuesIn(kStoredLists),
@@ -442,4 +445,30 @@ TEST_F(NewsHistory, The501stCategoryEvictsThe15LeastUsed)
     EXPECT_EQ(bytes.substr(At(1) + 485 * 28, 16), GuidBytes(Guid(9)));
     for (Uint32 i = 0; i < 486; i++)
         ASSERT_EQ(BE32At(bytes, At(1) + i * 28 + 16), 0u) << "no list was written, the evicted one included";
+}
+
+// Lists that share blocks, lie on the tables or in free blocks are not trusted: rewriting one
+// would spoil another.
+TEST_F(NewsHistory, ListsOverlappingOthersReadAsEmptyAndAreWrittenAfresh)
+{
+    {
+        auto history = Open();
+        history->GetReadList(Guid(1))->SetRead(10, true);
+        history->GetReadList(Guid(2))->SetRead(20, true);
+        history->PurgeToDisk();
+    }
+    std::string bytes = Bytes();
+    PutBE32(bytes, At(1) + 28 + 16, BE32At(bytes, At(1) + 16));     // the second shares the first's block
+    WriteFileBytes(Path(), bytes);
+    {
+        auto history = Open();
+        EXPECT_EQ(history->GetReadList(Guid(1))->GetCount(), 0u);
+        EXPECT_EQ(history->GetReadList(Guid(2))->GetCount(), 0u);
+        history->GetReadList(Guid(1))->SetRead(11, true);
+        history->GetReadList(Guid(2))->SetRead(21, true);
+        history->PurgeToDisk();
+    }
+    auto history = Open();
+    EXPECT_EQ(history->GetReadList(Guid(1))->mID, std::vector<Uint32>{11});
+    EXPECT_EQ(history->GetReadList(Guid(2))->mID, std::vector<Uint32>{21});
 }
