@@ -120,15 +120,17 @@ ENewsArticleListRead ReadNewsArticleList(const void* inData, Uint32 inSize, CNZR
     outRows.clear();
     if (!p || inSize < 8)
         return articleList_BadHeader;
-    const Uint32 count = std::min(ReadBE32(p + 4), kMaxNewsArticles);
+    const Uint32 listed = ReadBE32(p + 4);
+    const Uint32 count = std::min(listed, kMaxNewsArticles);
     Uint32 at = 8;
     for (int text = 0; text < 2; text++) {
         if (at >= inSize || inSize - at < 1u + p[at])
             return articleList_BadHeader;
         at += 1 + p[at];
     }
+    // the category holds every listed article, those beyond the cap too
     if (inReadList)
-        inReadList->mTotalCount = count;
+        inReadList->mTotalCount = listed;
     outRows.reserve(count);
     // the first row read of each id: replies find their parent at once
     std::unordered_map<Uint32, Uint32> rowOfID;
@@ -174,7 +176,8 @@ ENewsArticleListRead ReadNewsArticleList(const void* inData, Uint32 inSize, CNZR
         outRows.push_back(row);
         rowOfID.emplace(art.id, Uint32(outRows.size()));
     }
-    if (inReadList)
+    // ids of articles beyond the cap were not looked for: a capped list purges nothing
+    if (inReadList && listed <= kMaxNewsArticles)
         inReadList->PurgeUnchecked();
     return articleList_Read;
 }

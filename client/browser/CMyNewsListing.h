@@ -75,8 +75,9 @@ enum ENewsArticleListRead {
     articleList_Cut             // the data ended inside an article: the rows before it
 };
 
-// Reads the data of field 321. With a read list: its total count becomes the list's count,
-// every row's mark is CheckRead's answer, and a list read whole drops the ids not seen.
+// Reads the data of field 321 (at most 10,000 articles). With a read list: its total count
+// becomes the listed count, every row's mark is CheckRead's answer, and a list read whole and
+// not capped drops the ids not seen.
 ENewsArticleListRead ReadNewsArticleList(const void* inData, Uint32 inSize, CNZReadList* inReadList,
                                          std::vector<SMyNewsArticleRow>& outRows);
 // The code of one MIME type: exact, case-sensitive; 0 for any other.

@@ -214,7 +214,20 @@ TEST(NewsArticleLists, ACutListKeepsTheRowsReadAndDoesNotPurge)
     EXPECT_TRUE(list.IsRead(77)) << "a cut list purges nothing";
 }
 
-TEST(NewsArticleLists, AWholeListPurgesIdsNotSeenAndCapsAt10000)
+TEST(NewsArticleLists, AWholeListPurgesIdsNotSeen)
+{
+    const std::string data = FakeArticleListData({Art(5, 0, "a")}, 1);
+    CNZReadList list(nullptr, 0);
+    list.SetRead(5, true);
+    list.SetRead(20000, true);
+    list.PurgeUnchecked();          // ids just marked read count as seen once
+    std::vector<SMyNewsArticleRow> rows;
+    EXPECT_EQ(ReadNewsArticleList(data.data(), Uint32(data.size()), &list, rows), articleList_Read);
+    EXPECT_TRUE(list.IsRead(5));
+    EXPECT_FALSE(list.IsRead(20000));
+}
+
+TEST(NewsArticleLists, ACappedListReads10000AndPurgesNothing)
 {
     std::vector<SFakeArticle> arts;
     for (Uint32 id = 1; id <= 10001; id++)
@@ -223,13 +236,12 @@ TEST(NewsArticleLists, AWholeListPurgesIdsNotSeenAndCapsAt10000)
     CNZReadList list(nullptr, 0);
     list.SetRead(5, true);
     list.SetRead(20000, true);
-    list.PurgeUnchecked();          // ids just marked read count as seen once
+    list.PurgeUnchecked();
     std::vector<SMyNewsArticleRow> rows;
     EXPECT_EQ(ReadNewsArticleList(data.data(), Uint32(data.size()), &list, rows), articleList_Read);
     EXPECT_EQ(rows.size(), 10000u);
-    EXPECT_EQ(list.mTotalCount, 10000u);
-    EXPECT_TRUE(list.IsRead(5));
-    EXPECT_FALSE(list.IsRead(20000));
+    EXPECT_EQ(list.mTotalCount, 12000u) << "the category still holds every article listed";
+    EXPECT_TRUE(list.IsRead(20000)) << "an article beyond the cap keeps its mark";
 }
 
 TEST(NewsArticleLists, FlavourFieldsMatchWithOrWithoutAFinalZero)
