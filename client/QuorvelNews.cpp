@@ -150,16 +150,6 @@ void CMyApplication::CloseNewsWindow(CWindow* inWin)
         delete inWin;
 }
 
-void CMyApplication::DoCloseAllNewsWindows()
-{
-    while (CMyItemsWin* win = mCategoryWinList.GetItem(1))
-        delete win;
-    while (CMyItemsWin* win = mArticleTreeWinList.GetItem(1))
-        delete win;
-    while (CWindow* win = mNewsArticTxtWinList.GetItem(1))
-        delete win;
-}
-
 // --- the news opened at a start-up path
 
 void CMyApplication::ShowStartupNews(const void* inPath, Uint32 inSize, TFieldDataObj* inFields,
