@@ -137,6 +137,7 @@ CMyApplication::~CMyApplication()
 {
     DisposeTimers();
     EmptyListCaches();
+    DeleteNewsHistory();
     delete[] mScramTable;
     delete[] mUnscramTable;
     if (gApp == this)
@@ -149,11 +150,11 @@ void CMyApplication::StartUp()
 {
     LoadRezFile();
     RegisterDocumentKinds();
-    // the news read history is made here once it exists
     SMyPrefs prefs;
     std::memset(&prefs, 0, sizeof(prefs));
     mTracker = new CMyTracker;
     ReadPrefs(prefs);
+    OpenNewsHistory();
     UMouse::SetImage(mouseImage_Wait);
     MakeSharedFonts();
     MakeToolbarWindow(prefs);
@@ -300,6 +301,7 @@ void CMyApplication::UserQuit()
     static const TTearDownStep kSteps[] = {
         &CMyApplication::DoDisconnect,
         &CMyApplication::KillAllTasks,
+        &CMyApplication::DeleteNewsHistory,
         &CMyApplication::DisposeTimers,
         &CMyApplication::WritePrefsAtQuit,
         &CMyApplication::DeleteTracker,

@@ -221,6 +221,8 @@ void CMyApplication::KillTasksAndDisconnect()
         &CMyApplication::EmptyListCaches,
         &CMyApplication::CloseChatWindows,
         &CMyApplication::CloseFileWindows,
+        &CMyApplication::DoCloseAllNewsWindows,
+        &CMyApplication::PurgeNewsHistory,
         &CMyApplication::CountTimeOnline,
         &CMyApplication::ShowNotConnectedLine,
         &CMyApplication::ForgetAccount,

@@ -122,6 +122,8 @@ void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
         return;
     if (mTracker && mTracker->KeyCommand(inCmd, inInfo))
         return;
+    if (NewsCommand(CWindow::GetFront(windowLayer_Document), inCmd, inInfo.mods, hitType_Activate))
+        return;
     switch (inCmd) {
         case kCmdShowServers:
             DoShowTracker();
@@ -165,6 +167,8 @@ void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
         return;
     const Uint32 mods = inInfo.param & 0xFFFF;
     if (MessagesWindowHit(inWin, inInfo))
+        return;
+    if (NewsCommand(inWin, inInfo.id, mods, inInfo.type))
         return;
     switch (inInfo.id) {
         case kCmdShowServers:

@@ -5,6 +5,7 @@
 #include "FakeTracker.h"
 #include "CMyTrackerData.h"
 #include "QuorvelPrefsFile.h"
+#include "FakeNews.h"
 
 #include "QuorvelProtocol.h"
 
@@ -121,12 +122,40 @@ void WriteDemoPrefs(const char* inPath, const std::string& inTrackerAddress)
     out.write(block.data(), std::streamsize(block.size()));
 }
 
+// A small threaded news: a bundle with two categories, a few threads with replies.
+void FillDemoNews(CFakeNewsStore& ioStore)
+{
+    ioStore.AddBundle("", "Community");
+    ioStore.AddCategory("Community", "Announcements", 0x31);
+    ioStore.AddCategory("Community", "Questions", 0x32);
+    ioStore.AddCategory("", "Off Topic", 0x33);
+    auto article = [](Uint32 inID, Uint32 inParent, const char* inTitle, const char* inPoster, const char* inText) {
+        SFakeArticle art;
+        art.id = inID;
+        art.parent = inParent;
+        art.title = inTitle;
+        art.poster = inPoster;
+        art.flavors = {{"text/plain", inText}};
+        return art;
+    };
+    ioStore.AddArticle("Community/Announcements",
+                       article(1, 0, "Welcome to the demo", "Admin", "This server shows what the client can do."));
+    ioStore.AddArticle("Community/Announcements", article(2, 1, "Re: Welcome to the demo", "Ada", "Thank you!"));
+    ioStore.AddArticle("Community/Announcements", article(3, 2, "Re: Welcome to the demo", "Basil", "Likewise."));
+    ioStore.AddArticle("Community/Questions", article(10, 0, "How do I reply?", "Clio", "Which button answers?"));
+    ioStore.AddArticle("Community/Questions", article(11, 10, "Re: How do I reply?", "Ada", "The Reply button, or R."));
+    ioStore.AddArticle("Off Topic", article(20, 0, "Weather", "Basil", "Rain again."));
+}
+
 }  // namespace
 
 // With "--prefs PATH" it also writes the preferences of a demo client that knows its tracker.
 int main(int argc, char** argv)
 {
     CFakeServer server;
+    CFakeNewsStore news;
+    FillDemoNews(news);
+    news.Install(server);
     const SFakeLogin login = DemoLogin();
     InstallFakeLogin(server, login);
     // once the list is there, others come, talk, change and go
