@@ -147,6 +147,7 @@ CMyApplication::~CMyApplication()
 void CMyApplication::StartUp()
 {
     LoadRezFile();
+    LoadWebAddresses();
     RegisterDocumentKinds();
     // the server browser and the news read history are made here once they exist
     SMyPrefs prefs;
@@ -202,6 +203,7 @@ void CMyApplication::MakeToolbarWindow(const SMyPrefs& inPrefs)
 {
     mToolsWin = new CMyNewToolbarWin;
     UWindow::SetMainWindow(mToolsWin->mWindow);
+    GetResourceBanner();
     PlaceWindow(mToolsWin, inPrefs, kPrefsWinToolbar, windowPos_BottomLeft);
     UWindow::SetVisible(mToolsWin->mWindow, windowShow_Front);
     mToolsWin->MakeKeepOnScreenWin();
@@ -241,6 +243,8 @@ void CMyApplication::Timer(TTimerObj* inTimer)
 {
     if (inTimer == mFinishTaskTimer)
         KillFinishedTasks();
+    else if (inTimer == mBannerTimer)
+        GetRemoteBanner();
     else if (inTimer == mAboutTimer && mAboutWin) {
         SHitMsgData hit;
         std::memset(&hit, 0, sizeof(hit));
@@ -298,6 +302,7 @@ void CMyApplication::UserQuit()
     static const TTearDownStep kSteps[] = {
         &CMyApplication::DoDisconnect,
         &CMyApplication::KillAllTasks,
+        &CMyApplication::DeleteAllTempBanner,
         &CMyApplication::DisposeTimers,
         &CMyApplication::WritePrefsAtQuit,
         &CMyApplication::EndLoop,

@@ -33,7 +33,7 @@ Int32 RecordBox(Uint32 inKind, const Uint8* inPrompt, void* ioValue, Uint32 inVa
         ShownBoxes().push_back(inPrompt ? std::string(reinterpret_cast<const char*>(inPrompt + 1), inPrompt[0]) : "");
     if (WhileBoxShown())
         WhileBoxShown()();
-    return 1;
+    return inKind == kModalDialogMsgBox ? BoxAnswer() : 1;
 }
 
 }  // namespace
@@ -42,6 +42,12 @@ std::vector<std::string>& ShownBoxes()
 {
     static std::vector<std::string> sBoxes;
     return sBoxes;
+}
+
+Int32& BoxAnswer()
+{
+    static Int32 sAnswer = 1;
+    return sAnswer;
 }
 
 std::function<void()>& WhileBoxShown()
@@ -96,6 +102,7 @@ void CMyAppTest::SetUp()
     gLocalFilesFolder = UFileSys::_FSNewRefFromWinPath(folder.data(), Uint32(folder.size()));
     ShownBoxes().clear();
     WhileBoxShown() = nullptr;
+    BoxAnswer() = 1;
     FileDialogsSeen().clear();
     FileDialogAnswer().clear();
     mOldDialogProc = gModalDialogProc;
