@@ -70,9 +70,12 @@ void CMyApplication::ChooseBannerPage(Uint8* outAddress)
     CopyText(outAddress, mBannerURL);
 }
 
+// Banners are fetched only while the toolbar window is there to show them.
 void CMyApplication::GetRemoteBanner()
 {
     ClearBannerImage();
+    if (!mToolsWin)
+        return;
     // a new banner period: the default pages may be tried once more
     mDefaultPagesFetched = 0;
     if (DoCheckServerBanner())
@@ -300,7 +303,7 @@ void CMyApplication::DoShowBannerToolbar(bool inCommunityBanner)
 // After a disconnect: the built-in picture, and the rotation goes on without the server.
 void CMyApplication::ShowBannerNotConnected()
 {
-    if (mIsAppBanner)
+    if (mIsAppBanner || !mToolsWin)
         return;
     mBannerStartTime = 0;
     GetResourceBanner();
