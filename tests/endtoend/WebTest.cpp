@@ -61,22 +61,55 @@ std::string TitleOf(HWND inWindow)
     return title;
 }
 
+// The window's pixels on the screen.
+std::vector<Uint8> Capture(HWND inWindow, int& outWidth, int& outHeight, HDC& outMem, HBITMAP& outBitmap)
+{
+    RECT r;
+    ::GetWindowRect(inWindow, &r);
+    outWidth = r.right - r.left;
+    outHeight = r.bottom - r.top;
+    HDC screen = ::GetDC(nullptr);
+    outMem = ::CreateCompatibleDC(screen);
+    outBitmap = ::CreateCompatibleBitmap(screen, outWidth, outHeight);
+    HGDIOBJ old = ::SelectObject(outMem, outBitmap);
+    ::BitBlt(outMem, 0, 0, outWidth, outHeight, screen, r.left, r.top, SRCCOPY);
+    ::SelectObject(outMem, old);
+    ::ReleaseDC(nullptr, screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = outWidth;
+    info.bmiHeader.biHeight = outHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    std::vector<Uint8> pixels(size_t((outWidth * 3 + 3) & ~3) * size_t(outHeight));
+    ::GetDIBits(outMem, outBitmap, 0, outHeight, pixels.data(), &info, DIB_RGB_COLORS);
+    return pixels;
+}
+
+// Saves what the screen shows of the window once it has stopped changing: a window just
+// resized around a new banner paints a moment after its update region is gone.
 void SaveScreenshot(HWND inWindow, const std::string& inName)
 {
     WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
-    RECT r;
-    ::GetWindowRect(inWindow, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = ::SelectObject(mem, bitmap);
-    ::BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ::SelectObject(mem, old);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    int width = 0, height = 0;
+    HDC mem = nullptr;
+    HBITMAP bitmap = nullptr;
+    std::vector<Uint8> last;
+    for (int tries = 0; tries < 15; tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (bitmap) {
+            ::DeleteObject(bitmap);
+            ::DeleteDC(mem);
+        }
+        std::vector<Uint8> now = Capture(inWindow, width, height, mem, bitmap);
+        if (now == last)
+            break;
+        last = now;
+    }
     SaveArtifactBmp(mem, bitmap, width, height, (inName + ".bmp").c_str());
     ::DeleteObject(bitmap);
     ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
 }
 
 std::string Bmp(Int32 inWidth, Int32 inHeight, char inBlue, char inGreen)
@@ -118,6 +151,19 @@ bool SetRegText(HKEY inRoot, const std::string& inKey, const std::string& inValu
     return result == ERROR_SUCCESS;
 }
 
+// The shell's command for web addresses, which the test points at the recorder for its run.
+const char kBrowserKey[] = "http\\shell\\open\\command";
+
+bool GetRegText(HKEY inRoot, const std::string& inKey, std::string& outValue)
+{
+    char value[1024];
+    LONG size = sizeof(value);
+    if (::RegQueryValueA(inRoot, inKey.c_str(), value, &size) != ERROR_SUCCESS)
+        return false;
+    outValue.assign(value, size > 0 ? size - 1 : 0);
+    return true;
+}
+
 std::string ProgramFolder()
 {
     char path[MAX_PATH];
@@ -147,8 +193,8 @@ protected:
         // the recorder stands in for the browser: web addresses open it
         mRecordPath = TempPath("opened.txt");
         ::SetEnvironmentVariableA("QUORVEL_RECORDER_OUT", mRecordPath.c_str());
-        ASSERT_TRUE(SetRegText(HKEY_CURRENT_USER, "Software\\Classes\\http\\shell\\open\\command",
-                               "\"" + ProgramFolder() + "urlrecorder.exe\" %1"));
+        mHadBrowser = GetRegText(HKEY_CLASSES_ROOT, kBrowserKey, mBrowser);
+        ASSERT_TRUE(SetRegText(HKEY_CLASSES_ROOT, kBrowserKey, "\"" + ProgramFolder() + "urlrecorder.exe\" %1"));
     }
     void TearDown() override
     {
@@ -159,7 +205,10 @@ protected:
             ::CloseHandle(mClient.hProcess);
         }
         if (InOwnDesktop()) {
-            ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\http");
+            if (mHadBrowser)
+                SetRegText(HKEY_CLASSES_ROOT, kBrowserKey, mBrowser);
+            else
+                ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command");
             ::DeleteFileA(mSettingsPath.c_str());
             ::DeleteFileA(mRecordPath.c_str());
         }
@@ -270,6 +319,8 @@ protected:
     CFakeTransferPort mTransfer;
     std::unique_ptr<CFakeServer> mServer;
     std::string mSettingsPath, mRecordPath;
+    std::string mBrowser;
+    bool mHadBrowser = false;
     PROCESS_INFORMATION mClient = {};
     HWND mToolbar = nullptr;
 };
@@ -310,7 +361,12 @@ TEST_F(Web, BannersFromTheBuiltInOneToTheRotationItsCacheAClickAndTheServersOwn)
 
     // a click on the banner: two redirects followed, the last address opened unrequested
     Click(mToolbar, POINT{40, 30});
-    ASSERT_TRUE(WaitFor([&] { return !Opened().empty(); })) << "no browser was started";
+    ASSERT_TRUE(WaitFor([&] { return !Opened().empty(); })) << "no browser was started; asked for: " << [&] {
+        std::string all;
+        for (const std::string& p : mWeb.Paths())
+            all += p + " ";
+        return all;
+    }();
     EXPECT_NE(Opened().find(mWeb.URL("/landing")), std::string::npos) << Opened();
     EXPECT_EQ(mWeb.Count("/click"), 1u);
     EXPECT_EQ(mWeb.Count("/r1"), 1u);
@@ -349,6 +405,32 @@ TEST_F(Web, AQuorvelURLOnTheCommandLineConnects)
     EXPECT_EQ(sent.type, kTranLogin);
     EXPECT_EQ(FakeFieldData(sent.fields, kFieldUserLogin), FakeComplement("guest"));
     EXPECT_EQ(FakeFieldData(sent.fields, kFieldUserPassword), FakeComplement("pw"));
+}
+
+TEST_F(Web, ANewVersionIsOfferedOnceAndCancelStartsNothing)
+{
+    RUN_IN_OWN_DESKTOP();
+    mWeb.Route(kBannerPath, CFakeWebServer::Page("<html><UPDATE_QUORVEL_VERSION></html>"));
+    Start();
+    SFakeLogin login;
+    login.version = 149;
+    InstallFakeLogin(*mServer, login);
+    ConnectByKeys();
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = Window("New Version Available")) != nullptr; }))
+        << "the announcement was not offered";
+    SaveScreenshot(box, "box-new-version");
+    Press(box, VK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
+    // nothing was unpacked or started, and the client goes on
+    EXPECT_EQ(::GetFileAttributesA("Quorvel Update"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::WaitForSingleObject(mClient.hProcess, 0), DWORD(WAIT_TIMEOUT));
+    // the next page says it again: not asked twice in a run
+    const size_t pages = mWeb.Count(kBannerPath);
+    Click(mToolbar, NextAdButton());
+    ASSERT_TRUE(WaitFor([&] { return mWeb.Count(kBannerPath) > pages; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Window("New Version Available"), nullptr);
 }
 
 }  // namespace
