@@ -268,6 +268,37 @@ public:
     Uint32 mDefaultPagesFetched = 0;    // default banner pages fetched this banner period
     bool mUpdateOffered = false;
     // --- end of banners, web pages, quorvel: URLs and the update
+    // --- options, the first-run wizard, the fixed windows, the agreement and the about box
+    // True when the options were saved. A failed preferences write raises after the options
+    // are in effect.
+    bool DoOptions();
+    void DoWizard();
+    // A hidden window is shown; one in front is hidden when mToggleWinVis is set, else
+    // brought to the front.
+    void DoShowChatWin();
+    void DoShowTasksWin();
+    void DoShowConnectedUsersWin();
+    // True when the window was closed or hidden.
+    bool DoCloseWindow(CWindow* inWin);
+    void DoCloseAllFileWindows();
+    void DoCloseAllNewsWindows();
+    // Never entered twice: a call while the about box runs returns at once.
+    void DoAbout();
+    // The action number of a custom toolbar's button (the parameter of command 1015).
+    void DoCustToolbarAction(Uint32 inAction);
+    // After the server's agreement was read: answered with 121, or disconnected on Disagree.
+    // Never entered twice, and once answered a later agreement of the same session is not
+    // shown again.
+    void DoShowAgreement();
+    // The community server the wizard connects to (a setting).
+    static const Uint8* GetCommunityServerAddress();
+    Uint16 mWindowPat = 0;              // the background pattern of new file and news windows
+    bool mToggleWinVis = false;         // a show command hides its window when already in front
+    CWindow* mCustToolsWin = nullptr;   // the custom toolbar, when one is shown
+    bool mInAbout = false;
+    bool mInAgreement = false;
+    bool mWizardAfterAbout = false;     // the first run's wizard waits for the about box
+    // --- end of options, the first-run wizard, the fixed windows, the agreement and the about box
 
     // --- state
     Uint32 mTotalBytesUploaded;

@@ -20,6 +20,7 @@ constexpr Uint32 kCmdPrivateChat = 1011;
 constexpr Uint32 kCmdKillTask = 1012;
 constexpr Uint32 kCmdAbout = 1013;
 constexpr Uint32 kCmdPrivateMessage = 1014;
+constexpr Uint32 kCmdCustToolbar = 1015;       // a custom toolbar button: its action in the hit's param
 constexpr Uint32 kCmdUserList = 1016;
 constexpr Uint32 kCmdSaveUser = 1017;
 constexpr Uint32 kCmdCancelUser = 1018;

@@ -103,6 +103,19 @@ void CMyApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inD
         case kMsgUpdateVersion:
             OfferUpdate();
             break;
+        case kMsgShowAgreement:
+            DoShowAgreement();
+            break;
+        case kMsgShowAbout:
+            DoAbout();
+            break;
+        case kMsgShowWizard:
+            // not inside the about box's modal run: its closing would wait under the wizard
+            if (mInAbout)
+                mWizardAfterAbout = true;
+            else
+                DoWizard();
+            break;
         default:
             CApplication::HandleMessage(inObject, inMsg, inData, inDataSize);
     }
@@ -118,6 +131,24 @@ void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& /*inInfo*/)
             break;
         case kCmdQuit:
             UserQuit();
+            break;
+        case kCmdOptions:
+            DoOptions();
+            break;
+        case kCmdShowChat:
+            DoShowChatWin();
+            break;
+        case kCmdShowTasks:
+            DoShowTasksWin();
+            break;
+        case kCmdShowUsers:
+            DoShowConnectedUsersWin();
+            break;
+        case kCmdClose:
+            DoCloseWindow(CWindow::GetFront(windowLayer_Document));
+            break;
+        case kCmdCloseFileWindows:
+            DoCloseAllFileWindows();
             break;
     }
 }
@@ -167,6 +198,32 @@ void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
         case kCmdConnectInfo:
             if (mToolsWin)
                 mToolsWin->mViews.connectInfo->ShowAltText();
+            break;
+        case kCmdOptions:
+            DoOptions();
+            break;
+        case kCmdShowChat:
+            if (IsAltHeld(mods)) {
+                if (mChatWin)
+                    mChatWin->Transcript().Clear();
+            } else {
+                DoShowChatWin();
+            }
+            break;
+        case kCmdShowTasks:
+            DoShowTasksWin();
+            break;
+        case kCmdShowUsers:
+            DoShowConnectedUsersWin();
+            break;
+        case kCmdAbout:
+            DoAbout();
+            break;
+        case kCmdCloseWindow:
+            DoCloseWindow(inWin);
+            break;
+        case kCmdCustToolbar:
+            DoCustToolbarAction(inInfo.param);
             break;
     }
 }

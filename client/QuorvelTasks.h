@@ -145,3 +145,18 @@ public:
     void Process() override;
     Uint32 GetShortDesc(void* outText, Uint32 inMaxSize) override;
 };
+
+// --- posting to the flat news
+
+// Posts a message to the flat news (103).
+//   stage        waits for             then
+//   AwaitReply   the reply to 103      the error checked, finished
+// An empty text sends nothing: the task finishes at construction.
+class CMyOldPostNewsTask : public CMyTransactTask {
+public:
+    enum EStage : Uint16 { stage_AwaitReply = 1 };
+
+    CMyOldPostNewsTask(const void* inData, Uint32 inDataSize);
+
+    void Process() override;
+};

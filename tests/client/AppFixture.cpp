@@ -1,10 +1,15 @@
 // The application object under test of AppFixture.h.
 #include "AppFixture.h"
 
+#include "CMyAgreementWin.h"
+#include "CMyWizardWin.h"
 #include "MsgBox.h"
+#include "UApplication.h"
+#include "UTimer.h"
 #include "UFileSys.h"
 #include "UTransport.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -164,3 +169,55 @@ bool CMyAppTest::AwaitReceived(CFakeServer& inServer, size_t inCount)
 {
     return RunLoopUntil([&] { return inServer.GetReceivedCount() >= inCount; });
 }
+
+namespace {
+
+struct SAnswerer {
+    SModalAnswers* answers;
+    std::chrono::steady_clock::time_point until;
+    TTimerObj* timer;
+};
+
+void HitWindow(CWindow* inWin, Uint32 inID)
+{
+    SHitMsgData hit;
+    std::memset(&hit, 0, sizeof(hit));
+    hit.id = inID;
+    inWin->Hit(hit);
+}
+
+void AnswerOnce(void* inContext, void*, Uint32, const void*, Uint32)
+{
+    auto* a = static_cast<SAnswerer*>(inContext);
+    if (gApp && gApp->mAboutWin && UWindow::IsVisible(gApp->mAboutWin->mWindow) && gApp->mAboutWin->mIsModal) {
+        HitWindow(gApp->mAboutWin, 1);
+        a->answers->about++;
+    }
+    for (Uint32 i = 1; i <= gWindowList.mCount; i++) {
+        CWindow* w = gWindowList.GetItem(i);
+        if (!w->mIsModal || !UWindow::IsVisible(w->mWindow) || w->mHitQueue.mHead)
+            continue;
+        if (dynamic_cast<CWizard*>(w)) {
+            HitWindow(w, kWizardCancelHit);
+            a->answers->wizard++;
+        } else if (dynamic_cast<CMyAgreementWin*>(w)) {
+            HitWindow(w, a->answers->agree ? kAgreementAgreeHit : kAgreementDisagreeHit);
+            a->answers->agreement++;
+        }
+    }
+    // a timer, not a message: the queue runs what is posted while it runs
+    if (std::chrono::steady_clock::now() >= a->until) {
+        UTimer::Dispose(a->timer);
+        delete a;
+    }
+}
+
+} // namespace
+
+void AnswerModalWindows(SModalAnswers& ioAnswers, Uint32 inMillisecs)
+{
+    auto* a = new SAnswerer{&ioAnswers, std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs),
+                            nullptr};
+    a->timer = UTimer::StartNew(AnswerOnce, a, 20, 20);
+}
+

@@ -63,3 +63,15 @@ inline const Uint8* PS(const std::string& inText)
 {
     return reinterpret_cast<const Uint8*>(inText.data());
 }
+
+// Plays the user at the modal windows the client opens on its own, from the queue while they
+// run, for up to the time given: the about box is clicked, the first-run wizard cancelled and
+// an agreement agreed to (or disagreed with). Counts of each answered.
+struct SModalAnswers {
+    int about = 0;
+    int wizard = 0;
+    int agreement = 0;
+    bool agree = true;
+};
+void AnswerModalWindows(SModalAnswers& ioAnswers, Uint32 inMillisecs = 5000);
+

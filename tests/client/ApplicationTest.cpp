@@ -86,9 +86,12 @@ TEST_F(Lifecycle, StartUpOpensTheToolbarAsMainWindowAndTheTasksWindow)
     EXPECT_NE(fd_Default9, nullptr);
     EXPECT_NE(fd_Fixed9, nullptr);
     EXPECT_NE(URez::SearchChain('MSGB', 131), nullptr) << "the client's resource file is in the chain";
-    // Until someone opens the about box, its timer closes nothing.
-    UTimer::Simulate(mApp->mAboutTimer);
-    RunLoopFor(50);
+    // the about box comes up and goes with a click; a first run's wizard waits for it
+    SModalAnswers answers;
+    AnswerModalWindows(answers, 1500);
+    RunLoopFor(1600);
+    EXPECT_EQ(answers.about, 1);
+    EXPECT_EQ(answers.wizard, 1);
     EXPECT_EQ(mApp->mAboutWin, nullptr);
 }
 

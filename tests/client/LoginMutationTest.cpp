@@ -1,4 +1,5 @@
 // Mutated login replies and pushes by the thousand, from a fixed seed: each is dropped or ends in a clear error, and the client stays whole.
+#include "AppFixture.h"
 #include "TaskKit.h"
 
 #include "UTransact.h"
@@ -10,6 +11,14 @@
 #include <random>
 
 namespace {
+
+bool HasAgreedTask()
+{
+    for (Uint32 i = 1; i <= gApp->mTaskList.mCount; i++)
+        if (dynamic_cast<CMyAgreedTask*>(gApp->mTaskList.GetItem(i)))
+            return true;
+    return false;
+}
 
 // each run mutates its login reply, up to three pushes, then the users list or the
 // agreement's reply and rights: over a thousand in all
@@ -168,6 +177,9 @@ TEST_F(LoginMutation, EveryMutatedReplyAndPushIsDroppedOrEndsInAClearError)
     CMutator mutator(22);
     std::string address = FakeServerAddress(mServer);
     bool consistent = true;
+    // the agreement windows the pushes open are agreed to
+    static SModalAnswers answers;
+    AnswerModalWindows(answers, 240000);
     for (int run = 0; run < kRuns && consistent; run++) {
         {
             std::lock_guard<std::mutex> hold(mLock);
@@ -180,8 +192,8 @@ TEST_F(LoginMutation, EveryMutatedReplyAndPushIsDroppedOrEndsInAClearError)
             return Settled();
         };
         ASSERT_TRUE(RunLoopUntil(settled, 10000)) << "run " << run << " never settled";
-        // a login that awaits the agreement is accepted, as the agreement window would
-        if (mApp->mIsConnected && !mApp->mIsAgreed && mApp->mServerVers >= 150) {
+        // a login that awaits an agreement the server never sent is accepted here
+        if (mApp->mIsConnected && !mApp->mIsAgreed && mApp->mServerVers >= 150 && !HasAgreedTask()) {
             new CMyAgreedTask;
             ASSERT_TRUE(RunLoopUntil(settled, 10000)) << "run " << run << " never settled after agreeing";
         }

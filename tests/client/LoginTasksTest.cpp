@@ -115,7 +115,9 @@ TEST_F(LoginTasks, TheLoginTravelsComplementedWithTheClientsVersion)
 
 TEST_F(LoginTasks, AGuestSendsNeitherLoginNorPassword)
 {
-    Connect(SFakeLogin());
+    SFakeLogin guest;
+    guest.agreement.clear();        // acknowledged without a window
+    Connect(guest);
     ASSERT_TRUE(RunLoopUntil([&] { return LoginDone(); }));
     SFakeTransaction login = ReceivedOf(kTranLogin);
     ASSERT_EQ(login.fields.size(), 1u);
@@ -257,9 +259,9 @@ TEST_F(LoginTasks, AcceptingTheAgreementSendsTheUserAndFetchesTheUsers)
 {
     SFakeLogin login;
     login.access = std::string("\x80\0\0\0\0\0\0\x01", 8);
+    // an empty agreement is accepted at once: the agreement command makes the agreed task
+    login.agreement.clear();
     Connect(login);
-    ASSERT_TRUE(RunLoopUntil([&] { return LoginDone(); }));
-    new CMyAgreedTask;
     ASSERT_TRUE(RunLoopUntil([&] { return mApp->mIsAgreed && HasReceived(kTranGetOnlineUsers); }));
     ASSERT_TRUE(RunLoopUntil([&] { return mApp->mMyAccess.bits[7] == 1; }));
 
@@ -337,11 +339,9 @@ TEST_P(LoginClosed, TheConnectionClosedAtAnyStepLeavesTheClientNotConnected)
     SFakeLogin login;
     login.closeAt = c.at;
     login.version = c.version;
+    // an empty agreement is accepted at once, which the server answers by closing
+    login.agreement.clear();
     Connect(login);
-    if (c.at == EFakeCloseAt::agreed) {
-        ASSERT_TRUE(RunLoopUntil([&] { return LoginDone(); }));
-        new CMyAgreedTask;
-    }
     ASSERT_TRUE(RunLoopUntil([&] { return !mApp->mTpt && !mApp->mTaskList.mCount; }));
     EXPECT_EQ(mApp->Took(kMsgConnectionLost), c.lostWhileConnected);
     if (!c.lostWhileConnected) {

@@ -180,9 +180,37 @@ TEST_F(ServerBanner, AnAgreementPictureBehindAPageIsFetchedBeforeTheAgreementSho
     });
     const std::string address = P("127.0.0.1:" + std::to_string(mServer->GetPort()));
     mApp->DoConnect(PS(address), nullptr, nullptr, nullptr, false);
-    ASSERT_TRUE(RunLoopUntil([&] { return mApp->mAgreementImage != nullptr; }, 8000));
+    // the agreement window opens with the picture once it is there, and the user agrees
+    SModalAnswers answers;
+    AnswerModalWindows(answers, 8000);
+    ASSERT_TRUE(RunLoopUntil([&] { return mApp->mIsAgreed; }, 8000));
+    EXPECT_EQ(answers.agreement, 1);
     EXPECT_EQ(HdlBytes(mApp->mAgreementImage), picture);
     EXPECT_EQ(mApp->mAgreementImageType, Uint32('BMP '));
+    // agreed with the picture shown: it goes on to the toolbar
+    EXPECT_TRUE(RunLoopUntil([&] {
+        CImageView* view = mApp->mToolsWin->mImageView;
+        return view && view->mBounds.GetWidth() == 100;
+    }));
+}
+
+TEST_F(ServerBanner, WithoutAnAgreementTheServersPictureGoesStraightToTheToolbar)
+{
+    const std::string picture = Bmp(260, 50);
+    SFakeLogin login;
+    login.version = 151;
+    InstallFakeLogin(*mServer, login);
+    mServer->On(kTranLogin, [&](CFakeConnection& conn, const SFakeTransaction& req) {
+        conn.Reply(req, {FakeInteger(kFieldVersion, 151)});
+        SFakeFields agreement = FakeAgreementWithBanner("", 5, picture, "http://server.example/home");
+        agreement.push_back(FakeInteger(kFieldNoAgreement, 1));
+        conn.Push(kTranShowAgreement, agreement);
+    });
+    const std::string address = P("127.0.0.1:" + std::to_string(mServer->GetPort()));
+    mApp->DoConnect(PS(address), nullptr, nullptr, nullptr, false);
+    ASSERT_TRUE(RunLoopUntil([&] { return ShownLink() == "http://server.example/home"; }, 8000))
+        << "the server's picture did not reach the toolbar";
+    EXPECT_TRUE(RunLoopUntil([&] { return mApp->mIsAgreed; }, 8000));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ typedef std::vector<Uint16> TTypes;
 const char kToolbarTitle[] = "Quorvel Connect";
 const char kConnectTitle[] = "Connect";
 const char kServerMessageTitle[] = "Server Message";
+const char kWizardTitle[] = "Welcome to Quorvel!";
 
 // Polls until the condition holds; the client is another process, so no loop of ours is needed.
 bool WaitFor(const std::function<bool()>& inCondition, Uint32 inMillisecs = 15000)
@@ -97,8 +98,16 @@ protected:
                                      &mClient));
         ASSERT_TRUE(WaitFor([&] { return (mToolbar = Window(kToolbarTitle)) != nullptr; }))
             << "the client showed no main window";
-        // a first run shows the tasks, chat and users windows too; the about box of the start
-        // goes by itself; boxes are told apart from them by then
+        // the about box of the start goes by itself; then the first run's wizard, which these
+        // tests cancel with Escape
+        HWND wizard = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (wizard = Window(kWizardTitle)) != nullptr; }))
+            << "a first run showed no wizard";
+        Press(wizard, VK_ESCAPE);
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(wizard) || !::IsWindowVisible(wizard); }))
+            << "Escape left the wizard open";
+        // a first run shows the tasks, chat and users windows too; boxes are told apart from
+        // them by then
         ASSERT_TRUE(WaitFor([&] { return Windows().size() == kFirstRunWindows; }))
             << "the start shows other windows than a first run's";
     }

@@ -222,6 +222,12 @@ protected:
                                      &mClient));
         ASSERT_TRUE(WaitFor([&] { return (mToolbar = Window(kToolbarTitle)) != nullptr; }))
             << "the client showed no main window";
+        // a first run's wizard, after the about box: cancelled as a user who knows the way
+        HWND wizard = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (wizard = Window("Welcome to Quorvel!")) != nullptr; }))
+            << "a first run showed no wizard";
+        Press(wizard, VK_ESCAPE);
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(wizard) || !::IsWindowVisible(wizard); }));
     }
     std::vector<HWND> Windows()
     {

@@ -12,6 +12,8 @@
 #include "OwnDesktop.h"
 #include "RaisedBy.h"
 #include "RunLoop.h"
+
+#include <algorithm>
 #include "TestDropTarget.h"
 #include "UApplication.h"
 #include "UGraphics.h"
@@ -542,6 +544,39 @@ TEST_F(NativeWindow, AModalDialogBlocksTheWindowsBehindItUntilItGoes)
     EXPECT_EQ(UWindow::GetState(other), windowState_Inactive);
     // one announcement per change, however many evaluations ran
     EXPECT_EQ(Messages(other), std::vector<Uint32>({msg_StateChanged}));
+}
+
+// A dialog closed by its button: the keys typed next reach the window behind it, whether the
+// dialog was hidden first or destroyed while shown.
+TEST_F(NativeWindow, AClosedDialogPassesTheKeyboardToTheWindowBehind)
+{
+    RUN_IN_OWN_DESKTOP();
+    for (bool hideFirst : {true, false}) {
+        SCOPED_TRACE(hideFirst ? "hidden, then destroyed" : "destroyed while shown");
+        TWindowObj* doc = Open(SRect(100, 100, 400, 300));
+        Show(doc);
+        TWindowObj* dialog = UWindow::New(SRect(150, 150, 350, 250), windowLayer_Modal, 0, 0);
+        UWindow::SetMessageHandler(dialog, Record, this);
+        Show(dialog);
+        ASSERT_EQ(::GetActiveWindow(), H(dialog));
+        if (hideFirst)
+            UWindow::SetVisible(dialog, windowShow_Hide);
+        UWindow::Dispose(dialog);
+        UApplication::Process();
+        EXPECT_EQ(::GetActiveWindow(), H(doc));
+        EXPECT_NE(UWindow::GetState(doc), windowState_Blocked);
+
+        gReceived.clear();
+        INPUT key[2] = {};
+        key[0].type = key[1].type = INPUT_KEYBOARD;
+        key[0].ki.wVk = key[1].ki.wVk = 'X';
+        key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ASSERT_EQ(::SendInput(2, key, sizeof(INPUT)), 2u);
+        RunLoopFor(200);
+        const std::vector<Uint32> got = Messages(doc);
+        EXPECT_NE(std::find(got.begin(), got.end(), Uint32(msg_KeyDown)), got.end()) << "the key reached no window";
+        UWindow::SetVisible(doc, windowShow_Hide);
+    }
 }
 
 TEST_F(NativeWindow, TheTooltipShowsWithoutActivationAndBlocksNothing)

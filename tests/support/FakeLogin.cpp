@@ -57,8 +57,11 @@ void InstallFakeLogin(CFakeServer& ioServer, const SFakeLogin& inLogin)
             return;
         }
         c.Reply(t, LoginReply(*login));
-        if (login->version >= 150)
-            c.Push(kTranShowAgreement, {FakeText(kFieldText, login->agreement)});
+        if (login->version >= 150) {
+            SFakeFields agreement = {FakeText(kFieldText, login->agreement)};
+            agreement.insert(agreement.end(), login->agreementFields.begin(), login->agreementFields.end());
+            c.Push(kTranShowAgreement, agreement);
+        }
         for (const auto& p : login->pushes)
             c.Push(p.first, p.second);
     });

@@ -34,6 +34,8 @@ struct SFakeLogin {
     std::string errorText;              // ...and this text in field 100 when not empty
     // --- 109, pushed after the reply when the version is 150 or more
     std::string agreement = "Welcome. Be kind to each other.";
+    // more fields of that 109: a picture (151, 152, 153), no agreement (154)
+    SFakeFields agreementFields;
     // --- 354 after the reply to 121: the rights as they travel in field 110
     std::string access = std::string(8, '\xFF');
     // --- the reply to 300

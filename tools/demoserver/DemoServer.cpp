@@ -1,10 +1,14 @@
-// A standing fake server for trying the client: guest logins, a few users online who come, talk and go, chat lines sent back; it names its port, then serves until it is stopped.
+// A standing fake server for trying the client: guest logins, a few users online who come, talk and go, chat lines sent back, and web banners with the server's own; it names its port, then serves until it is stopped.
+#include "FakeBanner.h"
 #include "FakeLogin.h"
+#include "FakeWebServer.h"
 
 #include "QuorvelProtocol.h"
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -21,11 +25,68 @@ SFakeLogin DemoLogin()
     return login;
 }
 
+// --- the web side: banner pages with a picture, and a page for the server's own banner
+
+// A 24-bit picture of a colour gradient, as a BMP file.
+std::string DemoBanner(int inWidth, int inHeight, int inHue)
+{
+    auto put32 = [](std::string& out, Uint32 v) {
+        for (int i = 0; i < 4; i++)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    const int rowSize = (inWidth * 3 + 3) & ~3;
+    std::string rows;
+    for (int y = 0; y < inHeight; y++) {
+        std::string row(size_t(rowSize), '\0');
+        for (int x = 0; x < inWidth; x++) {
+            row[size_t(x * 3)] = char(inHue * (inWidth - x) / inWidth);
+            row[size_t(x * 3 + 1)] = char(255 * y / inHeight);
+            row[size_t(x * 3 + 2)] = char(255 * x / inWidth);
+        }
+        rows += row;
+    }
+    std::string info;
+    put32(info, 40);
+    put32(info, Uint32(inWidth));
+    put32(info, Uint32(inHeight));
+    info += std::string("\x01\x00\x18\x00", 4);
+    put32(info, 0);
+    put32(info, Uint32(rows.size()));
+    put32(info, 2835);
+    put32(info, 2835);
+    put32(info, 0);
+    put32(info, 0);
+    std::string file = "BM";
+    put32(file, Uint32(14 + info.size() + rows.size()));
+    put32(file, 0);
+    put32(file, Uint32(14 + info.size()));
+    return file + info + rows;
+}
+
+// Serves the banner rotation and the server's banner page; the client finds them through the
+// settings file the demo script names.
+void ServeDemoWeb(CFakeWebServer& ioWeb)
+{
+    ioWeb.Route("/cgi-bin/network/banner.cgi",
+                CFakeWebServer::Page("<html><!-- QVBANNERTIME APP=\"20\" SERV=\"20\" SERV_RATIO=\"2\" -->"
+                                     "<a href=\"/about.html\"><img src=\"/ad.bmp\" alt=\"A web banner\"></a></html>"));
+    ioWeb.Route("/ad.bmp", CFakeWebServer::Page(DemoBanner(468, 60, 255), "image/bmp"));
+    ioWeb.Route("/server.html", CFakeWebServer::Page("<html><img src=\"/server.bmp\" alt=\"The server's banner\"></html>"));
+    ioWeb.Route("/server.bmp", CFakeWebServer::Page(DemoBanner(400, 60, 60), "image/bmp"));
+    ioWeb.Route("/about.html", CFakeWebServer::Page("<html>Quorvel</html>"));
+    std::ofstream settings("demo-web.txt");
+    for (int i = 0; i < 6; i++)
+        settings << "banner" << i << " " << ioWeb.HostAndPort() << "\n";
+    settings << "maker " << ioWeb.URL("/about.html") << "\nupdate " << ioWeb.URL("/about.html") << "\n";
+}
+
 }  // namespace
 
 int main()
 {
     CFakeServer server;
+    CFakeWebServer web;
+    ServeDemoWeb(web);
     const SFakeLogin login = DemoLogin();
     InstallFakeLogin(server, login);
     // once the list is there, others come, talk, change and go
@@ -34,7 +95,8 @@ int main()
                                 {kTranChatMsg, FakeChatLine("\r Dora:  hello everyone")},
                                 {kTranChatMsg, FakeChatLine("\r Ada:  welcome, Dora")},
                                 {kTranNotifyChangeUser, FakeUserChange({2, 128, 4, "Basil (busy)"})},
-                                {kTranNotifyDeleteUser, FakeUserLeave(4)}});
+                                {kTranNotifyDeleteUser, FakeUserLeave(4)},
+                                {kTranServerBanner, FakeServerBanner("URL ", web.URL("/server.html"))}});
     // what the user says in a chat comes back as everyone sees it
     InstallFakeChatEcho(server);
     // the script that starts the client reads this line
