@@ -136,6 +136,7 @@ CMyApplication::~CMyApplication()
 {
     DisposeTimers();
     EmptyListCaches();
+    DeleteNewsHistory();
     delete[] mScramTable;
     delete[] mUnscramTable;
     if (gApp == this)
@@ -149,10 +150,11 @@ void CMyApplication::StartUp()
     LoadRezFile();
     LoadWebAddresses();
     RegisterDocumentKinds();
-    // the server browser and the news read history are made here once they exist
+    // the server browser is made here once it exists
     SMyPrefs prefs;
     std::memset(&prefs, 0, sizeof(prefs));
     ReadPrefs(prefs);
+    OpenNewsHistory();
     UMouse::SetImage(mouseImage_Wait);
     MakeSharedFonts();
     MakeToolbarWindow(prefs);
@@ -303,6 +305,7 @@ void CMyApplication::UserQuit()
         &CMyApplication::DoDisconnect,
         &CMyApplication::KillAllTasks,
         &CMyApplication::DeleteAllTempBanner,
+        &CMyApplication::DeleteNewsHistory,
         &CMyApplication::DisposeTimers,
         &CMyApplication::WritePrefsAtQuit,
         &CMyApplication::EndLoop,

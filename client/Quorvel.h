@@ -30,6 +30,8 @@ class CMyNewsReadHistory;
 class CEncodedTempFile;
 class CMyLoginWin;
 class CTextView;
+class CMyNewsArticTextWin;
+class CMyGetNewsArticleDataTask;
 
 // A server's or firewall's address with the layout of the transport's name address record
 // (type 42, port, length-prefixed host text), which the connection passes on as it is.
@@ -281,7 +283,6 @@ public:
     // True when the window was closed or hidden.
     bool DoCloseWindow(CWindow* inWin);
     void DoCloseAllFileWindows();
-    void DoCloseAllNewsWindows();
     // Never entered twice: a call while the about box runs returns at once.
     void DoAbout();
     // The action number of a custom toolbar's button (the parameter of command 1015).
@@ -299,6 +300,50 @@ public:
     bool mInAgreement = false;
     bool mWizardAfterAbout = false;     // the first run's wizard waits for the about box
     // --- end of options, the first-run wizard, the fixed windows, the agreement and the about box
+    // --- threaded news (QuorvelNews.cpp, QuorvelNewsCommands.cpp)
+    // Replies routed into the news windows; listings go to the caches too.
+    void SetBundleWinContent(const void* inPath, Uint32 inSize, TFieldDataObj* inFields);
+    void SetCategoryWinContent(const void* inPath, Uint32 inSize, TFieldDataObj* inFields);
+    void SetArticleWinContent(const void* inPath, Uint32 inSize, Uint32 inID, TFieldDataObj* inFields);
+    void SetCurrentArticle(const void* inPath, Uint32 inSize, Uint32 inSum, Uint32 inOldID, Uint32 inNewID);
+    void SelectArticle(const void* inPath, Uint32 inSize, Uint32 inSum, Uint32 inID);
+    CMyGetNewsArticleDataTask* SearchGetNewsArticleTask(const void* inPath, Uint32 inSize, Uint32 inID);
+    // The start-up listing's reply: the news window of the path filled, a named category opened.
+    void ShowStartupNews(const void* inPath, Uint32 inSize, TFieldDataObj* inFields, const Uint8* inCategoryName);
+    // The threaded news of a server of version 150 or later: its top window to the front or made.
+    void ShowThreadedNews();
+    void DoShowNewsWin();
+    void DoCloseAllNewsWindows();
+    // Deletes a news window (category, article list or article); nothing for others.
+    void CloseNewsWindow(CWindow* inWin);
+    // A news command from a window's hit or a shortcut on the front window: false when it is none.
+    bool NewsCommand(CWindow* inWin, Uint32 inCmd, Uint32 inMods, Uint32 inHitType);
+    void DoNewsFldrOpen(CMyItemsWin* inWin, Uint32 inMods);
+    void DoNewsFldrRefresh(CMyItemsWin* inWin, Uint32 inMods);
+    void DoNewsFldrTrash(CMyItemsWin* inWin);
+    void DoNewsFldrNewCat(CMyItemsWin* inWin);
+    void DoNewsFldrNewFldr(CMyItemsWin* inWin);
+    void DoNewsFldrOpenParent(CMyItemsWin* inWin, Uint32 inMods);
+    void DoNewsCatOpenParent(CMyItemsWin* inWin);
+    void DoNewsArticOpenParent(CMyNewsArticTextWin* inWin);
+    void DoNewsCatRefresh(CMyItemsWin* inWin);
+    void DoNewsCatOpen(CMyItemsWin* inWin);
+    void DoNewsCatOpen(const void* inPath, Uint32 inSize, Uint32 inArticleID, const Uint8* inArticleName);
+    void DoNewsCatNewArticle(CMyItemsWin* inWin);
+    void DoNewsCatTrash(CMyItemsWin* inWin);
+    void DoNewsArticSend(CMyNewsArticTextWin* inWin);
+    void DoNewsArticReply(CWindow* inWin);
+    void DoNewsArticTitleChanged(CMyNewsArticTextWin* inWin);
+    void DoNewsArticGoParent(CMyNewsArticTextWin* inWin, Uint32 inMods);
+    void DoNewsArticGoFirstChild(CMyNewsArticTextWin* inWin, Uint32 inMods);
+    void DoNewsArticGoPrev(CMyNewsArticTextWin* inWin, Uint32 inMods);
+    void DoNewsArticGoNext(CMyNewsArticTextWin* inWin, Uint32 inMods);
+    void DoNewsNavigateArticle(CMyNewsArticTextWin* inWin, Uint32 inID, Uint32 inType, Uint32 inMods);
+    // The read history of the news, made at start-up; null when it could not be made.
+    void OpenNewsHistory();
+    void PurgeNewsHistory();
+    void DeleteNewsHistory();
+    // --- end of threaded news
 
     // --- state
     Uint32 mTotalBytesUploaded;

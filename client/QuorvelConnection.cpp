@@ -222,6 +222,8 @@ void CMyApplication::KillTasksAndDisconnect()
         &CMyApplication::ShowUsersNotConnected,
         &CMyApplication::EmptyListCaches,
         &CMyApplication::CloseChatWindows,
+        &CMyApplication::DoCloseAllNewsWindows,
+        &CMyApplication::PurgeNewsHistory,
         &CMyApplication::CountTimeOnline,
         &CMyApplication::ShowNotConnectedLine,
         &CMyApplication::ForgetAccount,

@@ -123,8 +123,10 @@ void CMyApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inD
 
 // --- keyboard shortcuts: on the front window
 
-void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& /*inInfo*/)
+void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
 {
+    if (NewsCommand(CWindow::GetFront(windowLayer_Document), inCmd, inInfo.mods, hitType_Activate))
+        return;
     switch (inCmd) {
         case kCmdConnect:
             DoShowConnect(nullptr, nullptr, nullptr, false);
@@ -158,6 +160,8 @@ void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& /*inInfo*/)
 void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
 {
     const Uint32 mods = inInfo.param & 0xFFFF;
+    if (NewsCommand(inWin, inInfo.id, mods, inInfo.type))
+        return;
     switch (inInfo.id) {
         case kCmdConnect:
             DoShowConnect(nullptr, nullptr, nullptr, false);

@@ -4,6 +4,7 @@
 #include "CMyArchiveDecoder.h"
 #include "MsgBox.h"
 #include "QuorvelMessages.h"
+#include "QuorvelNewsTasks.h"
 #include "QuorvelWebAddresses.h"
 
 #include "UApplication.h"
@@ -176,13 +177,14 @@ void CMyApplication::ProcessStartupPath()
         OpenStartupFiles(size ? pathData.data() : nullptr, size);
 }
 
-// The listings that open a start-up path come with the file and news windows.
+// The start-up listing of the files comes with the file windows' tasks.
 void CMyApplication::OpenStartupFiles(const void* /*inPathData*/, Uint32 /*inPathSize*/)
 {
 }
 
-void CMyApplication::OpenStartupNews(const void* /*inPathData*/, Uint32 /*inPathSize*/)
+void CMyApplication::OpenStartupNews(const void* inPathData, Uint32 inPathSize)
 {
+    new CMyStartupGetNewsCatListTask(inPathData, inPathSize, nullptr);
 }
 
 // --- the new version

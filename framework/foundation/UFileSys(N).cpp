@@ -270,3 +270,9 @@ void UFileSys::SetSize(TFileSysRefObj* inRef, Uint32 inSize)
 {
     OpenFileOf(inRef).resize(inSize);
 }
+
+// The files here live in memory only: there is no recycle bin to keep one in.
+void UFileSys::MoveToTrash(TFileSysRefObj* inRef)
+{
+    DeleteFile(inRef);
+}

@@ -50,9 +50,16 @@ TEST_F(QuorvelURL, ConnectsWithItsAccountAndKeepsThePathUntilLoggedIn)
     ASSERT_TRUE(RunLoopUntil([&] { return mApp->mStartupPath == nullptr; }));
 
     // the same server and login: the place at once, on the same connection
-    Go("quorvel://ab:pw@" + Here() + "/News/Announcements");
+    Go("quorvel://ab:pw@" + Here() + "/news/Announcements");
     EXPECT_EQ(mApp->mStartupPath, nullptr);
     EXPECT_EQ(Server().GetConnectionCount(), 1u);
+    // the news bundle of the path is listed
+    ASSERT_TRUE(RunLoopUntil([&] {
+        for (const SFakeTransaction& t : Server().GetReceived())
+            if (t.type == kTranGetNewsCatList && t.data.find("Announcements") != std::string::npos)
+                return true;
+        return false;
+    })) << "the bundle was not asked for";
 
     // the same server with another login connects again
     Go("quorvel://cd:x@" + Here() + "/files/a");

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -214,12 +216,13 @@ protected:
         }
     }
 
-    void Start(const std::string& inArguments = "")
+    // The program of the build, or another copy of it in the folder given.
+    void Start(const std::string& inArguments = "", const std::string& inFolder = "")
     {
-        std::string command = "Quorvel.exe" + (inArguments.empty() ? "" : " " + inArguments);
+        std::string command = "\"" + inFolder + "Quorvel.exe\"" + (inArguments.empty() ? "" : " " + inArguments);
         STARTUPINFOA startup = {sizeof(startup)};
-        ASSERT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                     &mClient));
+        ASSERT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                     inFolder.empty() ? nullptr : inFolder.c_str(), &startup, &mClient));
         ASSERT_TRUE(WaitFor([&] { return (mToolbar = Window(kToolbarTitle)) != nullptr; }))
             << "the client showed no main window";
         // a first run's wizard, after the about box: cancelled as a user who knows the way
@@ -437,6 +440,68 @@ TEST_F(Web, ANewVersionIsOfferedOnceAndCancelStartsNothing)
     ASSERT_TRUE(WaitFor([&] { return mWeb.Count(kBannerPath) > pages; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(Window("New Version Available"), nullptr);
+}
+
+// A copy of the program whose resource file carries an update that starts the recorder: the
+// client's own resource sources, with the archive's item replaced, made by the build's tool.
+std::string MakeScratchProgram()
+{
+    namespace fs = std::filesystem;
+    const char* source = std::getenv("QUORVEL_SOURCE_DIR");
+    if (!source)
+        return "";
+    std::string unixSource = source;
+    for (char& c : unixSource)
+        if (c == '/')
+            c = '\\';
+    const fs::path resources = fs::path("Z:" + unixSource) / "resources";
+    const fs::path scratch = fs::path(TempPath("scratch"));
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    fs::create_directories(scratch / "Data");
+    fs::copy(resources, scratch / "resources", fs::copy_options::recursive);
+    fs::copy_file(ProgramFolder() + "urlrecorder.exe", scratch / "resources" / "update" / "recorder.exe");
+    std::ofstream(scratch / "resources" / "update" / "archive.txt", std::ios::trunc)
+        << "name \"Quorvel Update\"\nfolder \"Quorvel Update\"\n"
+           "file \"Quorvel Update/Recorder.exe\" recorder.exe raw launch\n";
+    fs::copy_file(ProgramFolder() + "Quorvel.exe", scratch / "Quorvel.exe");
+    std::string command = "\"" + ProgramFolder() + "..\\tools\\rezbuild.exe\" \"" +
+                          (scratch / "resources" / "manifest.txt").string() + "\" \"" +
+                          (scratch / "Data" / "quorvel.dat").string() + "\"";
+    STARTUPINFOA startup = {sizeof(startup)};
+    PROCESS_INFORMATION tool = {};
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &tool))
+        return "";
+    ::WaitForSingleObject(tool.hProcess, 60000);
+    DWORD code = 1;
+    ::GetExitCodeProcess(tool.hProcess, &code);
+    ::CloseHandle(tool.hThread);
+    ::CloseHandle(tool.hProcess);
+    return code == 0 ? scratch.string() + "\\" : "";
+}
+
+TEST_F(Web, ANewVersionAcceptedUnpacksTheProgramsOwnUpdateStartsItAndQuits)
+{
+    RUN_IN_OWN_DESKTOP();
+    const std::string scratch = MakeScratchProgram();
+    ASSERT_FALSE(scratch.empty()) << "the scratch copy of the program could not be made";
+    mWeb.Route(kBannerPath, CFakeWebServer::Page("<html><UPDATE_QUORVEL_VERSION></html>"));
+    Start("", scratch);
+    SFakeLogin login;
+    login.version = 149;
+    InstallFakeLogin(*mServer, login);
+    ConnectByKeys();
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (box = Window("New Version Available")) != nullptr; }));
+    Press(box, VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return !Opened().empty(); })) << "the update's program was not started";
+    // the archive's item, unpacked inside the program's folder, started with no argument
+    const std::string line = Opened();
+    EXPECT_NE(line.find("Quorvel Update\\Recorder.exe\t"), std::string::npos) << line;
+    EXPECT_EQ(::GetFileAttributesA((scratch + "Quorvel Update\\Recorder.exe").c_str()) == INVALID_FILE_ATTRIBUTES,
+              false);
+    EXPECT_TRUE(WaitFor([&] { return ::WaitForSingleObject(mClient.hProcess, 0) == WAIT_OBJECT_0; }))
+        << "the client did not quit";
 }
 
 }  // namespace
