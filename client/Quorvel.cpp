@@ -149,6 +149,7 @@ CMyApplication::~CMyApplication()
 void CMyApplication::StartUp()
 {
     LoadRezFile();
+    LoadWebAddresses();
     RegisterDocumentKinds();
     SMyPrefs prefs;
     std::memset(&prefs, 0, sizeof(prefs));
@@ -205,6 +206,7 @@ void CMyApplication::MakeToolbarWindow(const SMyPrefs& inPrefs)
 {
     mToolsWin = new CMyNewToolbarWin;
     UWindow::SetMainWindow(mToolsWin->mWindow);
+    GetResourceBanner();
     PlaceWindow(mToolsWin, inPrefs, kPrefsWinToolbar, windowPos_BottomLeft);
     UWindow::SetVisible(mToolsWin->mWindow, windowShow_Front);
     mToolsWin->MakeKeepOnScreenWin();
@@ -244,6 +246,8 @@ void CMyApplication::Timer(TTimerObj* inTimer)
 {
     if (inTimer == mFinishTaskTimer)
         KillFinishedTasks();
+    else if (inTimer == mBannerTimer)
+        GetRemoteBanner();
     else if (inTimer == mAboutTimer && mAboutWin) {
         SHitMsgData hit;
         std::memset(&hit, 0, sizeof(hit));
@@ -301,6 +305,7 @@ void CMyApplication::UserQuit()
     static const TTearDownStep kSteps[] = {
         &CMyApplication::DoDisconnect,
         &CMyApplication::KillAllTasks,
+        &CMyApplication::DeleteAllTempBanner,
         &CMyApplication::DeleteNewsHistory,
         &CMyApplication::DisposeTimers,
         &CMyApplication::WritePrefsAtQuit,

@@ -15,6 +15,7 @@
 struct TTransactObj;
 struct TTransportObj;
 struct TTimerObj;
+struct THttpTransactObj;
 class CWindow;
 class CMyTask;
 class CMyItemsWin;
@@ -389,6 +390,49 @@ public:
     void PurgeNewsHistory();
     void DeleteNewsHistory();
     // --- end of threaded news
+    // --- banners, web pages, quorvel: URLs and the update (QuorvelBanners.cpp, QuorvelUrls.cpp)
+    static constexpr Int32 kBuiltInBannerID = 128;
+    // The web banner pictures cached for the run at most; the oldest goes first.
+    static constexpr Uint32 kMaxTempBanners = 20;
+    static bool IsShownBannerKind(Uint32 inType);
+    void GetResourceBanner();
+    void GetRemoteBanner();
+    void GetRemoteBannerTime();
+    // The banner page in use, chosen again when empty, into a length-prefixed text.
+    void ChooseBannerPage(Uint8* outAddress);
+    void SetupHttpTransaction(THttpTransactObj* inReq, const Uint8* inReferer);
+    void SetAgreementImage(const void* inData, Uint32 inSize, Uint32 inType, const Uint8* inURL,
+                           const Uint8* inComment, Uint8 inResolveLevel);
+    // The server's banner just downloaded becomes the agreement picture (its kind and link stay).
+    void TakeServerBanner(THdlObj* inImage);
+    void SetBannerImage(const void* inData, Uint32 inSize, Uint32 inType, const Uint8* inKey, const Uint8* inURL,
+                        const Uint8* inComment, Uint8 inResolveLevel, bool inNoCache, const Uint8* inFileInfo);
+    void ClearBannerImage();
+    bool SearchTempBanner(const Uint8* inKey, const Uint8* inURL, const Uint8* inComment, Uint8 inResolveLevel,
+                          Uint8* outFileInfo, Uint32& outSize);
+    void DeleteAllTempBanner();
+    void DoShowBannerToolbar(bool inCommunityBanner);
+    void DoShowServerBannerToolbar();
+    bool DoCheckServerBanner();
+    void ProcessTran_ServerBanner(TFieldDataObj* inFields);
+    // A newer banner or agreement ends the downloads of the server's banner under way.
+    void EndServerBannerDownloads();
+    void ShowBannerNotConnected();
+    void LaunchUrl(const Uint8* inURL, Uint8 inResolveLevel);
+    void LoadWebAddresses();
+    void DoGoQuorvelURL(const void* inText, Uint32 inSize);
+    bool IsCurrentServer(const Uint8* inAddress) const;
+    void ProcessStartupPath();
+    void ClearStartupInfo();
+    // The start-up path's listing: path data (null for the top level) of a folder or a bundle.
+    void OpenStartupFiles(const void* inPathData, Uint32 inPathSize);
+    void OpenStartupNews(const void* inPathData, Uint32 inPathSize);
+    // Once a run: DoUpdateVersion.
+    void OfferUpdate();
+    void DoUpdateVersion();
+    Uint32 mDefaultPagesFetched = 0;    // default banner pages fetched this banner period
+    bool mUpdateOffered = false;
+    // --- end of banners, web pages, quorvel: URLs and the update
     // --- options, the first-run wizard, the fixed windows, the agreement and the about box
     // True when the options were saved. A failed preferences write raises after the options
     // are in effect.
@@ -402,7 +446,6 @@ public:
     // True when the window was closed or hidden.
     bool DoCloseWindow(CWindow* inWin);
     void DoCloseAllFileWindows();
-    void DoCloseAllNewsWindows();
     // Never entered twice: a call while the about box runs returns at once.
     void DoAbout();
     // The action number of a custom toolbar's button (the parameter of command 1015).

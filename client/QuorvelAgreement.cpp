@@ -43,6 +43,11 @@ void CMyApplication::DoShowAgreement()
     const bool hasImage = mAgreementImage && IsShownImageKind(mAgreementImageType);
     if (mNoAgreement || (!mAgreementText && !hasImage)) {
         new CMyAgreedTask;
+        // the server's picture goes to the toolbar when the agreement is not shown
+        if (mNoAgreement && hasImage)
+            DoShowServerBannerToolbar();
+        else if (!mIsAppBanner)
+            GetRemoteBanner();
         return;
     }
 
@@ -59,6 +64,8 @@ void CMyApplication::DoShowAgreement()
         } else if (!imageShown) {
             win.reset();
             new CMyAgreedTask;
+            if (!mIsAppBanner)
+                GetRemoteBanner();
             return;
         }
 
@@ -77,6 +84,10 @@ void CMyApplication::DoShowAgreement()
                 case kAgreementAgreeHit:
                     answered = true;
                     new CMyAgreedTask;
+                    if (imageShown)
+                        DoShowServerBannerToolbar();
+                    else if (!mIsAppBanner)
+                        GetRemoteBanner();
                     break;
                 case kAgreementDisagreeHit:
                     answered = true;

@@ -111,9 +111,11 @@ void CMyApplication::DoShowConnect(const Uint8* inAddress, const Uint8* inLogin,
 }
 
 void CMyApplication::DoConnect(const Uint8* inAddress, const Uint8* inServerName, const Uint8* inLogin,
-                               const Uint8* inPassword, bool /*inKeepStartupPath*/)
+                               const Uint8* inPassword, bool inKeepStartupPath)
 {
     DoDisconnect();
+    if (!inKeepStartupPath)
+        ClearStartupInfo();
     // the connect window gives up to 32 bytes; the buffers hold 31
     CopyPString(inLogin, mUserLogin, sizeof(mUserLogin) - 1);
     CopyPString(inPassword, mUserPassword, sizeof(mUserPassword) - 1);
@@ -263,6 +265,7 @@ void CMyApplication::ResetConnectionState()
     ClearAgreementImage();
     if (!mIsAppBanner)
         mBannerStartTime = 0;
+    ShowBannerNotConnected();
 }
 
 void CMyApplication::ClearServerName()

@@ -89,6 +89,21 @@ void CMyApplication::HandleMessage(void* inObject, Uint32 inMsg, const void* inD
         case kMsgDisagreed:
             DoDisconnect();
             break;
+        case kMsgOpenURL:
+            DoGoQuorvelURL(inData, inDataSize);
+            break;
+        case kMsgShowBanner:
+            DoShowBannerToolbar(false);
+            break;
+        case kMsgShowCommunityBanner:
+            DoShowBannerToolbar(true);
+            break;
+        case kMsgShowServerBanner:
+            DoShowServerBannerToolbar();
+            break;
+        case kMsgUpdateVersion:
+            OfferUpdate();
+            break;
         case kMsgShowAgreement:
             DoShowAgreement();
             break;
@@ -206,6 +221,9 @@ void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
         case kCmdChatUserList:
             if (inInfo.type == hitType_Drop)
                 InviteDroppedUser(inInfo);
+            break;
+        case kCmdNextAd:
+            GetRemoteBanner();
             break;
         case kCmdConnectInfo:
             if (mToolsWin)

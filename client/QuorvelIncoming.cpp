@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "QuorvelMessages.h"
 #include "QuorvelTasks.h"
+#include "QuorvelWebTasks.h"
 #include "UApplication.h"
 #include "UMemory.h"
 #include "UTransact.h"
@@ -78,6 +79,7 @@ void CMyApplication::HandleIncoming(Uint16 inType, TFieldDataObj* inFields)
         case kTranDisconnectMsg: ProcessTran_DisconnectMsg(inFields); break;
         case kTranUserAccess: ProcessTran_UserAccess(inFields); break;
         case kTranUserBroadcast: ProcessTran_UserBroadcast(inFields); break;
+        case kTranServerBanner: ProcessTran_ServerBanner(inFields); break;
         case kTranChatMsg: ProcessTran_ChatMsg(inFields); break;
         case kTranInviteToChat: ProcessTran_InviteToChat(inFields); break;
         case kTranNotifyChatChangeUser: ProcessTran_NotifyChatChangeUser(inFields); break;
@@ -113,11 +115,18 @@ void CMyApplication::ProcessTran_ShowAgreement(TFieldDataObj* inFields)
         return;
     FinishDummyTasks();
     GetAgreement(inFields, kFieldText, mAgreementText);
+    EndServerBannerDownloads();
     ClearAgreementImage();
     mNoAgreement = UFieldData::GetInteger(inFields, kFieldNoAgreement) == 1;
     mAgreementImageType = AgreementImageKind(UFieldData::GetInteger(inFields, kFieldBannerType));
     if (mAgreementImageType == 'URL ') {
-        // a picture behind a link is fetched once web banners are
+        // the page names the picture: the agreement shows once it is fetched (or not)
+        Str255 url;
+        UFieldData::GetPString(inFields, kFieldBannerURL, url, sizeof(url));
+        if (url[0]) {
+            new CMyGetBannerTask(nullptr, url, kMsgShowAgreement);
+            return;
+        }
         mAgreementImageType = 0;
     } else if (mAgreementImageType) {
         GetAgreement(inFields, kFieldBannerImage, mAgreementImage);

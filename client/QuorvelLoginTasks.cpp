@@ -128,6 +128,9 @@ void CMyLoginTask::FinishOlderServer()
     gApp->mIsAgreed = true;
     gApp->ShowConnected();
     new CMyGetOnlineUsersTask;
+    gApp->ProcessStartupPath();
+    if (!gApp->mIsAppBanner)
+        gApp->GetRemoteBanner();
     // such a server sends no rights: every command is offered, and the server refuses
     std::memset(gApp->mMyAccess.bits, 0xFF, sizeof(gApp->mMyAccess.bits));
     gApp->ProcessTran_UserAccess(nullptr);
@@ -142,6 +145,7 @@ void CMyLoginTask::AwaitAgreement()
         gApp->mIsAppBanner = false;
         gApp->mBannerURL[0] = 0;
         gApp->mBannerStartTime = 0;
+        gApp->GetResourceBanner();
     }
     if (UFieldData::GetFieldSize(mFieldData, kFieldServerName))
         UFieldData::GetPString(mFieldData, kFieldServerName, gApp->mServerName, sizeof(gApp->mServerName));
@@ -187,6 +191,7 @@ void CMyAgreedTask::Process()
     SetProgress(2, 2);
     Finish();
     new CMyGetOnlineUsersTask;
+    gApp->ProcessStartupPath();
 }
 
 Uint32 CMyAgreedTask::GetShortDesc(void* outText, Uint32 inMaxSize)

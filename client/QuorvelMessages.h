@@ -29,6 +29,7 @@ constexpr Uint32 kMsgShowServerBanner = 1114;   // none
 constexpr Uint32 kMsgDisagreed = 1115;          // none: disconnect silently
 constexpr Uint32 kMsgRefreshTracker = 1120;     // u16 tracker number
 constexpr Uint32 kMsgShowWizard = 1122;         // none; posted at priority -20
+constexpr Uint32 kMsgUpdateVersion = 1130;      // none: a banner page announced a new version
 
 // Server texts go before other queued work.
 constexpr Int16 kServerTextPriority = 10;

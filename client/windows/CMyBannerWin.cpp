@@ -7,6 +7,8 @@
 #include "CDecompressJpeg.h"
 #include "CDecompressPict.h"
 #include "CScrollerView.h"
+#include "Quorvel.h"
+#include "UMemory.h"
 #include "UWindow.h"
 
 #include <memory>
@@ -18,11 +20,24 @@ CMyImageView::CMyImageView(CViewHandler* inHandler, const SRect& inBounds, CDeco
 {
 }
 
+// A link with a resolve level is followed through its redirects first, by the application.
+static void LaunchBannerURL(THdlObj* inURL, Uint8 inResolveLevel)
+{
+    if (!gApp || !inURL)
+        return;
+    Uint8 url[256];
+    url[0] = Uint8(UMemory::Read(inURL, 0, url + 1, 255));
+    gApp->LaunchUrl(url, inResolveLevel);
+}
+
 void CMyImageView::LaunchURL()
 {
-    // following redirects first belongs to the application's launcher of web banners
-    if (IsURL() && mResolveLevel == 0)
+    if (!IsURL())
+        return;
+    if (mResolveLevel == 0)
         CImageView::LaunchURL();
+    else
+        LaunchBannerURL(mURL, mResolveLevel);
 }
 
 CMyAnimatedGifView::CMyAnimatedGifView(CViewHandler* inHandler, const SRect& inBounds, CDecompressGif* inDecoder)
@@ -32,8 +47,12 @@ CMyAnimatedGifView::CMyAnimatedGifView(CViewHandler* inHandler, const SRect& inB
 
 void CMyAnimatedGifView::LaunchURL()
 {
-    if (IsURL() && mResolveLevel == 0)
+    if (!IsURL())
+        return;
+    if (mResolveLevel == 0)
         CAnimatedGifView::LaunchURL();
+    else
+        LaunchBannerURL(mURL, mResolveLevel);
 }
 
 // --- the banner

@@ -49,9 +49,9 @@ std::vector<std::string>& ShownBoxes()
     return sBoxes;
 }
 
-Uint16& BoxAnswer()
+Int32& BoxAnswer()
 {
-    static Uint16 sAnswer = 1;
+    static Int32 sAnswer = 1;
     return sAnswer;
 }
 

@@ -1,6 +1,7 @@
 // Tests of UHttpTransact: requests and responses against a real web server and a scripted fake one, and cookies.
 #include "EdgeTestUtil.h"
 #include "FakeServer.h"
+#include "FakeWebServer.h"
 #include "NetTestUtil.h"
 #include "RealPeer.h"
 
@@ -29,54 +30,6 @@ std::string FromPStr(const Uint8* inText)
 {
     return std::string(reinterpret_cast<const char*>(inText + 1), inText[0]);
 }
-
-// A web server of its own: every request head is recorded and answered by the next
-// response of the list (the last one again when the list runs out).
-class CFakeWebServer {
-public:
-    explicit CFakeWebServer(std::vector<std::string> inResponses, bool inCloseAfterEach = false)
-        : mResponses(std::move(inResponses))
-    {
-        mServer.SetScript([this, inCloseAfterEach](CFakeConnection& conn) {
-            for (;;) {
-                std::string head = ReadHttpHead(conn);
-                if (head.empty())
-                    return;
-                std::string response;
-                {
-                    std::lock_guard<std::mutex> hold(mLock);
-                    mHeads.push_back(head);
-                    size_t i = std::min(mHeads.size(), mResponses.size()) - 1;
-                    response = mResponses[i];
-                }
-                conn.SendRaw(response, mBytesPerWrite);
-                if (inCloseAfterEach) {
-                    conn.Close();
-                    return;
-                }
-            }
-        });
-    }
-
-    std::string URL(const std::string& inPath) const
-    {
-        return "http://127.0.0.1:" + std::to_string(mServer.GetPort()) + inPath;
-    }
-    std::vector<std::string> Heads()
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        return mHeads;
-    }
-    size_t Connections() { return mServer.GetConnectionCount(); }
-    void SetBytesPerWrite(Uint32 inBytes) { mBytesPerWrite = inBytes; }
-
-private:
-    std::mutex mLock;
-    std::vector<std::string> mResponses;
-    std::vector<std::string> mHeads;
-    std::atomic<Uint32> mBytesPerWrite{0};
-    CFakeServer mServer;        // last: its threads use the members above until it goes
-};
 
 class HttpClient : public testing::Test {
 protected:

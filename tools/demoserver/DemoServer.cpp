@@ -1,11 +1,13 @@
-// A standing fake server for trying the client: guest logins, a few users online who come, talk and go, chat lines sent back; it names its port, then serves until it is stopped.
+// A standing fake server for trying the client: guest logins, a few users online who come, talk and go, chat lines sent back, files, messages, news, a tracker and web banners with the server's own; it names its port, then serves until it is stopped.
+#include "CMyTrackerData.h"
+#include "FakeBanner.h"
 #include "FakeFiles.h"
 #include "FakeLogin.h"
 #include "FakeMessages.h"
-#include "FakeTracker.h"
-#include "CMyTrackerData.h"
-#include "QuorvelPrefsFile.h"
 #include "FakeNews.h"
+#include "FakeTracker.h"
+#include "FakeWebServer.h"
+#include "QuorvelPrefsFile.h"
 
 #include "QuorvelProtocol.h"
 
@@ -147,6 +149,61 @@ void FillDemoNews(CFakeNewsStore& ioStore)
     ioStore.AddArticle("Off Topic", article(20, 0, "Weather", "Basil", "Rain again."));
 }
 
+// --- the web side: banner pages with a picture, and a page for the server's own banner
+
+// A 24-bit picture of a colour gradient, as a BMP file.
+std::string DemoBanner(int inWidth, int inHeight, int inHue)
+{
+    auto put32 = [](std::string& out, Uint32 v) {
+        for (int i = 0; i < 4; i++)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    const int rowSize = (inWidth * 3 + 3) & ~3;
+    std::string rows;
+    for (int y = 0; y < inHeight; y++) {
+        std::string row(size_t(rowSize), '\0');
+        for (int x = 0; x < inWidth; x++) {
+            row[size_t(x * 3)] = char(inHue * (inWidth - x) / inWidth);
+            row[size_t(x * 3 + 1)] = char(255 * y / inHeight);
+            row[size_t(x * 3 + 2)] = char(255 * x / inWidth);
+        }
+        rows += row;
+    }
+    std::string info;
+    put32(info, 40);
+    put32(info, Uint32(inWidth));
+    put32(info, Uint32(inHeight));
+    info += std::string("\x01\x00\x18\x00", 4);
+    put32(info, 0);
+    put32(info, Uint32(rows.size()));
+    put32(info, 2835);
+    put32(info, 2835);
+    put32(info, 0);
+    put32(info, 0);
+    std::string file = "BM";
+    put32(file, Uint32(14 + info.size() + rows.size()));
+    put32(file, 0);
+    put32(file, Uint32(14 + info.size()));
+    return file + info + rows;
+}
+
+// Serves the banner rotation and the server's banner page; the client finds them through the
+// settings file the demo script names.
+void ServeDemoWeb(CFakeWebServer& ioWeb)
+{
+    ioWeb.Route("/cgi-bin/network/banner.cgi",
+                CFakeWebServer::Page("<html><!-- QVBANNERTIME APP=\"20\" SERV=\"20\" SERV_RATIO=\"2\" -->"
+                                     "<a href=\"/about.html\"><img src=\"/ad.bmp\" alt=\"A web banner\"></a></html>"));
+    ioWeb.Route("/ad.bmp", CFakeWebServer::Page(DemoBanner(468, 60, 255), "image/bmp"));
+    ioWeb.Route("/server.html", CFakeWebServer::Page("<html><img src=\"/server.bmp\" alt=\"The server's banner\"></html>"));
+    ioWeb.Route("/server.bmp", CFakeWebServer::Page(DemoBanner(400, 60, 60), "image/bmp"));
+    ioWeb.Route("/about.html", CFakeWebServer::Page("<html>Quorvel</html>"));
+    std::ofstream settings("demo-web.txt");
+    for (int i = 0; i < 6; i++)
+        settings << "banner" << i << " " << ioWeb.HostAndPort() << "\n";
+    settings << "maker " << ioWeb.URL("/about.html") << "\nupdate " << ioWeb.URL("/about.html") << "\n";
+}
+
 }  // namespace
 
 // With "--prefs PATH" it also writes the preferences of a demo client that knows its tracker.
@@ -156,6 +213,8 @@ int main(int argc, char** argv)
     CFakeNewsStore news;
     FillDemoNews(news);
     news.Install(server);
+    CFakeWebServer web;
+    ServeDemoWeb(web);
     const SFakeLogin login = DemoLogin();
     InstallFakeLogin(server, login);
     // once the list is there, others come, talk, change and go
@@ -165,7 +224,8 @@ int main(int argc, char** argv)
                                 {kTranChatMsg, FakeChatLine("\r Ada:  welcome, Dora")},
                                 {kTranNotifyChangeUser, FakeUserChange({2, 128, 4, "Basil (busy)"})},
                                 {kTranNotifyDeleteUser, FakeUserLeave(4)},
-                                {kTranServerMsg, FakePrivateMessage(1, "Ada", "Hello! Press R to answer me.")}});
+                                {kTranServerMsg, FakePrivateMessage(1, "Ada", "Hello! Press R to answer me.")},
+                                {kTranServerBanner, FakeServerBanner("URL ", web.URL("/server.html"))}});
     // what the user says in a chat comes back as everyone sees it
     InstallFakeChatEcho(server);
     // the files: listings, transfers on the next port, and the administration requests

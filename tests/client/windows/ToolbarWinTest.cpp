@@ -1,5 +1,7 @@
 // The toolbar window: its buttons and their states, privileges, the banner's sizing of the
 // window and the layout that follows, and the connection line with its texts.
+#include "QuorvelWebTasks.h"
+#include "UTransport.h"
 #include "ClientWindowKit.h"
 
 #include "CButtonView.h"
@@ -286,6 +288,7 @@ bool RecordLaunch(const void* inText, Uint32 inSize, Uint32*, Uint32*)
 
 TEST_F(ToolbarWin, TheBannerOpensItsAddressUnlessRedirectsAreToBeFollowed)
 {
+    UTransport::Init();     // a link with redirects to follow becomes the application's request
     gLaunched.clear();
     const TLaunchURLProc saved = gLaunchURLProc;
     gLaunchURLProc = RecordLaunch;
@@ -299,6 +302,9 @@ TEST_F(ToolbarWin, TheBannerOpensItsAddressUnlessRedirectsAreToBeFollowed)
     }
     gLaunchURLProc = saved;
     EXPECT_EQ(gLaunched, std::vector<std::string>({"http://example.com/ad"}));
+    ASSERT_EQ(mApp->mTaskList.mCount, 1u);
+    EXPECT_NE(dynamic_cast<CMyLaunchUrlTask*>(mApp->mTaskList.GetItem(1)), nullptr);
+    mApp->KillAllTasks();
 }
 
 // --- the connection line
