@@ -360,6 +360,7 @@ public:
     // The threaded news of a server of version 150 or later: its top window to the front or made.
     void ShowThreadedNews();
     void DoShowNewsWin();
+    void DoCloseAllNewsWindows();
     // Deletes a news window (category, article list or article); nothing for others.
     void CloseNewsWindow(CWindow* inWin);
     // A news command from a window's hit or a shortcut on the front window: false when it is none.
