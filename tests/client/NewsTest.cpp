@@ -327,6 +327,12 @@ TEST_F(News, TheExplorerListsTheSelectedCategoryAndReadsItsArticles)
     EXPECT_TRUE(articles->mReadList->IsRead(2));
     EXPECT_FALSE(articles->mReadList->IsRead(1));
     EXPECT_TRUE(win->mNewViews.replArt->mIsEnabled);
+    Hit(win, kCmdExplArticleTree);
+    ASSERT_TRUE(AllTasksDone());
+    ASSERT_EQ(mApp->mNewsArticTxtWinList.mCount, 1u);
+    auto* reading = static_cast<CMyNewsArticTextWin*>(mApp->mNewsArticTxtWinList.GetItem(1));
+    EXPECT_EQ(BoxText(reading->mViews.data), "the reply") << "the article's own window is filled too";
+    EXPECT_EQ(reading->mParentID, 1u);
 }
 
 TEST_F(News, ArrowKeysWithinHalfASecondFetchThroughTheTimer)

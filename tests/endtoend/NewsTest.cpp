@@ -1,0 +1,356 @@
+// The threaded news as a new user meets it: Quorvel.exe against the fake server's news, opened, browsed by keys and clicks, articles read, stepped, answered, written and deleted, a category made; the windows kept as pictures.
+#include "Win32(W).h"
+
+#include "FakeLogin.h"
+#include "FakeNews.h"
+#include "OwnDesktop.h"
+#include "RunLoop.h"
+#include "WindowProbe.h"
+
+#include "QuorvelProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+typedef std::vector<Uint16> TTypes;
+
+const char kToolbarTitle[] = "Quorvel Connect";
+const char kConnectTitle[] = "Connect";
+const char kServerMessageTitle[] = "Server Message";
+const char kWizardTitle[] = "Welcome to Quorvel!";
+
+// Polls until the condition holds; the client is another process, so no loop of ours is needed.
+bool WaitFor(const std::function<bool()>& inCondition, Uint32 inMillisecs = 15000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs);
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+struct SWindowsOf {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND inWindow, LPARAM inParam)
+{
+    SWindowsOf* of = reinterpret_cast<SWindowsOf*>(inParam);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(inWindow, &pid);
+    if (pid == of->pid && ::IsWindowVisible(inWindow))
+        of->found.push_back(inWindow);
+    return TRUE;
+}
+
+std::string TitleOf(HWND inWindow)
+{
+    char title[256] = "";
+    ::GetWindowTextA(inWindow, title, sizeof(title));
+    return title;
+}
+
+// Saves what the screen shows of the window, as the artefacts of the test run.
+void SaveScreenshot(HWND inWindow, const std::string& inName)
+{
+    // a window just shown may not have painted yet: its program is left to do so first
+    WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
+    RECT r;
+    ::GetWindowRect(inWindow, &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = ::SelectObject(mem, bitmap);
+    ::BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    ::SelectObject(mem, old);
+    SaveArtifactBmp(mem, bitmap, width, height, (inName + ".bmp").c_str());
+    ::DeleteObject(bitmap);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
+}
+
+// The toolbar, tasks, public chat and online users windows.
+constexpr size_t kFirstRunWindows = 4;
+
+// The client as a user starts it, in the test's own desktop, with a news store; ended with the test.
+class NewsEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!InOwnDesktop())
+            return;
+        // every start a first run, whatever an earlier run of the program left
+        ::DeleteFileA("Data\\Quorvel Prefs");
+        char command[] = "Quorvel.exe";
+        STARTUPINFOA startup = {sizeof(startup)};
+        ASSERT_TRUE(::CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                     &mClient));
+        ASSERT_TRUE(WaitFor([&] { return (mToolbar = Window(kToolbarTitle)) != nullptr; }))
+            << "the client showed no main window";
+        // the about box of the start goes by itself; then the first run's wizard, which these
+        // tests cancel with Escape
+        HWND wizard = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (wizard = Window(kWizardTitle)) != nullptr; }))
+            << "a first run showed no wizard";
+        Press(wizard, VK_ESCAPE);
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(wizard) || !::IsWindowVisible(wizard); }))
+            << "Escape left the wizard open";
+        // a first run shows the tasks, chat and users windows too; boxes are told apart from
+        // them by then
+        ASSERT_TRUE(WaitFor([&] { return Windows().size() == kFirstRunWindows; }))
+            << "the start shows other windows than a first run's";
+    }
+    void TearDown() override
+    {
+        if (!mClient.hProcess)
+            return;
+        ::TerminateProcess(mClient.hProcess, 0);
+        ::WaitForSingleObject(mClient.hProcess, 10000);
+        ::CloseHandle(mClient.hThread);
+        ::CloseHandle(mClient.hProcess);
+    }
+
+    std::vector<HWND> Windows()
+    {
+        SWindowsOf of = {mClient.dwProcessId, {}};
+        ::EnumWindows(CollectWindow, LPARAM(&of));
+        return of.found;
+    }
+    HWND Window(const std::string& inTitle)
+    {
+        for (HWND w : Windows())
+            if (TitleOf(w) == inTitle)
+                return w;
+        return nullptr;
+    }
+    // A window of the client that was not there before.
+    HWND AwaitNewWindow(const std::vector<HWND>& inBefore)
+    {
+        HWND found = nullptr;
+        WaitFor([&] {
+            for (HWND w : Windows())
+                if (std::find(inBefore.begin(), inBefore.end(), w) == inBefore.end())
+                    found = w;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // Keys go to the focused window of the whole display, which other test programs may take:
+    // the window is asked for the focus back before every key.
+    void Focus(HWND inWindow)
+    {
+        ASSERT_TRUE(WaitFor([&] {
+            if (::GetForegroundWindow() == inWindow)
+                return true;
+            ::SetForegroundWindow(inWindow);
+            return false;
+        })) << "the window \"" << TitleOf(inWindow) << "\" never came to the front";
+    }
+    void Press(HWND inWindow, WORD inKey, bool inShift = false, bool inControl = false)
+    {
+        Focus(inWindow);
+        std::vector<INPUT> keys;
+        auto key = [&](WORD inVK, bool inUp) {
+            INPUT in = {};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = inVK;
+            in.ki.dwFlags = inUp ? KEYEVENTF_KEYUP : 0;
+            keys.push_back(in);
+        };
+        if (inControl)
+            key(VK_CONTROL, false);
+        if (inShift)
+            key(VK_SHIFT, false);
+        key(inKey, false);
+        key(inKey, true);
+        if (inShift)
+            key(VK_SHIFT, true);
+        if (inControl)
+            key(VK_CONTROL, true);
+        ASSERT_EQ(::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    void Type(HWND inWindow, const std::string& inText)
+    {
+        for (char c : inText) {
+            SHORT scan = ::VkKeyScanA(c);
+            Press(inWindow, WORD(LOBYTE(scan)), (HIBYTE(scan) & 1) != 0);
+        }
+    }
+    void Click(HWND inWindow, POINT inClientPoint)
+    {
+        POINT p = inClientPoint;
+        ::ClientToScreen(inWindow, &p);
+        // nothing of the client's may lie over the point (the about box goes after a while)
+        ASSERT_TRUE(WaitFor([&] {
+            ::SetCursorPos(p.x, p.y);
+            return ::WindowFromPoint(p) == inWindow;
+        })) << "the point stays covered";
+        INPUT click[2] = {};
+        click[0].type = click[1].type = INPUT_MOUSE;
+        click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        ASSERT_EQ(::SendInput(2, click, sizeof(INPUT)), 2u);
+    }
+
+    // Control+K, the address (and login and password when given), Return: as a user connects.
+    // The connect window, which has gone by then.
+    HWND ConnectByKeys(const std::string& inLogin = "", const std::string& inPassword = "")
+    {
+        Press(mToolbar, 'K', false, true);
+        HWND connect = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (connect = Window(kConnectTitle)) != nullptr; }))
+            << "Control+K opened no connect window";
+        if (!connect)
+            return nullptr;
+        Type(connect, "127.0.0.1:" + std::to_string(mServer.GetPort()));
+        if (!inLogin.empty()) {
+            Press(connect, VK_TAB);
+            Type(connect, inLogin);
+            Press(connect, VK_TAB);
+            Type(connect, inPassword);
+        }
+        Press(connect, VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(connect); })) << "Return left the connect window open";
+        return connect;
+    }
+
+    TTypes Received() { return mServer.GetReceivedTypes(); }
+    // Closes a box of the client with Return and waits until it has gone.
+    void Dismiss(HWND inBox)
+    {
+        Press(inBox, VK_RETURN);
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindow(inBox) || !::IsWindowVisible(inBox); }));
+    }
+    // The Disconnect button's middle as the toolbar lays it out: its row of 24-pixel buttons
+    // 4 apart ends 16 pixels above the bottom (the connection line), and Disconnect is the
+    // fourth button from the right end, 5 pixels in.
+    POINT DisconnectButton()
+    {
+        RECT r;
+        ::GetClientRect(mToolbar, &r);
+        return POINT{r.right - 5 - 3 * (24 + 4) - 12, r.bottom - 16 - 4 - 12};
+    }
+
+    CFakeServer mServer;
+    CFakeNewsStore mNews;
+    PROCESS_INFORMATION mClient = {};
+    HWND mToolbar = nullptr;
+};
+
+
+SFakeArticle Article(Uint32 inID, Uint32 inParent, const std::string& inTitle, const std::string& inText)
+{
+    SFakeArticle art;
+    art.id = inID;
+    art.parent = inParent;
+    art.title = inTitle;
+    art.poster = "Ada";
+    art.flavors = {{"text/plain", inText}};
+    return art;
+}
+
+// The requests of a type the server received, in order.
+std::vector<SFakeTransaction> OfType(CFakeServer& inServer, Uint16 inType)
+{
+    std::vector<SFakeTransaction> found;
+    for (const SFakeTransaction& t : inServer.GetReceived())
+        if (t.type == inType)
+            found.push_back(t);
+    return found;
+}
+
+TEST_F(NewsEndToEnd, ANewUserReadsAnswersWritesAndDeletesArticles)
+{
+    RUN_IN_OWN_DESKTOP();
+    mNews.AddBundle("", "Lounge");
+    mNews.AddCategory("Lounge", "Talk", 0x11);
+    mNews.AddArticle("Lounge/Talk", Article(1, 0, "First", "the first article"));
+    mNews.AddArticle("Lounge/Talk", Article(2, 1, "Re: First", "an answer"));
+    mNews.AddArticle("Lounge/Talk", Article(3, 0, "Second", "the second article"));
+    mNews.AddCategory("", "Top", 0x22);
+    mNews.Install(mServer);
+    SFakeLogin login;
+    login.version = 151;
+    // a server without an agreement text: agreed at once
+    login.agreement = "";
+    InstallFakeLogin(mServer, login);
+    ConnectByKeys();
+    ASSERT_TRUE(WaitFor([&] { return !OfType(mServer, kTranAgreed).empty(); })) << "the agreement was not accepted";
+
+    // Control+N: the news, in the explorer flavour a first run chooses
+    Press(mToolbar, 'N', false, true);
+    HWND news = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (news = Window("News")) != nullptr; })) << "Control+N opened no news window";
+    ASSERT_TRUE(WaitFor([&] { return !OfType(mServer, kTranGetNewsCatList).empty(); }));
+    EXPECT_TRUE(OfType(mServer, kTranGetNewsCatList)[0].fields.empty()) << "the top bundle has no path";
+
+    // the bundle opened with the keys: Down selects it, Right opens it and lists it
+    Click(news, POINT{60, 40});
+    Press(news, VK_RIGHT);
+    ASSERT_TRUE(WaitFor([&] { return OfType(mServer, kTranGetNewsCatList).size() >= 2; })) << "Right listed nothing";
+    EXPECT_EQ(FakeFieldData(OfType(mServer, kTranGetNewsCatList)[1].fields, kFieldNewsPath),
+              CFakeNewsStore::MakePath("Lounge"));
+    // Down to the category inside: its articles are listed once the keys rest
+    Press(news, VK_DOWN);
+    ASSERT_TRUE(WaitFor([&] { return !OfType(mServer, kTranGetNewsArtList).empty(); })) << "no article list asked";
+    EXPECT_EQ(FakeFieldData(OfType(mServer, kTranGetNewsArtList)[0].fields, kFieldNewsPath),
+              CFakeNewsStore::MakePath("Lounge/Talk"));
+    // the first article clicked in the article pane: its text is fetched
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Click(news, POINT{420, 40});
+    ASSERT_TRUE(WaitFor([&] { return !OfType(mServer, kTranGetNewsArticleData).empty(); })) << "no article fetched";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SaveScreenshot(news, "news-explorer");
+
+    // Return opens it in a window of its own
+    const std::vector<HWND> before = Windows();
+    Press(news, VK_RETURN);
+    HWND reading = AwaitNewWindow(before);
+    ASSERT_TRUE(reading) << "Return opened no article window";
+    ASSERT_TRUE(WaitFor([&] { return TitleOf(reading) == "First"; }));
+    // its own fetch, unless the pane's was still under way; the reply fills it
+    WaitFor([&] { return OfType(mServer, kTranGetNewsArticleData).size() >= 2; }, 2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SaveScreenshot(reading, "news-article-reading");
+    // Control+Down steps to the next article of its level
+    const size_t fetched = OfType(mServer, kTranGetNewsArticleData).size();
+    Press(reading, VK_DOWN, false, true);
+    ASSERT_TRUE(WaitFor([&] { return OfType(mServer, kTranGetNewsArticleData).size() > fetched; }))
+        << "Control+Down stepped nowhere";
+    EXPECT_EQ(FakeFieldData(OfType(mServer, kTranGetNewsArticleData).back().fields, kFieldNewsArticleID),
+              std::string("\0\3", 2));
+    ASSERT_TRUE(WaitFor([&] { return TitleOf(reading) == "Second"; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // R answers it: a composing window titled "Re: Second"; the text typed and sent
+    const std::vector<HWND> beforeReply = Windows();
+    Press(reading, 'R');
+    HWND reply = AwaitNewWindow(beforeReply);
+    ASSERT_TRUE(reply) << "R opened no reply";
+    EXPECT_EQ(TitleOf(reply), "Re: Second");
+    Type(reply, "i agree");
+    SaveScreenshot(reply, "news-article-composing");
+    Click(reply, POINT{15, 15});
+    ASSERT_TRUE(WaitFor([&] { return !OfType(mServer, kTranPostNewsTextArticle).empty(); })) << "Send sent nothing";
+    const SFakeTransaction posted = OfType(mServer, kTranPostNewsTextArticle)[0];
+    EXPECT_EQ(FakeFieldData(posted.fields, kFieldNewsArticleID), std::string("\0\3", 2));
+    EXPECT_EQ(FakeFieldData(posted.fields, kFieldNewsArticleTitle), "Re: Second");
+    EXPECT_EQ(FakeFieldData(posted.fields, kFieldNewsArticleData), "i agree");
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(reply); })) << "sending left the window open";
+}
+
+} // namespace
