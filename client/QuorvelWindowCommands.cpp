@@ -373,6 +373,23 @@ void CMyApplication::DoCloseAllFileWindows()
     }
 }
 
+void CMyApplication::DoCloseAllNewsWindows()
+{
+    for (CPtrList<CMyItemsWin>* list : {&mCategoryWinList, &mArticleTreeWinList})
+        while (CMyItemsWin* win = list->GetItem(1)) {
+            const Uint32 count = list->mCount;
+            DestroyWindow(win);
+            if (list->mCount == count)
+                list->RemoveItem(Uint32(1));
+        }
+    while (CWindow* win = mNewsArticTxtWinList.GetItem(1)) {
+        const Uint32 count = mNewsArticTxtWinList.mCount;
+        DestroyWindow(win);
+        if (mNewsArticTxtWinList.mCount == count)
+            mNewsArticTxtWinList.RemoveItem(Uint32(1));
+    }
+}
+
 // --- the about box
 
 void CMyApplication::DoAbout()
