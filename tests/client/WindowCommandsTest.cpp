@@ -21,6 +21,7 @@
 #include "UEditText.h"
 #include "UTimer.h"
 #include "ViewKit.h"
+#include "WindowProbe.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -320,6 +321,18 @@ TEST_F(Options, NotConnectedNothingIsToldAndTheFirewallGetsItsPort)
 
 // --- the first-run wizard
 
+// The wizard as it draws its current pane, kept as a picture.
+void SaveWizardPicture(CWizard& inWizard, const char* inName)
+{
+    CContainerView* c = inWizard.mContainerView;
+    auto* probe = new CProbeView(c, SRect(0, 0, c->mBounds.GetWidth(), c->mBounds.GetHeight()));
+    probe->SetVisible(true);
+    UWindow::Refresh(inWizard.mWindow);
+    RunLoopFor(150);
+    probe->SaveArtifact(inName);
+    delete probe;
+}
+
 CTextView* WizardNameBox(CWizard& inWizard)
 {
     auto* pane = dynamic_cast<CContainerView*>(inWizard.mCurrentPane->view);
@@ -333,29 +346,36 @@ TEST_F(WindowCommands, TheWizardStoresTheNameAndIconAndConnectsToTheCommunitySer
     const std::string setting = "QUORVEL_COMMUNITY_SERVER=127.0.0.1:" + std::to_string(Server().GetPort());
     ::_putenv(setting.c_str());
     Int16 chosen = 0;
+    bool busy = false;
     StUser user([&] {
         auto* w = Shown<CWizard>();
-        if (!w)
+        if (!w || busy)
             return;
+        busy = true;
         if (w->mCurrentPane == w->mHeadPane) {
+            SaveWizardPicture(*w, "wizard-welcome.bmp");
             w->GoNext();
             CTextView* box = WizardNameBox(*w);
             ASSERT_NE(box, nullptr);
             box->SetText("Ed\rna", 5);
+            SaveWizardPicture(*w, "wizard-name.bmp");
             w->GoNext();
             auto* icons = dynamic_cast<CMyOptIconTab*>(w->mCurrentPane->view);
             ASSERT_NE(icons, nullptr);
             icons->mIcons[4]->MouseDown(Mouse(3, 3));
             chosen = icons->GetIconID();
+            SaveWizardPicture(*w, "wizard-icon.bmp");
             w->GoNext();
             Press(w, kWizardFinishHit);
         }
+        busy = false;
     });
     mApp->DoWizard();
     ::_putenv("QUORVEL_COMMUNITY_SERVER=");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(mApp->mUserName + 1), mApp->mUserName[0]), "Ed*na");
     EXPECT_EQ(mApp->mIconID, Uint16(chosen));
-    ASSERT_TRUE(RunLoopUntil([&] { return mApp->mIsAgreed; }, 8000)) << "connected to the setting's server";
+    ASSERT_TRUE(RunLoopUntil([&] { return mApp->mIsAgreed && Server().GetReceivedCount() >= 2; }, 8000))
+        << "connected to the setting's server";
     const std::vector<SFakeTransaction> got = Server().GetReceived();
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got[0].type, kTranLogin);
