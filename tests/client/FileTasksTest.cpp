@@ -662,6 +662,9 @@ TEST_F(FileTasks, AViewedTextReachesItsViewerAndAnEmptyFileOnlyABox)
     ASSERT_TRUE(RunLoopUntil([] { return !ShownBoxes().empty(); }));
     EXPECT_EQ(ShownBoxes().back(), "empty.txt is empty");
     EXPECT_EQ(mFiles->GetHeaders().size(), headers) << "no transfer connection";
+    // viewers outlive the connection: they go with the application
+    while (CWindow* win = mApp->mViewWinList.GetItem(1))
+        delete win;
 }
 
 TEST_F(FileTasks, FileInformationOpensItsWindowWithTheFolderIcon)
