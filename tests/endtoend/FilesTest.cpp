@@ -66,6 +66,8 @@ std::string TitleOf(HWND inWindow)
 
 void SaveScreenshot(HWND inWindow, const std::string& inName)
 {
+    // a window just shown may not have painted yet: its program is left to do so first
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
     RECT r;
     ::GetWindowRect(inWindow, &r);
@@ -418,7 +420,10 @@ TEST_P(FilesInList, APictureARenameADeleteAndADownloadCutAndResumed)
     mFiles->SetSendScript(cut);
     Select(files, "big");
     ClickStrip(files, 30);
-    HWND tasks = Window("Tasks");
+    HWND tasks = nullptr;
+    for (HWND w : Windows())
+        if (TitleOf(w).rfind("Tasks", 0) == 0)
+            tasks = w;
     if (tasks && WaitFor([&] { return fs::exists(fs::path("Downloads") / "big.bin.qpf"); }, 5000))
         SaveScreenshot(tasks, "tasks-window-mid-transfer");
     HWND failed = AwaitWindow("Transfer Failed");
