@@ -416,7 +416,7 @@ TEST_P(FilesInList, APictureARenameADeleteAndADownloadCutAndResumed)
     // a download cut halfway, then resumed through box 133
     SFakeSendScript cut;
     cut.cutAt = 1024 * 1024;
-    cut.bytesPerWrite = 64 * 1024;
+    cut.bytesPerWrite = 8 * 1024;
     mFiles->SetSendScript(cut);
     Select(files, "big");
     ClickStrip(files, 30);
@@ -424,8 +424,14 @@ TEST_P(FilesInList, APictureARenameADeleteAndADownloadCutAndResumed)
     for (HWND w : Windows())
         if (TitleOf(w).rfind("Tasks", 0) == 0)
             tasks = w;
-    if (tasks && WaitFor([&] { return fs::exists(fs::path("Downloads") / "big.bin.qpf"); }, 5000))
+    if (tasks && WaitFor([&] { return fs::exists(fs::path("Downloads") / "big.bin.qpf"); }, 5000)) {
+        // whole on the screen for its picture, then back where it was
+        RECT was;
+        ::GetWindowRect(tasks, &was);
+        ::SetWindowPos(tasks, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
         SaveScreenshot(tasks, "tasks-window-mid-transfer");
+        ::SetWindowPos(tasks, HWND_BOTTOM, was.left, was.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     HWND failed = AwaitWindow("Transfer Failed");
     ASSERT_TRUE(failed) << "the cut transfer showed no box 128";
     Click(failed, POINT{5, 5});
