@@ -448,6 +448,21 @@ TEST_P(FilesInList, APictureARenameADeleteAndADownloadCutAndResumed)
     EXPECT_FALSE(fs::exists(fs::path("Downloads") / "big.bin.qpf"));
     ASSERT_FALSE(mFiles->GetResumeOffsets().empty());
     EXPECT_GT(mFiles->GetResumeOffsets().back(), 0u) << "the second request resumed";
+
+    // an upload chosen in the system's open dialog, into Music (the top folder takes none)
+    Select(files, "mus");
+    Press(files, VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return TitleOf(files) == "Music"; }));
+    const fs::path local = fs::current_path() / "upload me.txt";
+    WriteAll(local, "uploaded bytes");
+    ClickStrip(files, 57);
+    HWND open = AwaitWindow("Open");
+    ASSERT_TRUE(open) << "Upload showed no open dialog";
+    SaveScreenshot(open, "upload-open-dialog");
+    Type(open, local.string());
+    Press(open, VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(mRoot / "Music" / "upload me.txt") == "uploaded bytes"; }))
+        << "the chosen file did not reach the server";
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, FilesInList, testing::Values(Uint8(0)),
