@@ -269,6 +269,28 @@ protected:
         ASSERT_EQ(::SendInput(2, click, sizeof(INPUT)), 2u);
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
+    // A press on the first window's point, moves to the second's and a release there.
+    void Drag(HWND inFrom, POINT inFromPoint, HWND inTo, POINT inToPoint)
+    {
+        Focus(inFrom);
+        POINT a = inFromPoint, b = inToPoint;
+        ::ClientToScreen(inFrom, &a);
+        ::ClientToScreen(inTo, &b);
+        auto mouse = [](DWORD inFlags) {
+            INPUT in = {};
+            in.type = INPUT_MOUSE;
+            in.mi.dwFlags = inFlags;
+            ::SendInput(1, &in, sizeof(in));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        };
+        ::SetCursorPos(a.x, a.y);
+        mouse(MOUSEEVENTF_LEFTDOWN);
+        for (int step = 1; step <= 20; step++) {
+            ::SetCursorPos(a.x + (b.x - a.x) * step / 20, a.y + (b.y - a.y) * step / 20);
+            mouse(MOUSEEVENTF_MOVE);
+        }
+        mouse(MOUSEEVENTF_LEFTUP);
+    }
     // A button of the file windows' strip, by its left edge (24 wide, y 3 to 27).
     void ClickStrip(HWND inWindow, LONG inLeft) { Click(inWindow, POINT{inLeft + 12, 15}); }
     LONG DeleteLeft(HWND inWindow)
@@ -463,6 +485,17 @@ TEST_P(FilesInList, APictureARenameADeleteAndADownloadCutAndResumed)
     Press(open, VK_RETURN);
     EXPECT_TRUE(WaitFor([&] { return ReadAll(mRoot / "Music" / "upload me.txt") == "uploaded bytes"; }))
         << "the chosen file did not reach the server";
+
+    // a move by dragging a row of the top folder's window into the Music window
+    Press(mToolbar, 'F', false, true);
+    HWND top = AwaitWindow("Files");
+    ASSERT_TRUE(top) << "Control+F opened no window of the top folder";
+    ::SetWindowPos(files, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE);
+    ::SetWindowPos(top, HWND_TOP, 420, 40, 0, 0, SWP_NOSIZE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Drag(top, POINT{18, 30 + 19 * 2 + 9}, files, POINT{150, 220});    // the third row: notes.txt2
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(mRoot / "Music" / "notes.txt2"); }))
+        << "the dragged file was not moved on the server";
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, FilesInList, testing::Values(Uint8(0)),
