@@ -5,6 +5,8 @@
 #include "UFieldData.h"
 #include "UMemory.h"
 
+#include <initializer_list>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     if (inSize > 0x20000)

@@ -328,6 +328,12 @@ TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
     HWND chat = AwaitWindow("Private Chat");
     ASSERT_TRUE(chat);
     SaveScreenshot(chat, "win-private-chat-opened");
+    // left with Control+W
+    Press(chat, 'W', false, true);
+    t = Request(2);
+    EXPECT_EQ(t.type, kTranClosePrivateChat);
+    EXPECT_EQ(FakeFieldData(t.fields, kFieldChatID), Bytes({0x10, 0}));
+    AwaitGone(chat);
 
     // an invitation accepted with Return: the window, then the join with the subject
     mServer.Push(kTranInviteToChat, FakeChatInvite(0x2000, 9, "Basil"));
@@ -335,7 +341,7 @@ TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
     ASSERT_TRUE(invite);
     SaveScreenshot(invite, "win-chat-invitation");
     Press(invite, VK_RETURN);
-    t = Request(2);
+    t = Request(3);
     EXPECT_EQ(t.type, kTranJoinChat);
     EXPECT_EQ(FakeFieldData(t.fields, kFieldChatID), Bytes({0x20, 0}));
     HWND joined = AwaitWindow("Private Chat:  tea");
@@ -349,14 +355,14 @@ TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
     ASSERT_TRUE(subject);
     Type(subject, "biscuits");
     Press(subject, VK_RETURN);
-    t = Request(3);
+    t = Request(4);
     EXPECT_EQ(t.type, kTranSetChatSubject);
     EXPECT_EQ(FakeFieldData(t.fields, kFieldChatID), Bytes({0x20, 0}));
     EXPECT_EQ(FakeFieldData(t.fields, kFieldChatSubject), "biscuits");
 
     // Control+W leaves the chat in front
     Press(joined, 'W', false, true);
-    t = Request(4);
+    t = Request(5);
     EXPECT_EQ(t.type, kTranClosePrivateChat);
     EXPECT_EQ(FakeFieldData(t.fields, kFieldChatID), Bytes({0x20, 0}));
     AwaitGone(joined);
@@ -368,7 +374,7 @@ TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
     Type(broadcast, "all hands");
     SaveScreenshot(broadcast, "win-broadcast");
     ClickSend(broadcast);
-    t = Request(5);
+    t = Request(6);
     EXPECT_EQ(t.type, kTranUserBroadcast);
     EXPECT_EQ(FakeFieldData(t.fields, kFieldText), "all hands");
     mServer.Push(kTranUserBroadcast, FakeBroadcast("Server restarts at noon."));
@@ -380,7 +386,7 @@ TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
 
     // the flat news (F2 on a server below 150), read and posted to
     Press(mToolbar, VK_F2);
-    t = Request(6);
+    t = Request(7);
     EXPECT_EQ(t.type, kTranGetOldNews);
     EXPECT_TRUE(t.fields.empty());
     HWND news = AwaitWindow("News (", true);
@@ -392,7 +398,7 @@ TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
     Type(post, "fresh news");
     SaveScreenshot(post, "win-post-message");
     ClickSend(post, 228);
-    t = Request(7);
+    t = Request(8);
     EXPECT_EQ(t.type, kTranOldPostNews);
     EXPECT_EQ(FakeFieldData(t.fields, kFieldText), "fresh news");
     Pause(300);
@@ -405,7 +411,7 @@ TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
     Type(secret, "JoKe");
     SaveScreenshot(secret, "win-secret-command");
     Press(secret, VK_RETURN);
-    t = Request(8);
+    t = Request(9);
     EXPECT_EQ(t.type, kTranClientUserInfo);
     EXPECT_EQ(FakeFieldData(t.fields, kFieldIconID), Bytes({0, 154}));
     EXPECT_EQ(FakeFieldData(t.fields, kFieldUserName), "Sir Oinksalot");
