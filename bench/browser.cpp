@@ -39,9 +39,12 @@ double Millisecs(Clock::time_point inStart)
     return std::chrono::duration<double, std::milli>(Clock::now() - inStart).count();
 }
 
-// A window's first frame: every view drawn into its back buffer and shown.
+// A window's first frame: every view drawn into its back buffer and shown (a hidden window
+// draws nothing, so it is shown first).
 void DrawFrame(CWindow* inWin)
 {
+    if (!UWindow::IsVisible(inWin->mWindow))
+        UWindow::SetVisible(inWin->mWindow, windowShow_Front);
     SRect bounds;
     UWindow::GetBounds(inWin->mWindow, bounds);
     inWin->Draw(SRect(0, 0, bounds.GetWidth(), bounds.GetHeight()));

@@ -406,6 +406,10 @@ void CMyTracker::AddServerInTree(Uint32 inRootIndex, Uint32 inViewRootIndex, con
     }
     if (!passes)
         return;
+    if (mDeferredRows) {
+        mDeferredRows->AddItem(row);
+        return;
+    }
     mServerTreeView->AddTreeItem(inViewRootIndex, row, false);
     mServerTreeView->NoteDescription(row->Desc);
 }
@@ -423,10 +427,23 @@ Uint32 CMyTracker::AddListFromData(Uint16 inID, const void* inData, Uint32 inSiz
     UMyTrackerData::STerms terms;
     UMyTrackerData::MakeTerms(text, terms);
     mBatchTerms = &terms;
+    // the rows are made first, then shown together: the view's arrays grow with nothing between
+    CPtrList<SMyServerInfo> shown;
+    mDeferredRows = &shown;
     Uint32 count = 0;
+    auto showRows = [&] {
+        mBatchTerms = nullptr;
+        mDeferredRows = nullptr;
+        SMyServerInfo* row;
+        for (Uint32 i = 0; shown.GetNextItem(row, i);) {
+            mServerTreeView->AddTreeItem(viewRoot, row, false);
+            mServerTreeView->NoteDescription(row->Desc);
+        }
+    };
     try {
         // a record takes at least 12 bytes; most take several times that
         mServerTree.ReserveMore(inSize / (4 * kTrackerRecordMinSize) + 1);
+        shown.Preallocate(inSize / (4 * kTrackerRecordMinSize) + 1);
         Uint32 at = 0;
         SMyServerRecord record;
         while (UMyTrackerData::ReadServerRecord(inData, inSize, at, record)) {
@@ -436,12 +453,12 @@ Uint32 CMyTracker::AddListFromData(Uint16 inID, const void* inData, Uint32 inSiz
             count++;
         }
     } catch (...) {
-        mBatchTerms = nullptr;
+        showRows();
         UpdateServersCount(inID);
         SetServerCountLabel();
         throw;
     }
-    mBatchTerms = nullptr;
+    showRows();
     UpdateServersCount(inID);
     mServerTreeView->RefreshTreeItem(mServerTreeView->GetRootIndex(inID));
     SetServerCountLabel();

@@ -125,4 +125,6 @@ private:
     TIconObj* mIcons[kRowIconCount] = {};
     // The search box's text, made into terms, held while rows are added in a batch.
     const void* mBatchTerms = nullptr;
+    // While set, rows that pass are collected here rather than shown one by one.
+    CPtrList<SMyServerInfo>* mDeferredRows = nullptr;
 };

@@ -271,6 +271,30 @@ TEST_F(Tracker, TheFilterShowsMatchingRowsAndTheCountsFollow)
     EXPECT_EQ(Shown(id), 10u);
 }
 
+TEST_F(Tracker, ARootRowDrawsItsShownAndListedCountsOnceServersAreListed)
+{
+    const Uint16 id = AddTracker("T", "t.example");
+    mT->SetStatusMsg(id, PS(P("Connecting...")));
+    std::vector<SFakeTrackedServer> servers = Servers(1, 10);
+    for (int i : {1, 4, 7})
+        servers[i].desc = "chat";
+    View()->SetDisclosure(View()->GetRootIndex(id), disclosure_Disclosed);
+    mT->ShowServersWindow();
+    auto draw = [&] {
+        SRect r;
+        UWindow::GetBounds(mT->mServerWin->mWindow, r);
+        mT->mServerWin->Draw(SRect(0, 0, r.GetWidth(), r.GetHeight()));
+    };
+    draw();
+    EXPECT_EQ(Status(id), "Connecting...") << "the status until servers are listed";
+    const std::string data = FakeServerListData(10, servers).substr(4);
+    mT->AddListFromData(id, data.data(), Uint32(data.size()));
+    Search("chat");
+    draw();
+    EXPECT_EQ(Status(id), "3/10");
+    EXPECT_GT(View()->mMaxWidth, 0u) << "the description column is sized";
+}
+
 TEST_F(Tracker, ServersListedWhileASearchIsTypedAreFiltered)
 {
     mT->mServerWin->mFilterText->SetText("tenth", 5);

@@ -111,8 +111,8 @@ void WriteDemoPrefs(const char* inPath, const std::string& inTrackerAddress)
     UMyPrefsFile::Encode(values, record);
     UMyPrefsFile::SetWinVisible(record, (1u << kPrefsWinToolbar) | (1u << kPrefsWinTasks) | (1u << kPrefsWinChat) |
                                             (1u << kPrefsWinConnectedUsers));
-    SMyTrackerBlockHead head = {};
-    head.visible = true;
+    // the servers window to the right of the windows a first run centres
+    SMyTrackerBlockHead head = {760, 60, 1090, 394, true, 0};
     std::string block;
     UMyTrackerData::StartBlock(head, block);
     SMyTrackerText tracker = {};
