@@ -338,6 +338,8 @@ CMyNewNewsCatWin::CMyNewNewsCatWin(const Uint8* inTitle, const char* inPrompt)
     box->SetVisible(true);
     CScrollerView* name = MakeTextBoxView(vc, SRect(50, 62, 250, 88), 8, &mViews.nameText);
     mViews.nameText->mID = 3;
+    // Return and Enter are the Create button's
+    mViews.nameText->SetEnterKeyAction(keyAction_None, keyAction_None);
     name->SetVisible(true);
     vc->SetFocusView(name);
     mViews.createBtn = new CButtonView(vc, SRect(214, 110, 290, 136), 1,

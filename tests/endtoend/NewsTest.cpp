@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -297,6 +299,8 @@ TEST_F(NewsEndToEnd, ANewUserReadsAnswersWritesAndDeletesArticles)
     ASSERT_TRUE(WaitFor([&] { return (news = Window("News")) != nullptr; })) << "Control+N opened no news window";
     ASSERT_TRUE(WaitFor([&] { return !OfType(mServer, kTranGetNewsCatList).empty(); }));
     EXPECT_TRUE(OfType(mServer, kTranGetNewsCatList)[0].fields.empty()) << "the top bundle has no path";
+    // the reply reaches the window a moment after the server has the request
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     // the bundle opened with the keys: Down selects it, Right opens it and lists it
     Click(news, POINT{60, 40});
@@ -304,7 +308,9 @@ TEST_F(NewsEndToEnd, ANewUserReadsAnswersWritesAndDeletesArticles)
     ASSERT_TRUE(WaitFor([&] { return OfType(mServer, kTranGetNewsCatList).size() >= 2; })) << "Right listed nothing";
     EXPECT_EQ(FakeFieldData(OfType(mServer, kTranGetNewsCatList)[1].fields, kFieldNewsPath),
               CFakeNewsStore::MakePath("Lounge"));
-    // Down to the category inside: its articles are listed once the keys rest
+    // Down to the category inside, once the bundle's rows are in: its articles are listed
+    // once the keys rest
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Press(news, VK_DOWN);
     ASSERT_TRUE(WaitFor([&] { return !OfType(mServer, kTranGetNewsArtList).empty(); })) << "no article list asked";
     EXPECT_EQ(FakeFieldData(OfType(mServer, kTranGetNewsArtList)[0].fields, kFieldNewsPath),
@@ -351,6 +357,63 @@ TEST_F(NewsEndToEnd, ANewUserReadsAnswersWritesAndDeletesArticles)
     EXPECT_EQ(FakeFieldData(posted.fields, kFieldNewsArticleTitle), "Re: Second");
     EXPECT_EQ(FakeFieldData(posted.fields, kFieldNewsArticleData), "i agree");
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(reply); })) << "sending left the window open";
+    // Control+W closes the reading window, which lay over the news window
+    Press(reading, 'W', false, true);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(reading); })) << "Control+W left the article open";
+
+    // an article deleted through its box: its row clicked, then Delete, box 163's first button
+    Click(news, POINT{420, 40});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<HWND> beforeBox = Windows();
+    Click(news, POINT{625, 15});
+    HWND box = AwaitNewWindow(beforeBox);
+    ASSERT_TRUE(box) << "Delete asked nothing";
+    EXPECT_EQ(TitleOf(box), "Delete Article");
+    SaveScreenshot(box, "news-box-163-delete-article");
+    Dismiss(box);
+    ASSERT_TRUE(WaitFor([&] { return !OfType(mServer, kTranNewsDeleteArtic).empty(); })) << "nothing deleted";
+    EXPECT_EQ(FakeFieldData(OfType(mServer, kTranNewsDeleteArtic)[0].fields, kFieldNewsDeleteReplies),
+              std::string("\0\0", 2));
+
+    // a category made in the bundle: a category in it clicked (the top holds no categories),
+    // then Create New Category, a name typed
+    Click(news, POINT{80, 59});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    beforeBox = Windows();
+    Click(news, POINT{42, 15});
+    HWND dialog = AwaitNewWindow(beforeBox);
+    ASSERT_TRUE(dialog) << "Create New Category opened no dialog";
+    EXPECT_EQ(TitleOf(dialog), "Create News Category");
+    Type(dialog, "ideas");
+    SaveScreenshot(dialog, "news-create-category");
+    Press(dialog, VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return !OfType(mServer, kTranNewNewsCat).empty(); })) << "no category made";
+    const SFakeTransaction made = OfType(mServer, kTranNewNewsCat)[0];
+    EXPECT_EQ(FakeFieldData(made.fields, kFieldNewsCatName), "ideas");
+    EXPECT_EQ(FakeFieldData(made.fields, kFieldNewsPath), CFakeNewsStore::MakePath("Lounge"));
+
+    // the bundle deleted through box 160
+    Click(news, POINT{60, 40});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    beforeBox = Windows();
+    Click(news, POINT{625, 15});
+    box = AwaitNewWindow(beforeBox);
+    ASSERT_TRUE(box) << "Delete asked nothing for the bundle";
+    EXPECT_EQ(TitleOf(box), "Delete News");
+    Dismiss(box);
+    ASSERT_TRUE(WaitFor([&] { return !OfType(mServer, kTranDeleteNewsFldrItem).empty(); }));
+    EXPECT_EQ(FakeFieldData(OfType(mServer, kTranDeleteNewsFldrItem)[0].fields, kFieldNewsPath),
+              CFakeNewsStore::MakePath("Lounge"));
+
+    // quitting ends the connection: the read marks are in the history for the next run
+    Press(mToolbar, 'Q', false, true);
+    ASSERT_TRUE(WaitFor([&] { return ::WaitForSingleObject(mClient.hProcess, 0) == WAIT_OBJECT_0; }))
+        << "Control+Q did not quit";
+    std::ifstream in("Data\\News History", std::ios::binary);
+    const std::string history((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(history.size(), 512u + 440 * 32 + 8);
+    EXPECT_EQ(history.substr(512, 16), std::string(15, '\x11') + char(0x11 ^ 0x5A)) << "the category's GUID";
+    EXPECT_NE(history.substr(512 + 16, 4), std::string(4, '\0')) << "its read list was written";
 }
 
 } // namespace
