@@ -19,6 +19,8 @@ struct THttpTransactObj;
 class CWindow;
 class CMyTask;
 class CMyItemsWin;
+class CMyFileWin;
+class CMyFileInfoWin;
 class CMyNewToolbarWin;
 class CMyTasksWin;
 class CMyOldChatWin;
@@ -101,6 +103,58 @@ public:
     void DoStopTask();
     void DoStartTask();
     // --- end of the task list and its pump
+    // --- file listings and transfers (QuorvelFileRouting.cpp)
+    // A listing reply (200): the file windows and the file list cache take it.
+    void SetFolderWinContent(const void* inPath, Uint32 inSize, TFieldDataObj* inFields);
+    // 211: the first download past its queue stage whose reference it is shows the position.
+    void ProcessTran_DownloadInfo(TFieldDataObj* inFields);
+    Uint32 mViewWinPos = 0;             // where view tasks look for a viewer to reuse next
+    // --- end of file listings and transfers
+
+    // --- file windows and commands (QuorvelFileCommands.cpp)
+    // Before the dispatchers' own cases: true when the file commands took the hit or key.
+    bool FileWindowHit(CWindow* inWin, const SHitMsgData& inInfo);
+    bool FileKeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo);
+    void DoShowPublicFiles();
+    // The tear-down's step: every file window and every information window.
+    void CloseFileWindows();
+    // A window of the style of the options, hidden, taking the path block.
+    CMyItemsWin* NewFileWindow(TPtrObj* inPath, Uint32 inSize, Uint32 inSum);
+    bool IsFileWindowOpen(const CMyItemsWin* inWin) const;
+    void RequestFileList(const void* inPath, Uint32 inSize);
+    // Lists the folder when it is not cached and waits, running the loop, until its listing is
+    // in, its task ended or the connection dropped; then true when the listing is cached and the
+    // window is still open.
+    bool AwaitFileList(const void* inPath, Uint32 inSize, const CMyItemsWin* inWin);
+    // The promised file of a drag to another program: its download, which sets ioDone at its end.
+    void StartPromisedDownload(const void* inPath, Uint32 inPathSize, const Uint8* inName, const Uint8* inLocalName,
+                               TFileSysRefObj* inTarget, bool inIsFolder, bool inResume, bool& ioDone);
+    void DoFileView(CWindow* inWin, Uint32 inMods);
+    void DoFileView(const Uint8* inFileName, const void* inPathData, Uint32 inPathSize, Uint32 inTypeCode,
+                    Uint32 inMods);
+    void DoFileDownload(CWindow* inWin, Uint32 inMods);
+    void DoFileDownload(const Uint8* inFileName, const void* inPathData, Uint32 inPathSize, Uint32 inTypeCode,
+                        bool inIsFolder, Uint32 inMods);
+    void DoFileUpload(CWindow* inWin, Uint32 inMods);
+    void DoFileUpload(CMyFileWin* inWin, const void* inPathData, Uint32 inPathSize, Uint32 inMods);
+    void DoFileUploadFromDrop(CWindow* inWin, bool inTreeList);
+    void DoFileUploadFromDrop(CMyFileWin* inWin, const void* inPathData, Uint32 inPathSize);
+    void DoFileMove(CWindow* inWin, Uint32 inMods, const Uint8* inFileName, const void* inPathData,
+                    Uint32 inPathSize, bool inTreeList);
+    void DoFileMove(Uint32 inMods, const Uint8* inFileName, const void* inPathData, Uint32 inPathSize,
+                    const void* inDestPathData, Uint32 inDestPathSize);
+    void DoFileDelete(CWindow* inWin);
+    void DoFileDelete(const Uint8* inFileName, const void* inPathData, Uint32 inPathSize, bool inIsFolder);
+    void DoFileRefresh(CWindow* inWin, Uint32 inMods);
+    void DoFileDoubleClick(CWindow* inWin, Uint32 inMods, bool inTreeList);
+    void DoFileDoubleClick(CMyItemsWin* inWin, TPtrObj* inPathData, Uint32 inPathSize, const Uint8* inName,
+                           Uint32 inMods);
+    void DoFileOpenParent(CWindow* inWin, Uint32 inMods);
+    void DoFileNewFolder(CWindow* inWin);
+    void DoFileNewFolder(const void* inPathData, Uint32 inPathSize);
+    void DoFileGetInfo(CWindow* inWin);
+    void DoFileSaveInfo(CMyFileInfoWin* inWin);
+    // --- end of file windows and commands
 
     // --- the server connection
     void DoShowConnect(const Uint8* inAddress, const Uint8* inLogin, const Uint8* inPassword,
@@ -458,6 +512,10 @@ private:
     bool WaitForLogin();
     bool HasUnfinishedLogin() const;
     void FinishDummyTasks();
+
+    bool CheckFilePriv(Uint32 inPriv, const char* inRefusal);
+    bool FileCommand(CWindow* inWin, Uint32 inCmd, Uint32 inMods);
+    void FileViewHit(CWindow* inWin, const SHitMsgData& inInfo);
 
     bool mReadingIncoming = false;      // the reader is never entered again from a handler
 };

@@ -1,5 +1,6 @@
 // Sending chat lines, public and private, the keyed scrambler of public lines, and the colour sets of the text windows.
 #include "Quorvel.h"
+#include "CMyViewTextImageWin.h"
 #include "CMyChatWin.h"
 #include "CTextView.h"
 #include "MsgBox.h"
@@ -218,4 +219,7 @@ void CMyApplication::SetNewsColor(const SMyColorInfo& inColors)
 void CMyApplication::SetViewTextColor(const SMyColorInfo& inColors)
 {
     mOptions.ColorViewText = Clamped(inColors);
+    for (Uint32 i = 1; i <= mViewWinList.mCount; i++)
+        if (auto* viewer = dynamic_cast<CMyViewTextImageWin*>(mViewWinList.GetItem(i)))
+            viewer->SetTextColor(mOptions.ColorViewText);
 }

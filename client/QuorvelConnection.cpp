@@ -224,6 +224,7 @@ void CMyApplication::KillTasksAndDisconnect()
         &CMyApplication::CloseChatWindows,
         &CMyApplication::DoCloseAllNewsWindows,
         &CMyApplication::PurgeNewsHistory,
+        &CMyApplication::CloseFileWindows,
         &CMyApplication::CountTimeOnline,
         &CMyApplication::ShowNotConnectedLine,
         &CMyApplication::ForgetAccount,

@@ -127,6 +127,8 @@ void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
 {
     if (NewsCommand(CWindow::GetFront(windowLayer_Document), inCmd, inInfo.mods, hitType_Activate))
         return;
+    if (FileKeyCommand(inCmd, inInfo))
+        return;
     switch (inCmd) {
         case kCmdConnect:
             DoShowConnect(nullptr, nullptr, nullptr, false);
@@ -159,6 +161,8 @@ void CMyApplication::KeyCommand(Uint32 inCmd, const SKeyMsgData& inInfo)
 
 void CMyApplication::WindowHit(CWindow* inWin, const SHitMsgData& inInfo)
 {
+    if (FileWindowHit(inWin, inInfo))
+        return;
     const Uint32 mods = inInfo.param & 0xFFFF;
     if (NewsCommand(inWin, inInfo.id, mods, inInfo.type))
         return;

@@ -86,6 +86,7 @@ void CMyApplication::HandleIncoming(Uint16 inType, TFieldDataObj* inFields)
         case kTranNotifyChatSubject: ProcessTran_NotifyChatSubject(inFields); break;
         case kTranNotifyChangeUser: ProcessTran_NotifyChangeUser(inFields); break;
         case kTranNotifyDeleteUser: ProcessTran_NotifyDeleteUser(inFields); break;
+        case kTranDownloadInfo: ProcessTran_DownloadInfo(inFields); break;
     }
 }
 

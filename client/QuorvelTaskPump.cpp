@@ -3,6 +3,7 @@
 
 #include "QuorvelMessages.h"
 #include "QuorvelTasks.h"
+#include "QuorvelFileTasks.h"
 #include "CMyNewToolbarWin.h"
 #include "CMyTasksWin.h"
 
@@ -175,4 +176,12 @@ void CMyApplication::DoStopTask()
 void CMyApplication::DoStartTask()
 {
     // only a transfer waiting in the queue can be begun at once
+    CMyTaskListView* rows = TaskList(mTasksWin);
+    CMyTask* task = rows ? rows->GetSelectedTask() : nullptr;
+    if (!task || task->IsFinished())
+        return;
+    if (CMyDownloadTask* download = dynamic_cast<CMyDownloadTask*>(task))
+        download->Start();
+    else if (CMyUploadTask* upload = dynamic_cast<CMyUploadTask*>(task))
+        upload->Start();
 }

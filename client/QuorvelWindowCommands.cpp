@@ -2,6 +2,7 @@
 // wizard, showing and closing the fixed windows, the about box, the custom toolbar's actions;
 // and posting to the flat news.
 #include "Quorvel.h"
+#include "CMyFileInfoWin.h"
 #include "CContainerView.h"
 #include "CMyAboutWin.h"
 #include "CMyChatWin.h"
@@ -172,11 +173,12 @@ bool CMyApplication::DoOptions()
         UWindow::EnableSnapWindows(mOptions.bMagneticWindows, kSoundSnap, kSoundUnsnap);
     else
         UWindow::EnableSnapWindows(mOptions.bMagneticWindows, 0, 0);
-    // 7. the window styles: the open windows of the old style go (the top folder and the
-    // news reopen in the new one once those windows exist)
+    // 7. the window styles: the open windows of the old style go (the news reopens in the new
+    // one once those windows exist)
     if (options.nFilesWindow != mOptions.nFilesWindow) {
         mOptions.nFilesWindow = options.nFilesWindow;
         DoCloseAllFileWindows();
+        DoShowPublicFiles();
     }
     if (options.nNewsWindow != mOptions.nNewsWindow) {
         mOptions.nNewsWindow = options.nNewsWindow;
@@ -351,6 +353,10 @@ bool CMyApplication::DoCloseWindow(CWindow* inWin)
             DestroyWindow(inWin);
             return true;
         }
+    if (dynamic_cast<CMyFileInfoWin*>(inWin)) {
+        DestroyWindow(inWin);
+        return true;
+    }
     return false;
 }
 

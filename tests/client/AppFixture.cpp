@@ -49,9 +49,9 @@ std::vector<std::string>& ShownBoxes()
     return sBoxes;
 }
 
-Int32& BoxAnswer()
+Uint16& BoxAnswer()
 {
-    static Int32 sAnswer = 1;
+    static Uint16 sAnswer = 1;
     return sAnswer;
 }
 

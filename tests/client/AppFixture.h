@@ -38,8 +38,8 @@ private:
 
 // The messages of the message boxes shown since the test began, in order.
 std::vector<std::string>& ShownBoxes();
-// The button the next message boxes are answered with (1 by default).
-Int32& BoxAnswer();
+// The button the next message boxes answer with (1 unless a test sets it).
+Uint16& BoxAnswer();
 // Runs while a box or a file dialog is "shown", as if the user were looking at it.
 std::function<void()>& WhileBoxShown();
 // The open and save dialogs shown since the test began: their prompt and proposed name.

@@ -308,6 +308,26 @@ CFakeServer::CFakeServer()
     ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
     ::listen(s, 16);
     ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    // the transfer port is the next one: the pair is taken together, and the next port is
+    // held until a transfer port of the tests takes it
+    for (int tries = 0; tries < 64; tries++) {
+        SOCKET next = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in nextAddr = addr;
+        nextAddr.sin_port = htons(Uint16(ntohs(addr.sin_port) + 1));
+        if (ntohs(addr.sin_port) < 65535 &&
+            ::bind(next, reinterpret_cast<sockaddr*>(&nextAddr), sizeof(nextAddr)) == 0) {
+            mTransferListener = next;
+            break;
+        }
+        ::closesocket(next);
+        ::closesocket(s);
+        s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        addr.sin_port = 0;
+        ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        ::listen(s, 16);
+        len = sizeof(addr);
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    }
     mListener = s;
     mPort = ntohs(addr.sin_port);
     mAcceptThread = std::thread([this] { AcceptLoop(); });
@@ -321,6 +341,8 @@ CFakeServer::~CFakeServer()
     }
     mProceedSignal.notify_all();
     ::closesocket(SOCKET(mListener));
+    if (mTransferListener != std::uintptr_t(INVALID_SOCKET))
+        ::closesocket(SOCKET(mTransferListener));
     mAcceptThread.join();
     std::vector<std::shared_ptr<CFakeConnection>> connections;
     {
@@ -368,6 +390,13 @@ std::string MakeNameRecord(const std::string& inName, Uint16 inPort)
     rec.name[0] = Uint8(inName.size());
     inName.copy(reinterpret_cast<char*>(rec.name + 1), 255);
     return std::string(reinterpret_cast<const char*>(&rec), std::min<size_t>(inName.size(), 255) + 5);
+}
+
+std::uintptr_t CFakeServer::TakeTransferListener()
+{
+    std::uintptr_t listener = mTransferListener;
+    mTransferListener = std::uintptr_t(INVALID_SOCKET);
+    return listener;
 }
 
 std::string CFakeServer::AddressRecord() const

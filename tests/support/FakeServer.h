@@ -122,6 +122,11 @@ public:
     // Connections whose client has not closed them yet.
     size_t GetOpenConnectionCount();
 
+    // --- the transfer port (this port + 1), bound with the server's own so that the pair is
+    // free: its socket, bound and not listening, for a transfer port of the tests to take
+    // (FakeTransfer.h); an invalid socket once taken or when no pair was free
+    std::uintptr_t TakeTransferListener();
+
     // --- acting on the newest connection from the test
     void Push(Uint16 inType, const SFakeFields& inFields);
     void SendRaw(const std::string& inBytes, Uint32 inBytesPerWrite = 0);
@@ -133,6 +138,7 @@ private:
     std::shared_ptr<CFakeConnection> Newest();
 
     std::uintptr_t mListener;
+    std::uintptr_t mTransferListener = ~std::uintptr_t(0);
     Uint16 mPort = 0;
     std::thread mAcceptThread;
     std::atomic<bool> mStopping{false};
