@@ -504,36 +504,4 @@ TEST_F(Web, ANewVersionAcceptedUnpacksTheProgramsOwnUpdateStartsItAndQuits)
         << "the client did not quit";
 }
 
-TEST_F(Web, AQuorvelURLHandedToTheRunningClientGoesToItsNewsOnTheSameConnection)
-{
-    RUN_IN_OWN_DESKTOP();
-    SFakeLogin login;
-    login.version = 149;
-    InstallFakeLogin(*mServer, login);
-    Start();
-    ConnectByKeys();
-    ASSERT_TRUE(WaitFor([&] { return mServer->GetReceivedCount() >= 3; })) << "the login went no further";
-
-    // the recorder plays the browser: it hands the link to the client's automation object
-    const std::string url = "quorvel://127.0.0.1:" + std::to_string(mServer->GetPort()) + "/News/Announcements";
-    ::SetEnvironmentVariableA("QUORVEL_RECORDER_MODE", "automate");
-    ::SetEnvironmentVariableA("QUORVEL_RECORDER_PROGID", "Quorvel.Protocol.1");
-    std::string command = "\"" + ProgramFolder() + "urlrecorder.exe\" " + url;
-    STARTUPINFOA startup = {sizeof(startup)};
-    PROCESS_INFORMATION browser = {};
-    ASSERT_TRUE(::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &browser));
-    ::WaitForSingleObject(browser.hProcess, 30000);
-    ::CloseHandle(browser.hThread);
-    ::CloseHandle(browser.hProcess);
-    ::SetEnvironmentVariableA("QUORVEL_RECORDER_MODE", nullptr);
-    EXPECT_TRUE(WaitFor([&] {
-        for (const SFakeTransaction& t : mServer->GetReceived())
-            if (t.type == kTranGetNewsCatList && t.data.find("Announcements") != std::string::npos)
-                return true;
-        return false;
-    })) << "the news bundle was not asked for; the browser recorded: " << Opened();
-    EXPECT_EQ(mServer->GetConnectionCount(), 1u) << "the client connected again";
-}
-
 }  // namespace

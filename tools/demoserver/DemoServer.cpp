@@ -81,6 +81,8 @@ void ServeDemoWeb(CFakeWebServer& ioWeb)
     for (int i = 0; i < 6; i++)
         settings << "banner" << i << " " << ioWeb.HostAndPort() << "\n";
     settings << "maker " << ioWeb.URL("/about.html") << "\nupdate " << ioWeb.URL("/about.html") << "\n";
+}
+
 // A small tree of files the demo serves: texts, a picture, folders to go into.
 std::string MakeDemoFiles()
 {
