@@ -3,6 +3,7 @@
 
 #include "CMyArchiveDecoder.h"
 #include "MsgBox.h"
+#include "QuorvelFileTasks.h"
 #include "QuorvelMessages.h"
 #include "QuorvelNewsTasks.h"
 #include "QuorvelWebAddresses.h"
@@ -177,9 +178,9 @@ void CMyApplication::ProcessStartupPath()
         OpenStartupFiles(size ? pathData.data() : nullptr, size);
 }
 
-// The start-up listing of the files comes with the file windows' tasks.
-void CMyApplication::OpenStartupFiles(const void* /*inPathData*/, Uint32 /*inPathSize*/)
+void CMyApplication::OpenStartupFiles(const void* inPathData, Uint32 inPathSize)
 {
+    new CMyStartupGetFileListTask(inPathData, inPathSize, nullptr);
 }
 
 void CMyApplication::OpenStartupNews(const void* inPathData, Uint32 inPathSize)

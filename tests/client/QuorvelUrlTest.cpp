@@ -48,6 +48,13 @@ TEST_F(QuorvelURL, ConnectsWithItsAccountAndKeepsThePathUntilLoggedIn)
     EXPECT_EQ(FakeFieldData(LastLogin().fields, kFieldUserLogin), FakeComplement("ab"));
     EXPECT_EQ(FakeFieldData(LastLogin().fields, kFieldUserPassword), FakeComplement("pw"));
     ASSERT_TRUE(RunLoopUntil([&] { return mApp->mStartupPath == nullptr; }));
+    // the folder of the path is listed
+    ASSERT_TRUE(RunLoopUntil([&] {
+        for (const SFakeTransaction& t : Server().GetReceived())
+            if (t.type == kTranGetFileList && t.data.find("Uploads") != std::string::npos)
+                return true;
+        return false;
+    })) << "the folder was not asked for";
 
     // the same server and login: the place at once, on the same connection
     Go("quorvel://ab:pw@" + Here() + "/news/Announcements");

@@ -78,15 +78,12 @@ CFakeTransferPort::~CFakeTransferPort()
         t.join();
 }
 
-bool CFakeTransferPort::Listen(Uint16 inPort)
+bool CFakeTransferPort::Listen(std::uintptr_t inBoundSocket)
 {
-    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in addr;
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(inPort);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(s, 8) != 0) {
+    SOCKET s = SOCKET(inBoundSocket);
+    if (s == INVALID_SOCKET)
+        return false;
+    if (::listen(s, 8) != 0) {
         ::closesocket(s);
         return false;
     }
@@ -151,10 +148,6 @@ size_t CFakeTransferPort::ConnectionCount()
 
 std::unique_ptr<CFakeServer> NewServerWithTransferPort(CFakeTransferPort& outPort)
 {
-    for (int tries = 0; tries < 50; tries++) {
-        auto server = std::make_unique<CFakeServer>();
-        if (server->GetPort() < 65535 && outPort.Listen(Uint16(server->GetPort() + 1)))
-            return server;
-    }
-    return nullptr;
+    auto server = std::make_unique<CFakeServer>();
+    return outPort.Listen(server->TakeTransferListener()) ? std::move(server) : nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "FakeServer.h"
 
+#include <cstdint>
 #include <memory>
 
 // 122: the kind as four characters ("URL ", "BMP ", "JPEG"...) and the link or page address.
@@ -24,8 +25,8 @@ public:
     CFakeTransferPort(const CFakeTransferPort&) = delete;
     CFakeTransferPort& operator=(const CFakeTransferPort&) = delete;
 
-    // Listens on the port; false when it is taken.
-    bool Listen(Uint16 inPort);
+    // Listens on the socket the fake server bound on its next port; false without one.
+    bool Listen(std::uintptr_t inBoundSocket);
     // What a header of this kind is answered with, then the connection is closed.
     void Serve(Uint16 inKind, const std::string& inBytes);
     // The headers received, 16 bytes each.
@@ -37,5 +38,5 @@ private:
     std::shared_ptr<SState> mState;
 };
 
-// A fake server whose next port is a transfer port of its own: made again until both listen.
+// A fake server whose next port is a transfer port of this kind.
 std::unique_ptr<CFakeServer> NewServerWithTransferPort(CFakeTransferPort& outPort);
