@@ -2,9 +2,9 @@
 // clicks on a desktop of its own, a fake tracker and fake servers, screenshots kept.
 #include "Win32(W).h"
 
-#include "Artifact.h"
 #include "CMyBookmarkFormat.h"
 #include "CMyTrackerData.h"
+#include "ClientProcess.h"
 #include "FakeLogin.h"
 #include "FakeTracker.h"
 #include "OwnDesktop.h"
@@ -32,17 +32,6 @@ const char kServersTitle[] = "Servers";
 const char kPrefsPath[] = "Data\\Quorvel Prefs";
 const char kBookmarkPath[] = "Bookmarks\\Browser Test.qbm";
 
-bool WaitFor(const std::function<bool()>& inCondition, Uint32 inMillisecs = 15000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs);
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 void Pause(Uint32 inMillisecs)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(inMillisecs));
@@ -61,31 +50,6 @@ BOOL CALLBACK CollectWindow(HWND inWindow, LPARAM inParam)
     if (pid == of->pid && ::IsWindowVisible(inWindow))
         of->found.push_back(inWindow);
     return TRUE;
-}
-
-std::string TitleOf(HWND inWindow)
-{
-    char title[256] = "";
-    ::GetWindowTextA(inWindow, title, sizeof(title));
-    return title;
-}
-
-void SaveScreenshot(HWND inWindow, const std::string& inName)
-{
-    WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
-    RECT r;
-    ::GetWindowRect(inWindow, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = ::SelectObject(mem, bitmap);
-    ::BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ::SelectObject(mem, old);
-    SaveArtifactBmp(mem, bitmap, width, height, (inName + ".bmp").c_str());
-    ::DeleteObject(bitmap);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
 }
 
 std::string ReadBytes(const char* inPath)
@@ -213,15 +177,8 @@ protected:
         return found;
     }
 
-    void Focus(HWND inWindow)
-    {
-        ASSERT_TRUE(WaitFor([&] {
-            if (::GetForegroundWindow() == inWindow)
-                return true;
-            ::SetForegroundWindow(inWindow);
-            return false;
-        })) << "the window \"" << TitleOf(inWindow) << "\" never came to the front";
-    }
+    // asked once, then given time: a request repeated while one travels loses the keys
+    void Focus(HWND inWindow) { ::Focus(inWindow); }
     void Press(HWND inWindow, WORD inKey, bool inShift = false, bool inControl = false)
     {
         Focus(inWindow);

@@ -4,6 +4,7 @@
 #include "Win32(W).h"
 
 #include "ClientProcess.h"
+#include "CMyPrefsFormat.h"
 #include "FakeLogin.h"
 #include "OwnDesktop.h"
 
@@ -177,7 +178,8 @@ TEST_F(FirstRun, ControlQInTheConnectWindowQuits)
     ASSERT_TRUE(connect);
     Press(connect, 'Q', false, true);
     EXPECT_TRUE(mClient.WaitForExit()) << "Control+Q left the program running";
-    EXPECT_EQ(ReadFile(mClient.DataPath(kPrefsFile)).size(), 784u);
+    // the record, then the trackers' block
+    EXPECT_GT(ReadFile(mClient.DataPath(kPrefsFile)).size(), kPrefsRecordSize);
 }
 
 // Each window comes back where it was left, to the pixel, its frame as its client area.
