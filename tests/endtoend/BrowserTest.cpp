@@ -87,6 +87,8 @@ std::string PrefsWithTrackers(const std::vector<std::pair<std::string, std::stri
     values.options.ColorPublicChat = values.options.ColorPrivateChat = kDefaultColorInfo;
     values.options.ColorNews = values.options.ColorViewText = kDefaultColorInfo;
     values.options.bShowTooltips = true;
+    // the toolbar's buttons above its banner, where the tests click them
+    values.options.bToolbarButtonsTop = true;
     UMyPrefsFile::Encode(values, record);
     UMyPrefsFile::SetWinVisible(record, 1u << kPrefsWinToolbar);
     std::string block;
@@ -127,7 +129,9 @@ protected:
                                      &mClient));
         ASSERT_TRUE(WaitFor([&] { return (mToolbar = Window(kToolbarTitle)) != nullptr; }))
             << "the client showed no main window";
-        // the about box of the start goes by itself
+        // the about box of the start comes a moment later, holds the program's input while it is
+        // shown and goes by itself
+        WaitFor([&] { return Windows().size() > inWindows; }, 5000);
         ASSERT_TRUE(WaitFor([&] { return Windows().size() == inWindows; })) << "other windows stay: " << Titles();
     }
     void Stop()
