@@ -241,28 +241,10 @@ TWindowObj* UWindow::New(const SRect& inBounds, Uint16 inLayer, Uint16 inOptions
     return w;
 }
 
-// When the active window goes (hidden or destroyed), the system may give the activation to
-// no window at all, or to one of another program: keys typed next would reach none of ours.
-// Our top visible window (a dialog before a document) takes it, as it would on a desktop.
-static void PassActivation(TWindowObj* inGoing)
-{
-    HWND active = ::GetActiveWindow();
-    if (active && active != inGoing->hwnd && _WNFromHandle(active) && ::IsWindowVisible(active))
-        return;
-    for (TWindowObj* w = _gWNLayerList; w; w = w->next)
-        if (w != inGoing && !_IsTooltipWindow(w) && _WNEffectiveLayer(w) != windowLayer_Popup
-            && ::IsWindowVisible(w->hwnd)) {
-            ::SetForegroundWindow(w->hwnd);
-            ::SetActiveWindow(w->hwnd);
-            return;
-        }
-}
-
 void UWindow::Dispose(TWindowObj* inWindow)
 {
     if (!inWindow)
         return;
-    const bool wasActive = ::GetActiveWindow() == inWindow->hwnd;
     inWindow->state = 0;
     CloseDrawing(inWindow);
     // first: a drop target still registered would outlive the window
@@ -279,10 +261,7 @@ void UWindow::Dispose(TWindowObj* inWindow)
         _gWNCaptureWin = nullptr;
     if (const SWindowFrameHooks* hooks = _GetWindowFrameHooks())
         hooks->disposed(inWindow);
-    if (wasActive)
-        PassActivation(inWindow);
     delete inWindow;
-    _CheckWindowStates();
 }
 
 // --- owner, handler and messages
@@ -342,10 +321,7 @@ void UWindow::SetVisible(TWindowObj* inWindow, Uint16 inMode)
     HWND hwnd = inWindow->hwnd;
     const UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE;
     if (inMode == windowShow_Hide) {
-        const bool wasActive = ::GetActiveWindow() == hwnd;
         ::ShowWindow(hwnd, SW_HIDE);
-        if (wasActive)
-            PassActivation(inWindow);
     } else if (inMode == windowShow_BackNoActivate) {
         ::SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     } else if (_IsTooltipWindow(inWindow)) {
