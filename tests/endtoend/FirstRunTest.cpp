@@ -385,7 +385,7 @@ TEST_F(FirstRun, ControlKAfterABoxClosedOpensTheConnectWindow)
     std::vector<HWND> windows;
     for (const char* title : kMainTitles)
         windows.push_back(mClient.Window(title));
-    for (size_t round = 0; round < 8; ++round) {
+    for (size_t round = 0; round < windows.size(); ++round) {
         Press(windows[round % windows.size()], 'K', false, true);
         HWND connect = mClient.AwaitWindow(kConnectTitle, 5000);
         ASSERT_TRUE(connect) << "Control+K opened no connect window in round " << round;

@@ -99,7 +99,7 @@ void Focus(HWND inWindow)
     // in front to let go; a request repeated while an earlier one still travels has that
     // happen after the window came to the front, and keys sent then reach no window. And a
     // window that just closed may still pass the front to another one of its program.
-    bool focused = false;
+    bool focused = HasKeyboard(inWindow);
     for (int ask = 0; !focused && ask < 10; ++ask) {
         AwaitIdle(inWindow);
         if ((focused = HasKeyboard(inWindow)))
