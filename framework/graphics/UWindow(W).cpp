@@ -2,6 +2,8 @@
 // the back buffer; the window procedure is UWindowProc(W).cpp (twins: UWindow.cpp,
 // UWindowProc(W).cpp).
 #include "UWindow(W).h"
+
+#include <algorithm>
 #include "UGraphics(W).h"
 #include <shellapi.h>
 
@@ -44,6 +46,18 @@ SRect RestoredFrame(const TWindowObj* inWindow)
     if (!::GetWindowPlacement(inWindow->hwnd, &placement))
         _FailLastWinError(__FILE__, __LINE__);
     return _WNToSRect(placement.rcNormalPosition);
+}
+
+// The size the system gives a resizable window at its next move: its limits hold then, even
+// for a first size outside them. A place computed from any other size ends up elsewhere.
+SRect WithinLimits(const TWindowObj* inWindow, const SRect& inBounds)
+{
+    if (!_WNIsResizable(inWindow))
+        return inBounds;
+    SRect r = inBounds;
+    r.right = r.left + std::clamp<Int32>(r.GetWidth(), inWindow->minWidth, inWindow->maxWidth);
+    r.bottom = r.top + std::clamp<Int32>(r.GetHeight(), inWindow->minHeight, inWindow->maxHeight);
+    return r;
 }
 
 // --- window states
@@ -422,7 +436,7 @@ bool UWindow::GetAutoBounds(TWindowObj* inWindow, Uint16 inPosition, const SRect
     GetBounds(inWindow, current);
     if (inPosition != windowPos_FreeSpot) {
         SAutoBoundsInfo info = {Margins(inWindow), inWindow->minWidth, inWindow->minHeight, _WNIsResizable(inWindow)};
-        outBounds = _PlaceBounds(inPosition, current, inScreen, info);
+        outBounds = _PlaceBounds(inPosition, WithinLimits(inWindow, current), inScreen, info);
         return outBounds != current;
     }
     if (::IsZoomed(inWindow->hwnd)) {
