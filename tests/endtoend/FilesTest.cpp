@@ -1,6 +1,9 @@
 // The program itself with the server's files: each window style driven by keys and clicks on a desktop of its own, a folder down and up, a new folder, a text and a picture viewed, a rename, a delete, a download cut and resumed through box 133, and screenshots of the windows as artefacts.
 #include "Win32(W).h"
 
+#include <ole2.h>
+#include <shlobj.h>
+
 #include "QuorvelPrefsFile.h"
 #include "FakeFiles.h"
 #include "FakeLogin.h"
@@ -94,6 +97,58 @@ void WriteAll(const fs::path& inPath, const std::string& inBytes)
 {
     std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
     out.write(inBytes.data(), std::streamsize(inBytes.size()));
+}
+
+// Another program's side of a drag: drops once the loop has asked it a few times.
+class CDropAfterSource : public IDropSource {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID inID, void** outObject) override
+    {
+        if (inID == IID_IUnknown || inID == IID_IDropSource) {
+            *outObject = this;
+            return S_OK;
+        }
+        *outObject = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL inEscape, DWORD) override
+    {
+        if (inEscape)
+            return DRAGDROP_S_CANCEL;
+        return ++mAsked < 6 ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+    int mAsked = 0;
+};
+
+// The shell's own data object over a file of a folder, as a file manager hands it to a drag.
+IDataObject* ShellFileObject(const fs::path& inFolder, const std::string& inName)
+{
+    IShellFolder* desktop = nullptr;
+    IShellFolder* folder = nullptr;
+    PIDLIST_RELATIVE folderID = nullptr;
+    PIDLIST_RELATIVE item = nullptr;
+    IDataObject* data = nullptr;
+    const std::wstring folderName = inFolder.wstring();
+    const std::wstring itemName(inName.begin(), inName.end());
+    if (SUCCEEDED(::SHGetDesktopFolder(&desktop)) &&
+        SUCCEEDED(desktop->ParseDisplayName(nullptr, nullptr, const_cast<wchar_t*>(folderName.c_str()), nullptr,
+                                            &folderID, nullptr)) &&
+        SUCCEEDED(desktop->BindToObject(folderID, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder))) &&
+        SUCCEEDED(folder->ParseDisplayName(nullptr, nullptr, const_cast<wchar_t*>(itemName.c_str()), nullptr, &item,
+                                           nullptr)))
+        folder->GetUIObjectOf(nullptr, 1, const_cast<PCUITEMID_CHILD_ARRAY>(&item), IID_IDataObject, nullptr,
+                              reinterpret_cast<void**>(&data));
+    ::CoTaskMemFree(item);
+    ::CoTaskMemFree(folderID);
+    if (folder)
+        folder->Release();
+    if (desktop)
+        desktop->Release();
+    return data;
 }
 
 // A real JPEG: the program's own banner picture.
@@ -496,6 +551,26 @@ TEST_P(FilesInList, APictureARenameADeleteAndADownloadCutAndResumed)
     Drag(top, POINT{18, 30 + 19 * 2 + 9}, files, POINT{150, 220});    // the third row: notes.txt2
     EXPECT_TRUE(WaitFor([&] { return fs::exists(mRoot / "Music" / "notes.txt2"); }))
         << "the dragged file was not moved on the server";
+
+    // a local file dropped by another program uploads into the window's folder
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    const fs::path dropFolder = fs::current_path() / "to drop";
+    fs::create_directories(dropFolder);
+    WriteAll(dropFolder / "dropped.txt", "dropped bytes");
+    IDataObject* data = ShellFileObject(dropFolder, "dropped.txt");
+    ASSERT_NE(data, nullptr) << "the shell made no data object for the file";
+    POINT at = {150, 220};
+    ::ClientToScreen(files, &at);
+    ::SetCursorPos(at.x, at.y);
+    CDropAfterSource source;
+    DWORD effect = DROPEFFECT_NONE;
+    EXPECT_EQ(::DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect),
+              DRAGDROP_S_DROP);
+    data->Release();
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(mRoot / "Music" / "dropped.txt") == "dropped bytes"; }))
+        << "the dropped file did not reach the server";
+    EXPECT_EQ(ReadAll(dropFolder / "dropped.txt"), "dropped bytes") << "the source keeps its file";
+    ::OleUninitialize();
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, FilesInList, testing::Values(Uint8(0)),
