@@ -41,13 +41,6 @@ void InDestructor(F inStep)
     }
 }
 
-// A received buffer, freed whatever happens to its bytes.
-struct StTransportBuffer {
-    void* data = nullptr;
-    Uint32 size = 0;
-    ~StTransportBuffer() { UTransport::DisposeBuffer(data); }
-};
-
 }  // namespace
 
 // --- CMyDownloadTask
