@@ -31,10 +31,10 @@ void CopyPString(Uint8* outText, const Uint8* inText)
         std::memcpy(outText, inText, inText[0] + 1);
 }
 
+// A path without an element is the top folder: no field.
 void AddPath(TFieldDataObj* ioFields, Uint16 inID, const void* inPath, Uint32 inPathSize)
 {
-    if (inPath && inPathSize)
-        UFieldData::AddField(ioFields, inID, inPath, inPathSize);
+    UMyProtocol::AddPathData(ioFields, inID, inPath, inPathSize);
 }
 
 void AddName(TFieldDataObj* ioFields, const Uint8* inName)

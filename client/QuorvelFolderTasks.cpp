@@ -70,8 +70,7 @@ CMyDownloadFldrTask::CMyDownloadFldrTask(const void* inPath, Uint32 inPathSize, 
     SetProgress(0, 1, text);
     try {
         UFieldData::AddField(mFieldData, kFieldFileName, mFileFldrName + 1, mFileFldrName[0]);
-        if (mPath)
-            UFieldData::AddField(mFieldData, kFieldFilePath, mPath, mPathSize);
+        UMyProtocol::AddPathData(mFieldData, kFieldFilePath, mPath, mPathSize);
         mFldr = UFileSys::Clone(inFolder);
         if (!UFileSys::Exists(mFldr)) {
             UFileSys::CreateFolder(mFldr);

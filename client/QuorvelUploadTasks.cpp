@@ -115,8 +115,7 @@ CMyUploadFileTask::CMyUploadFileTask(const void* inPath, Uint32 inPathSize, TFil
     SetProgress(0, 1, text);
     try {
         UFieldData::AddField(mFieldData, kFieldFileName, mFileFldrName + 1, mFileFldrName[0]);
-        if (inPath && inPathSize)
-            UFieldData::AddField(mFieldData, kFieldFilePath, inPath, inPathSize);
+        UMyProtocol::AddPathData(mFieldData, kFieldFilePath, inPath, inPathSize);
         mFile = UFileSys::Clone(inFile);
         if (!inResume) {
             UFileSys::StartFlatten(mFile);
@@ -465,8 +464,7 @@ CMyUploadFldrTask::CMyUploadFldrTask(const void* inPath, Uint32 inPathSize, TFil
         mFldr->GetNextItem(start, room, levels, isFolder);
         mTotalItems = mFldr->GetTotalItems() - 1;
         UFieldData::AddField(mFieldData, kFieldFileName, mFileFldrName + 1, mFileFldrName[0]);
-        if (inPath && inPathSize)
-            UFieldData::AddField(mFieldData, kFieldFilePath, inPath, inPathSize);
+        UMyProtocol::AddPathData(mFieldData, kFieldFilePath, inPath, inPathSize);
         UFieldData::AddInteger(mFieldData, kFieldTotalSize, Int32(mTotalSize));
         UFieldData::AddInteger(mFieldData, kFieldFolderItemCount, Int32(mTotalItems));
         if (inResume)

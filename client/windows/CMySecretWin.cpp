@@ -37,9 +37,12 @@ CMySecretWin::CMySecretWin() : CWindow(SRect(0, 0, kWidth, kHeight), windowLayer
     CScrollerView* valBox;
     mViews.codeText = AddBox(c, SRect(10, 10, 170, 36), &codeBox);
     mViews.valText = AddBox(c, SRect(10, 43, 170, 69), &valBox);
-    const SButtons execute = {kSecretExecuteHit, reinterpret_cast<const Uint8*>("\x07" "Execute"), btnOpt_Default,
-                              &mViews.executeBtn};
-    CButtonView::BuildButton(c, SRect(55, 80, 125, 106), &execute);
+    auto* execute = mViews.executeBtn = new CButtonView(c, SRect(55, 80, 125, 106));
+    execute->mID = kSecretExecuteHit;
+    execute->SetTitle("Execute", 7);
+    execute->SetDefault(true);
+    execute->SetVisible(true);
+    c->mDefaultView = execute;
     c->SetFocusView(codeBox);
 }
 

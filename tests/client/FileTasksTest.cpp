@@ -1,4 +1,7 @@
 // The file tasks against the fake server and its transfer port: listings, administration, downloads and uploads of files and folders, resume after a cut anywhere, hostile names and paths.
+#include <windows.h>
+#include <shlobj.h>
+
 #include "AppFixture.h"
 
 #include "ModalBoxRecorder.h"
@@ -6,7 +9,11 @@
 #include "FakeFiles.h"
 #include "FlattenedBytes.h"
 #include "QuorvelFileTasks.h"
+#include "CMyFileInfoWin.h"
+#include "CMyViewTextImageWin.h"
+#include "CTextView.h"
 #include "QuorvelMessages.h"
+#include "UEditText.h"
 #include "UFileSys.h"
 
 #include <cstring>
@@ -25,6 +32,28 @@ std::string RandomBytes(size_t inSize, Uint32 inSeed)
     for (char& c : s)
         c = char(gen());
     return s;
+}
+
+// A shortcut file made by the system's shell, as a user makes one.
+bool MakeShortcut(const std::string& inPath, const std::string& inTarget)
+{
+    ::CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    IPersistFile* file = nullptr;
+    bool made = false;
+    if (::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                           reinterpret_cast<void**>(&link)) == S_OK) {
+        link->SetPath(inTarget.c_str());
+        if (link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK) {
+            WCHAR wide[MAX_PATH];
+            ::MultiByteToWideChar(CP_ACP, 0, inPath.c_str(), -1, wide, MAX_PATH);
+            made = file->Save(wide, TRUE) == S_OK;
+            file->Release();
+        }
+        link->Release();
+    }
+    ::CoUninitialize();
+    return made;
 }
 
 TFileSysRefObj* RefTo(const std::string& inPath)
@@ -570,4 +599,85 @@ TEST_F(FileTasks, AFolderGoesUpWithItsTreeAndAnEmptyOneNeedsNoTransfer)
     new CMyUploadFldrTask(nullptr, 0, none, false, false);
     ASSERT_TRUE(RunTask<CMyUploadFldrTask>());
     EXPECT_EQ(mFiles->GetHeaders().size(), headers) << "no transfer connection";
+}
+
+// Folders whose shortcuts lead into each other, and one to the walked folder itself: every
+// folder is walked once, and the walk ends.
+TEST_F(FileTasks, TheWalkerTakesEachFolderOnceWhateverShortcutsLeadBack)
+{
+    const std::string local = LocalFolderPath() + "Loop";
+    fs::create_directories(local + "\\A");
+    fs::create_directories(local + "\\B");
+    WriteFileBytes(local + "\\A\\a.txt", "a");
+    WriteFileBytes(local + "\\B\\b.txt", "b");
+    ASSERT_TRUE(MakeShortcut(local + "\\A\\to B.lnk", local + "\\B"));
+    ASSERT_TRUE(MakeShortcut(local + "\\B\\to A.lnk", local + "\\A"));
+    ASSERT_TRUE(MakeShortcut(local + "\\self.lnk", local));
+    CMyDLFldr walker(RefTo(local), nullptr);
+    // the folder, A, B (once, through A or on its own), a.txt and b.txt
+    EXPECT_EQ(walker.GetTotalItems(), 5u);
+    Uint32 items = 0;
+    for (;; items++) {
+        Uint8 buf[1024];
+        Uint8* start = buf + sizeof(buf);
+        Int16 room = Int16(sizeof(buf));
+        Uint16 levels = 0;
+        bool isFolder = false;
+        if (!walker.GetNextItem(start, room, levels, isFolder) || items > 50)
+            break;
+        ASSERT_GE(room, 0);
+        EXPECT_EQ(ReadBE16(start + 0), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(start) + 3, start[2]), "Loop") << "every path starts with the folder";
+    }
+    EXPECT_EQ(items, 5u);
+}
+
+// --- windows the tasks open
+
+TEST_F(FileTasks, AViewedTextReachesItsViewerAndAnEmptyFileOnlyABox)
+{
+    ServerFile("notes.txt", "line one\rline two\r");
+    new CMyViewFileTask(nullptr, 0, PS(P("notes.txt")), 'TEXT', false, true);
+    ASSERT_TRUE(RunTask<CMyViewFileTask>());
+    ASSERT_EQ(mApp->mViewWinList.mCount, 1u);
+    auto* viewer = dynamic_cast<CMyViewTextImageWin*>(mApp->mViewWinList.GetItem(1));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->IsEndViewFileTask());
+    ASSERT_NE(viewer->mTextView, nullptr);
+    std::string text(UEditText::GetTextSize(viewer->mTextView->mText), '\0');
+    UEditText::GetText(viewer->mTextView->mText, text.data(), Uint32(text.size()));
+    EXPECT_EQ(text.substr(0, 18), "line one\rline two\r");
+    const auto request = Server().GetReceived().back();
+    EXPECT_EQ(FakeFieldData(request.fields, kFieldTransferOptions), std::string("\0\2", 2));
+
+    // a second view without a new window reuses the viewer that has no task
+    new CMyViewFileTask(nullptr, 0, PS(P("notes.txt")), 'TEXT', false, false);
+    ASSERT_TRUE(RunTask<CMyViewFileTask>());
+    EXPECT_EQ(mApp->mViewWinList.mCount, 1u);
+
+    ServerFile("empty.txt", "");
+    const size_t headers = mFiles->GetHeaders().size();
+    new CMyViewFileTask(nullptr, 0, PS(P("empty.txt")), 'TEXT', false, true);
+    ASSERT_TRUE(RunTask<CMyViewFileTask>());
+    ASSERT_TRUE(RunLoopUntil([] { return !ShownBoxes().empty(); }));
+    EXPECT_EQ(ShownBoxes().back(), "empty.txt is empty");
+    EXPECT_EQ(mFiles->GetHeaders().size(), headers) << "no transfer connection";
+    // viewers outlive the connection: they go with the application
+    while (CWindow* win = mApp->mViewWinList.GetItem(1))
+        delete win;
+}
+
+TEST_F(FileTasks, FileInformationOpensItsWindowWithTheFolderIcon)
+{
+    fs::create_directories(mRoot + "\\My Uploads");
+    new CMyGetFileInfoTask(nullptr, 0, PS(P("My Uploads")));
+    ASSERT_TRUE(RunTask<CMyGetFileInfoTask>());
+    CMyFileInfoWin* found = nullptr;
+    for (Uint32 i = 1; i <= gWindowList.mCount; i++)
+        if (auto* win = dynamic_cast<CMyFileInfoWin*>(gWindowList.GetItem(i)))
+            found = win;
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->mIsFolder);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(found->mOrigName) + 1, found->mOrigName[0]), "My Uploads");
+    delete found;
 }

@@ -58,6 +58,10 @@ public:
     // A folder download sends these items instead of the tree's.
     void SetFolderItems(const std::vector<SFakeFolderItem>& inItems);
 
+    // A download of a top-level file made ready without a request, as its reply would: the
+    // reference a transfer connection names to get it (the benchmark's plain copy).
+    Uint32 OfferDownload(const std::string& inName);
+
     // --- what happened
     std::vector<SFakeXferHeader> GetHeaders();
     Uint32 GetLastRefNum();
