@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <process.h>
 #include <string>
 #include <thread>
 
@@ -29,22 +30,21 @@ SFakeLogin DemoLogin()
     return login;
 }
 
-// A few files and folders to list, view, download and change, in a folder of its own.
-std::string DemoFiles()
+// A small tree of files the demo serves: texts, a picture, folders to go into.
+std::string MakeDemoFiles()
 {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / "quorvel-demo-files";
-    std::error_code ignored;
-    fs::create_directories(root / "Music", ignored);
-    fs::create_directories(root / "Uploads", ignored);
+    const fs::path root = fs::temp_directory_path() / ("qrdemo-files-" + std::to_string(_getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Docs");
+    fs::create_directories(root / "Pictures");
+    fs::create_directories(root / "Uploads");
     auto write = [](const fs::path& inPath, const std::string& inBytes) {
-        if (!fs::exists(inPath))
-            std::ofstream(inPath, std::ios::binary).write(inBytes.data(), std::streamsize(inBytes.size()));
+        std::ofstream(inPath, std::ios::binary).write(inBytes.data(), std::streamsize(inBytes.size()));
     };
-    write(root / "Read Me.txt", "Welcome to the demo server.\rEverything here may be viewed, downloaded, moved or deleted.\r");
-    write(root / "Music" / "lyrics.txt", "La la la\r");
-    write(root / "Music" / "song.mp3", std::string(200000, 'm'));
-    write(root / "big download.bin", std::string(8 * 1024 * 1024, 'b'));
+    write(root / "Welcome.txt", "Welcome to the Quorvel demo server.\r\rDownload, view and upload files here.\r");
+    write(root / "Docs" / "Guide.txt", "Double click a folder to open it, a file to download it.\r");
+    write(root / "Docs" / "Data.bin", std::string(200000, '\x5A'));
     // a 64 x 48 picture of 24-bit colour, bottom row first
     const int w = 64, h = 48, row = w * 3;
     std::string bmp(54 + row * h, '\0');
@@ -68,7 +68,6 @@ std::string DemoFiles()
             p[1] = char(y * 5);
             p[2] = char(255 - x * 4);
         }
-    fs::create_directories(root / "Pictures", ignored);
     write(root / "Pictures" / "Gradient.bmp", bmp);
     return root.string();
 }
@@ -89,8 +88,8 @@ int main()
                                 {kTranNotifyDeleteUser, FakeUserLeave(4)}});
     // what the user says in a chat comes back as everyone sees it
     InstallFakeChatEcho(server);
-    // the server's files, with a transfer port beside it
-    CFakeFileServer files(server, DemoFiles());
+    // the files: listings, transfers on the next port, and the administration requests
+    CFakeFileServer files(server, MakeDemoFiles());
     // the script that starts the client reads this line
     std::printf("port %u\n", unsigned(server.GetPort()));
     std::fflush(stdout);
