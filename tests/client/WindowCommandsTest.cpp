@@ -23,6 +23,7 @@
 #include "ViewKit.h"
 #include "WindowProbe.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -178,19 +179,25 @@ TEST_F(WindowCommands, ASecondAgreementOfTheSessionOpensNoSecondWindow)
 {
     SFakeLogin login;
     login.pushes = {{kTranShowAgreement, {FakeText(kFieldText, "Again.")}}};
+    // each window shown is agreed to once, a moment after it came: the second agreement
+    // arrives while the first is up
     int windows = 0;
-    bool busy = false;
+    std::chrono::steady_clock::time_point seen;
+    CMyAgreementWin* current = nullptr;
     StUser user([&] {
-        if (busy)
+        auto* w = Shown<CMyAgreementWin>();
+        if (!w)
             return;
-        if (auto* w = Shown<CMyAgreementWin>()) {
-            // the second agreement arrives while the first is up
-            busy = true;
-            if (++windows == 1)
-                RunLoopFor(200);
-            Press(w, kAgreementAgreeHit);
-            busy = false;
+        if (w != current) {
+            current = w;
+            seen = std::chrono::steady_clock::now();
+            return;
         }
+        if (std::chrono::steady_clock::now() - seen < std::chrono::milliseconds(300))
+            return;
+        windows++;
+        current = nullptr;
+        Press(w, kAgreementAgreeHit);
     });
     Connect(login);
     ASSERT_TRUE(RunLoopUntil([&] { return mApp->mIsAgreed && Server().GetReceivedCount() >= 3; }, 8000));
