@@ -96,8 +96,9 @@ int main()
     }
     const std::string local = (work / "client").string();
     gLocalFilesFolder = UFileSys::_FSNewRefFromWinPath(local.data(), Uint32(local.size()));
+    // the application without its windows, as the tests make it: nothing waits for a user
     gApp = new CMyApplication;
-    gApp->StartUp();
+    gApp->LoadRezFile();
     CFakeServer server;
     CFakeFileServer files(server, (work / "server").string());
     if (!files.HasTransferPort()) {
@@ -124,12 +125,15 @@ int main()
             target = UFileSys::_FSNewRefFromWinPath(path.data(), Uint32(path.size()));
             auto start = Clock::now();
             bool ended = false;
-            new CMyDownloadFileTask(nullptr, 0, PS(name), PS(Pascal("task.bin")), target, false, false, true, &ended);
-            if (!RunLoopUntil([&] { return ended; }, 120000)) {
+            CMyDownloadFileTask* task = new CMyDownloadFileTask(nullptr, 0, PS(name), PS(Pascal("task.bin")), target,
+                                                                false, false, true, &ended);
+            // done when the file has its name; the finish timer deletes the task later
+            if (!RunLoopUntil([&] { return ended || task->IsFinished(); }, 120000) || ended) {
                 std::printf("the download did not end\n");
                 return 1;
             }
             client.push_back(Millisecs(start));
+            RunLoopUntil([&] { return ended; }, 5000);
             UFileSys::Dispose(target);
             if (fs::file_size(path) != kFileSize) {
                 std::printf("the download is not whole\n");

@@ -21,6 +21,8 @@ namespace {
 
 const Uint8 kNoText[] = {0};
 const Int32 kFileTransferSound = 135;
+const Uint32 kChunkSize = 1024 * 1024;
+const Uint32 kWakeSize = 128 * 1024;
 
 void PFormat(Uint8* outText, const char* inFormat, ...)
 {
@@ -38,13 +40,6 @@ void InDestructor(F inStep)
     } catch (const SError&) {
     }
 }
-
-// A received buffer, freed whatever happens to its bytes.
-struct StTransportBuffer {
-    void* data = nullptr;
-    Uint32 size = 0;
-    ~StTransportBuffer() { UTransport::DisposeBuffer(data); }
-};
 
 }  // namespace
 
@@ -177,6 +172,7 @@ CMyDownloadFileTask::~CMyDownloadFileTask()
         });
     }
     UFileSys::Dispose(mFile);
+    delete[] mChunk;
     if (mDownloadEnd)
         *mDownloadEnd = true;
 }
@@ -256,17 +252,23 @@ void CMyDownloadFileTask::Process()
 
 void CMyDownloadFileTask::ReceiveData()
 {
+    if (!mChunk)
+        mChunk = new Uint8[kChunkSize];
     for (;;) {
-        StTransportBuffer buf;
-        if (!UTransport::ReceiveBuffer(mTpt, buf.data, buf.size))
-            return;
+        const Uint32 got = UTransport::Receive(mTpt, mChunk, kChunkSize);
+        if (got == 0)
+            break;
         // bytes after the end of the stream are not the file's
-        const Uint32 take = mWatch.Take(buf.data, buf.size);
+        const Uint32 take = mWatch.Take(mChunk, got);
         if (take)
-            UFileSys::ProcessUnflatten(mFile, buf.data, take);
-        mDownloadedSize += buf.size;
-        gApp->mTotalBytesDownloaded += buf.size;
+            UFileSys::ProcessUnflatten(mFile, mChunk, take);
+        mDownloadedSize += got;
+        gApp->mTotalBytesDownloaded += got;
     }
+    // woken again once a good part of what the stream still needs is there (a close wakes
+    // it too), so that a fast transfer is written in large pieces
+    if (!mWatch.IsWhole())
+        UTransport::NotifyReceivedSize(mTpt, std::min(mWatch.BytesToCome(), kWakeSize));
 }
 
 void CMyDownloadFileTask::Complete()

@@ -184,6 +184,7 @@ private:
     bool* mDownloadEnd = nullptr;
     SMyStreamWatch mWatch;
     Str255 mFinalName;          // the name the file takes once whole
+    Uint8* mChunk = nullptr;    // what one receive reads
 };
 
 // A server folder, item by item, into a local folder.

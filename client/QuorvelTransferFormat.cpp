@@ -121,3 +121,12 @@ Uint32 SMyStreamWatch::Take(const void* inData, Uint32 inSize)
     return used;
 }
 
+
+Uint32 SMyStreamWatch::BytesToCome() const
+{
+    if (mWhole)
+        return 0;
+    const Uint32 need = mStage == 0 ? kFlatHeadSize : mStage == 1 ? kFlatForkHeadSize : mForkSize;
+    // after a fork that is not the data, another fork head at least
+    return need > mGot ? need - mGot : 1;
+}

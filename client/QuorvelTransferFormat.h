@@ -55,6 +55,8 @@ struct SMyStreamWatch {
     // (all of them until then; none once it is whole).
     Uint32 Take(const void* inData, Uint32 inSize);
     bool IsWhole() const { return mWhole; }
+    // Bytes that must still come before the stream can be whole (at least 1 until it is).
+    Uint32 BytesToCome() const;
 
 private:
     Uint32 mStage = 0;          // 0 stream head, 1 fork head, 2 fork data

@@ -180,6 +180,13 @@ void CMyFileWin::HandleDrag(CDragAndDroppable* inView, const SMouseMsgData& inMs
     Uint32 pathSize = 0;
     bool mustFree = false;
     TPtrObj* path = GetSelectedParentFolderPath(pathSize, &mustFree);
+    SMyPromisedItem promise = {};
+    std::memcpy(promise.name, name, name[0] + 1);
+    promise.isFolder = isFolder;
+    if (path && pathSize && pathSize <= sizeof(promise.path)) {
+        std::memcpy(promise.path, path, pathSize);
+        promise.pathSize = pathSize;
+    }
     TDragObj* drag = nullptr;
     TRegionObj* outline = nullptr;
     auto cleanUp = [&] {
@@ -199,7 +206,7 @@ void CMyFileWin::HandleDrag(CDragAndDroppable* inView, const SMouseMsgData& inMs
         if (path && pathSize)
             UDragAndDrop::AddFlavor(drag, 1, kFilePathFlavor, path, pathSize);
         UDragAndDrop::AddPromisedFileSysFlavor(drag, name[0], name + 1);
-        UDragAndDrop::SetSendHandler(drag, DownloadDragSendProc, this);
+        UDragAndDrop::SetSendHandler(drag, DownloadDragSendProc, &promise);
 
         Int32 dh, dv;
         view->GetScreenDelta(dh, dv);
@@ -220,63 +227,41 @@ void CMyFileWin::HandleDrag(CDragAndDroppable* inView, const SMouseMsgData& inMs
 
 void CMyFileWin::DownloadDragSendProc(TDragObj* inDrag, Uint32, Uint32, void* inRef, bool& outDone)
 {
-    if (!inRef || !gApp->mIsConnected) {
+    const auto* item = static_cast<const SMyPromisedItem*>(inRef);
+    if (!item || !gApp->mIsConnected || !item->name[0] ||
+        (item->pathSize && !IsWellFormedPath(item->path, item->pathSize))) {
         outDone = true;
         return;
     }
-    TFileSysRefObj* folder = UDragAndDrop::GetDropFolder(inDrag);
-    TFileSysRefObj* target = nullptr;
-    try {
-        Uint8 name[256];
-        name[0] = Uint8(UDragAndDrop::GetFlavorData(inDrag, 1, kFileNameFlavor, name + 1, 255));
-        Uint8 folderFlag = 0;
-        UDragAndDrop::GetFlavorData(inDrag, 1, kFileIsFolderFlavor, &folderFlag, 1);
-        const bool isFolder = folderFlag != 0;
-        Uint8 path[2048];
-        const Uint32 pathSize = UDragAndDrop::GetFlavorData(inDrag, 1, kFilePathFlavor, path, sizeof(path));
-        if (!name[0] || (pathSize && !IsWellFormedPath(path, pathSize))) {
-            outDone = true;
-            UFileSys::Dispose(folder);
+    StFileSysRef folder(UDragAndDrop::GetDropFolder(inDrag));
+    // the server's name is made valid and kept inside the drop folder
+    Uint8 localName[256];
+    std::memcpy(localName, item->name, item->name[0] + 1);
+    localName[0] = Uint8(UFileSys::ValidateFileName(localName + 1, localName[0]));
+    StFileSysRef target(UFileSys::New(folder, nullptr, 0, localName));
+    bool resume = CMyApplication::FindResumableFile(target, item->isFolder);
+    if (!resume) {
+        if (UFileSys::Exists(target)) {
+            outDone = true;    // a complete earlier download: the drop takes it
             return;
         }
-        // the server's name is made valid and kept inside the drop folder
-        Uint8 localName[256];
-        std::memcpy(localName, name, name[0] + 1);
-        localName[0] = Uint8(UFileSys::ValidateFileName(localName + 1, localName[0]));
-        target = UFileSys::New(folder, nullptr, 0, localName);
-        const bool resume = CMyApplication::FindResumableFile(target, isFolder);
-        bool resuming = resume;
-        if (!resume) {
-            if (UFileSys::Exists(target)) {
-                outDone = true;    // a complete earlier download: the drop takes it
-                UFileSys::Dispose(target);
-                UFileSys::Dispose(folder);
-                return;
-            }
-            try {
-                if (isFolder)
-                    UFileSys::CreateFolder(target);
-                else
-                    UFileSys::CreateFile(target, kPartialFileType, kPartialFileCreator);
-            } catch (const SError& err) {
-                Uint32 type = 0, creator = 0;
-                if (err.type != kErrNameExists.type || err.id != kErrNameExists.id)
-                    throw;
-                UFileSys::GetTypeAndCreatorCode(target, &type, &creator);
-                if (type != kPartialFileType || creator != kPartialFileCreator)
-                    throw;
-                resuming = true;
-            }
+        try {
+            if (item->isFolder)
+                UFileSys::CreateFolder(target);
+            else
+                UFileSys::CreateFile(target, kPartialFileType, kPartialFileCreator);
+        } catch (const SError& err) {
+            Uint32 type = 0, creator = 0;
+            if (err.type != kErrNameExists.type || err.id != kErrNameExists.id)
+                throw;
+            UFileSys::GetTypeAndCreatorCode(target, &type, &creator);
+            if (type != kPartialFileType || creator != kPartialFileCreator)
+                throw;
+            resume = true;
         }
-        if (!isFolder)
-            UDragAndDrop::CreatedPromisedFile(inDrag, 1, target);
-        gApp->StartPromisedDownload(pathSize ? path : nullptr, pathSize, name, localName, target, isFolder,
-                                    resuming, outDone);
-    } catch (...) {
-        UFileSys::Dispose(target);
-        UFileSys::Dispose(folder);
-        throw;
     }
-    UFileSys::Dispose(target);
-    UFileSys::Dispose(folder);
+    if (!item->isFolder)
+        UDragAndDrop::CreatedPromisedFile(inDrag, 1, target);
+    gApp->StartPromisedDownload(item->pathSize ? item->path : nullptr, item->pathSize, item->name, localName, target,
+                                item->isFolder, resume, outDone);
 }

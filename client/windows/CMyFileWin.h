@@ -11,6 +11,15 @@ struct TDragObj;
 class CIconButtonView;
 class CLabelView;
 
+// What a drag out of a file window promises: the item as its flavours give it. A drag's own
+// flavours are read only by those it is offered to, so the window keeps them for the promise.
+struct SMyPromisedItem {
+    Uint8 name[256];        // length-prefixed
+    bool isFolder;
+    Uint8 path[2048];       // folder path data of the folder holding it
+    Uint32 pathSize;        // 0 for the top folder
+};
+
 // The second base of every file window, after its item window.
 class CMyFileWin : public CDragAndDropHandler {
 public:
@@ -38,7 +47,8 @@ public:
     void SetFileAccess(const Uint8* inName, const void* inPath, Uint32 inPathSize, Uint32 inType, bool inIsFolder);
     bool FileKeyDown(const SKeyMsgData& inMsg);
     static void SearchTimer(void* inContext, void* inObject, Uint32 inMsg, const void* inData, Uint32 inDataSize);
-    // Makes the promised file of a drag to another program: starts its download.
+    // Makes the promised file of a drag to another program (the reference an SMyPromisedItem):
+    // starts its download, which sets outDone at its end.
     static void DownloadDragSendProc(TDragObj* inDrag, Uint32 inItem, Uint32 inFlavor, void* inRef, bool& outDone);
     // The search line's text, length-prefixed (256-byte buffer).
     void GetSearchText(Uint8* outText);

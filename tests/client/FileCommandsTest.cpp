@@ -3,6 +3,8 @@
 // parents, and the partial-upload check that waits for a listing.
 #include "AppFixture.h"
 
+#include "FakeFiles.h"
+
 #include "CMyFileExplWin.h"
 #include "CMyFileInfoWin.h"
 #include "CMyFileListWin.h"
@@ -11,11 +13,14 @@
 #include "CTextView.h"
 #include "QuorvelCommands.h"
 #include "QuorvelFileTasks.h"
+#include "UDragAndDrop.h"
 #include "UFieldData.h"
+#include "UFileSys.h"
 #include "UMemory.h"
 #include "UWindow.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -396,6 +401,50 @@ TEST_F(FileCommands, ThePartialUploadCheckReadsTheListingItWaitedFor)
     auto* win = new CMyFileListWin(NewPath(kPublic), 11, 0);
     EXPECT_TRUE(win->HasPartialFile(PS(P("big.zip")), kPublic.data(), 11, false));
     EXPECT_FALSE(win->HasPartialFile(PS(P("other.zip")), kPublic.data(), 11, false));
+}
+
+// --- the promised file of a drag out
+
+TEST_F(FileCommands, APromisedFileIsDownloadedIntoTheDropFolderOnce)
+{
+    const std::string root = LocalFolderPath() + "served";
+    std::filesystem::create_directories(root);
+    WriteFileBytes(root + "\\promised.txt", "promised bytes");
+    CFakeFileServer files(Server(), root);
+    ASSERT_TRUE(LogIn());
+    char temp[260];
+    std::string dropFolder(temp, UFileSys::GetTempPathA(temp, sizeof(temp)));
+    if (dropFolder.back() != '\\')
+        dropFolder += '\\';
+    std::remove((dropFolder + "promised.txt").c_str());
+    std::remove((dropFolder + "promised.txt.qpf").c_str());
+
+    TDragObj* drag = UDragAndDrop::New();
+    SMyPromisedItem item = {};
+    std::memcpy(item.name, "\x0C" "promised.txt", 13);
+    bool done = false;
+    CMyFileWin::DownloadDragSendProc(drag, 1, 0, &item, done);
+    for (int i = 0; i < 250 && !done; i++)
+        RunLoopFor(20);
+    EXPECT_TRUE(done) << "the download ended and released the drop";
+    EXPECT_EQ(ReadFileBytes(dropFolder + "promised.txt"), "promised bytes");
+
+    // a second drop takes the complete file as it is
+    const size_t sent = Server().GetReceivedCount();
+    done = false;
+    CMyFileWin::DownloadDragSendProc(drag, 1, 0, &item, done);
+    EXPECT_TRUE(done);
+    RunLoopFor(100);
+    EXPECT_EQ(Server().GetReceivedCount(), sent);
+
+    // not connected: nothing starts, the drop is released at once
+    mApp->DoDisconnect();
+    std::remove((dropFolder + "promised.txt").c_str());
+    done = false;
+    CMyFileWin::DownloadDragSendProc(drag, 1, 0, &item, done);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(ReadFileBytes(dropFolder + "promised.txt"), "");
+    UDragAndDrop::Dispose(drag);
 }
 
 } // namespace

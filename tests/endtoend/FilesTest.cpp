@@ -1,6 +1,9 @@
 // The program itself with the server's files: each window style driven by keys and clicks on a desktop of its own, a folder down and up, a new folder, a text and a picture viewed, a rename, a delete, a download cut and resumed through box 133, and screenshots of the windows as artefacts.
 #include "Win32(W).h"
 
+#include <ole2.h>
+#include <shlobj.h>
+
 #include "QuorvelPrefsFile.h"
 #include "FakeFiles.h"
 #include "FakeLogin.h"
@@ -95,6 +98,137 @@ void WriteAll(const fs::path& inPath, const std::string& inBytes)
     std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
     out.write(inBytes.data(), std::streamsize(inBytes.size()));
 }
+
+// Another program's side of a drag: drops once the loop has asked it a few times.
+class CDropAfterSource : public IDropSource {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID inID, void** outObject) override
+    {
+        if (inID == IID_IUnknown || inID == IID_IDropSource) {
+            *outObject = this;
+            return S_OK;
+        }
+        *outObject = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL inEscape, DWORD) override
+    {
+        if (inEscape)
+            return DRAGDROP_S_CANCEL;
+        return ++mAsked < 6 ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+    int mAsked = 0;
+};
+
+// The shell's own data object over a file of a folder, as a file manager hands it to a drag.
+IDataObject* ShellFileObject(const fs::path& inFolder, const std::string& inName)
+{
+    IShellFolder* desktop = nullptr;
+    IShellFolder* folder = nullptr;
+    PIDLIST_RELATIVE folderID = nullptr;
+    PIDLIST_RELATIVE item = nullptr;
+    IDataObject* data = nullptr;
+    const std::wstring folderName = inFolder.wstring();
+    const std::wstring itemName(inName.begin(), inName.end());
+    if (SUCCEEDED(::SHGetDesktopFolder(&desktop)) &&
+        SUCCEEDED(desktop->ParseDisplayName(nullptr, nullptr, const_cast<wchar_t*>(folderName.c_str()), nullptr,
+                                            &folderID, nullptr)) &&
+        SUCCEEDED(desktop->BindToObject(folderID, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder))) &&
+        SUCCEEDED(folder->ParseDisplayName(nullptr, nullptr, const_cast<wchar_t*>(itemName.c_str()), nullptr, &item,
+                                           nullptr)))
+        folder->GetUIObjectOf(nullptr, 1, const_cast<PCUITEMID_CHILD_ARRAY>(&item), IID_IDataObject, nullptr,
+                              reinterpret_cast<void**>(&data));
+    ::CoTaskMemFree(item);
+    ::CoTaskMemFree(folderID);
+    if (folder)
+        folder->Release();
+    if (desktop)
+        desktop->Release();
+    return data;
+}
+
+// Waits while this thread's window messages are handled: a drop target of the test's own takes
+// the system's calls meanwhile.
+void PumpFor(Uint32 inMillisecs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs);
+    do {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+// A window of the test's own that takes file drops as a file manager's folder would: on the
+// drop it asks for the file list, which makes the client deliver the promised file first.
+class CPromiseTarget : public IDropTarget {
+public:
+    CPromiseTarget()
+    {
+        WNDCLASSA cls = {};
+        cls.lpfnWndProc = ::DefWindowProcA;
+        cls.hInstance = ::GetModuleHandleA(nullptr);
+        cls.lpszClassName = "QuorvelTestDropFolder";
+        cls.hbrBackground = HBRUSH(::GetStockObject(WHITE_BRUSH));
+        ::RegisterClassA(&cls);
+        mWindow = ::CreateWindowExA(WS_EX_TOPMOST, cls.lpszClassName, "Drop Folder", WS_POPUP | WS_VISIBLE, 40, 500,
+                                    200, 150, nullptr, nullptr, cls.hInstance, nullptr);
+        ::RegisterDragDrop(mWindow, this);
+    }
+    ~CPromiseTarget()
+    {
+        ::RevokeDragDrop(mWindow);
+        ::DestroyWindow(mWindow);
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID inID, void** outObject) override
+    {
+        if (inID == IID_IUnknown || inID == IID_IDropTarget) {
+            *outObject = this;
+            return S_OK;
+        }
+        *outObject = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* ioEffect) override
+    {
+        mEntered++;
+        *ioEffect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* ioEffect) override
+    {
+        *ioEffect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* inData, DWORD, POINTL, DWORD* ioEffect) override
+    {
+        mDrops++;
+        *ioEffect = DROPEFFECT_COPY;
+        FORMATETC fmt = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium = {};
+        if (FAILED(inData->GetData(&fmt, &medium)))
+            return S_OK;
+        char path[MAX_PATH] = "";
+        if (::DragQueryFileA(HDROP(medium.hGlobal), 0, path, sizeof(path)))
+            mDropped = path;
+        ::ReleaseStgMedium(&medium);
+        return S_OK;
+    }
+
+    HWND mWindow = nullptr;
+    std::string mDropped;    // the file the drop handed over
+    int mEntered = 0, mDrops = 0;
+};
 
 // A real JPEG: the program's own banner picture.
 std::string SomePicture()
@@ -281,7 +415,7 @@ protected:
             in.type = INPUT_MOUSE;
             in.mi.dwFlags = inFlags;
             ::SendInput(1, &in, sizeof(in));
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            PumpFor(40);
         };
         ::SetCursorPos(a.x, a.y);
         mouse(MOUSEEVENTF_LEFTDOWN);
@@ -496,6 +630,39 @@ TEST_P(FilesInList, APictureARenameADeleteAndADownloadCutAndResumed)
     Drag(top, POINT{18, 30 + 19 * 2 + 9}, files, POINT{150, 220});    // the third row: notes.txt2
     EXPECT_TRUE(WaitFor([&] { return fs::exists(mRoot / "Music" / "notes.txt2"); }))
         << "the dragged file was not moved on the server";
+
+    // a row dragged out to a folder of another program: its file is downloaded there first
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    {
+        CPromiseTarget target;
+        PumpFor(300);
+        Drag(files, POINT{18, 30 + 9}, target.mWindow, POINT{100, 75});    // Music's first row: lyrics.txt
+        PumpFor(500);
+        ASSERT_NE(target.mDropped.find("lyrics.txt"), std::string::npos)
+            << "the drop got no file: entered " << target.mEntered << ", dropped " << target.mDrops;
+        EXPECT_EQ(ReadAll(target.mDropped), "La la la\r") << "the promised file is not the server's";
+    }
+    ::OleUninitialize();
+
+    // a local file dropped by another program uploads into the window's folder
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    const fs::path dropFolder = fs::current_path() / "to drop";
+    fs::create_directories(dropFolder);
+    WriteAll(dropFolder / "dropped.txt", "dropped bytes");
+    IDataObject* data = ShellFileObject(dropFolder, "dropped.txt");
+    ASSERT_NE(data, nullptr) << "the shell made no data object for the file";
+    POINT at = {150, 220};
+    ::ClientToScreen(files, &at);
+    ::SetCursorPos(at.x, at.y);
+    CDropAfterSource source;
+    DWORD effect = DROPEFFECT_NONE;
+    EXPECT_EQ(::DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect),
+              DRAGDROP_S_DROP);
+    data->Release();
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(mRoot / "Music" / "dropped.txt") == "dropped bytes"; }))
+        << "the dropped file did not reach the server";
+    EXPECT_EQ(ReadAll(dropFolder / "dropped.txt"), "dropped bytes") << "the source keeps its file";
+    ::OleUninitialize();
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, FilesInList, testing::Values(Uint8(0)),

@@ -102,6 +102,15 @@ Uint32 ResumeHave(const std::string& inRecord)
     return ReadBE32(inRecord.data() + kFlatResumeEntries + kFlatResumeEntryHave);
 }
 
+// A stream's parts before the data: head, INFO fork, DATA fork head for that much data.
+std::string StreamHead(const std::string& inName, Uint32 inDataSize)
+{
+    std::string dataHead(kFlatForkHeadSize, '\0');
+    WriteBE32(&dataHead[kFlatForkType], kFlatForkData);
+    WriteBE32(&dataHead[kFlatForkDataSize], inDataSize);
+    return flattened::Head() + flattened::Fork(kFlatForkInfo, flattened::Info(inName.substr(0, 63))) + dataHead;
+}
+
 std::string StreamOf(const std::string& inName, const std::string& inData, Uint32 inFrom)
 {
     const std::string rest = inFrom < inData.size() ? inData.substr(inFrom) : std::string();
@@ -320,9 +329,10 @@ void CFakeFileServer::Install(CFakeServer& ioServer)
             std::lock_guard<std::mutex> hold(mLock);
             mResumeOffsets.push_back(p.resumeFrom);
         }
-        const std::string data = ReadWhole(path);
-        const Uint32 size = p.kind == SPending::view ? Uint32(data.size())
-                                                     : Uint32(StreamOf(name, data, p.resumeFrom).size());
+        const Uint32 fileSize = Uint32(fs::file_size(path, ec));
+        const Uint32 rest = p.resumeFrom < fileSize ? fileSize - p.resumeFrom : 0;
+        const Uint32 size = p.kind == SPending::view ? fileSize
+                                                     : Uint32(StreamHead(name, rest).size()) + rest;
         Int64 delta;
         Uint32 position;
         {
@@ -615,9 +625,21 @@ void CFakeFileServer::Serve(std::uintptr_t inSocket)
     switch (p->kind) {
         case SPending::download:
         case SPending::view: {
-            const std::string data = ReadWhole(p->path);
-            const std::string bytes = p->kind == SPending::view ? data : StreamOf(p->name, data, p->resumeFrom);
-            if (sender.Send(bytes))
+            // the file's bytes are read and sent a piece at a time, as a server does
+            std::error_code ec;
+            const Uint32 fileSize = Uint32(fs::file_size(p->path, ec));
+            const Uint32 from = p->kind == SPending::view ? 0 : std::min(p->resumeFrom, fileSize);
+            bool going = p->kind == SPending::view || sender.Send(StreamHead(p->name, fileSize - from));
+            std::ifstream in(p->path, std::ios::binary);
+            in.seekg(from);
+            std::string piece(1 << 20, '\0');
+            for (Uint32 left = fileSize - from; going && left;) {
+                const Uint32 n = std::min<Uint32>(left, Uint32(piece.size()));
+                in.read(&piece[0], n);
+                going = sender.Send(piece.substr(0, n));
+                left -= n;
+            }
+            if (going)
                 completed();
             break;
         }
