@@ -318,14 +318,13 @@ static void FailWhenQuitting()
         __Fail(kErrWrongState.type, kErrWrongState.id, __FILE__, __LINE__, false, true);
 }
 
+// One system message at a time: the key or click that gives the hit ends the loop, and the
+// keys typed after it wait for what the hit brings (the next pane, the window behind a closed
+// dialog) instead of all reaching this window as it was.
 void CWindow::ProcessModal()
 {
     mIsModal = 1;
     while (!mHitQueue.mHead) {
-        FailWhenQuitting();
-        UApplication::Process();
-        if (mHitQueue.mHead)
-            break;
         FailWhenQuitting();
         UApplication::ProcessAndSleep();
     }

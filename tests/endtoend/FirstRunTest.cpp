@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -136,9 +137,241 @@ protected:
         return found;
     }
 
+    // The Agree button below a short agreement's text: the first run of the buttons' face
+    // colour (neither the text's white nor black) down a line through its left part, above
+    // the Disagree button.
+    static POINT AgreeButton(HWND inAgreement)
+    {
+        int width = 0;
+        const std::vector<COLORREF> pixels = ClientPixels(inAgreement, &width);
+        const int height = int(pixels.size()) / std::max(width, 1);
+        const int x = width / 2 - 25;
+        int run = 0;
+        for (int y = 62; y < height - 50; ++y) {
+            const COLORREF c = pixels[size_t(y) * width + x];
+            run = c != RGB(255, 255, 255) && c != 0 && (run == 0 || c == pixels[size_t(y - 1) * width + x]) ? run + 1 : 0;
+            if (run == 10)
+                return POINT{x + 25, y};
+        }
+        return POINT{0, 0};
+    }
+    // Next and Finish: the right button of the row along the window's bottom.
+    static POINT NextButton(HWND inWizard)
+    {
+        RECT client;
+        ::GetClientRect(inWizard, &client);
+        return POINT{client.right - 50, client.bottom - 16};
+    }
+    // Acts, then waits until the window's pane (all but its row of buttons) shows something else.
+    void Step(HWND inWindow, const std::function<void()>& inAct)
+    {
+        auto pane = [&] {
+            std::vector<COLORREF> pixels = ClientPixels(inWindow);
+            RECT client;
+            ::GetClientRect(inWindow, &client);
+            pixels.resize(std::min(pixels.size(), size_t(client.right) * size_t(std::max<LONG>(client.bottom - 34, 0))));
+            return pixels;
+        };
+        const std::vector<COLORREF> before = pane();
+        inAct();
+        EXPECT_TRUE(WaitFor([&] { return CountChanged(before, pane()) > 0; })) << "the pane stayed";
+    }
+
     CFakeServer mServer;
     CClientProcess mClient;
 };
+
+// --- the first run
+
+// The wizard's icon cell in column 2 of row 1 (icon 136), in the pane's place in the window.
+const POINT kWizardIconCell = {50 + 35 * 2 + 16, 60 + 35 * 1 + 16};
+const Int16 kWizardIcon = 136;
+
+TEST_F(FirstRun, TheWizardConnectsAChatGoesOnAndTheNextRunRemembers)
+{
+    RUN_IN_OWN_DESKTOP();
+    SFakeLogin login;
+    login.version = 151;
+    login.users = {{1, 414, 0, "Ada"}, {2, 128, 0, "Basil"}, {3, 131, 0, "Cyrus"}};
+    InstallFakeLogin(mServer, login);
+    InstallFakeChatEcho(mServer);
+
+    HWND toolbar = Start();
+    // the users window where no dialog of the run comes: its list is read off the screen
+    std::vector<HWND> mainWindows;
+    for (const char* title : kMainTitles)
+        mainWindows.push_back(mClient.Window(title));
+    HWND users = mClient.Window(kUsersTitle);
+    HWND chat = mClient.Window(kChatTitle);
+    RECT usersFrame = FrameOf(users);
+    ::SetWindowPos(users, nullptr, ::GetSystemMetrics(SM_CXSCREEN) - (usersFrame.right - usersFrame.left) - 5, 5, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HWND about = AboutBox();
+    ASSERT_TRUE(about) << "no about box at the start";
+    SaveScreenshot(about, "firstrun-about");
+    // the wizard comes once the about box has gone by itself
+    HWND wizard = mClient.AwaitWindow(kWizardTitle);
+    ASSERT_TRUE(wizard) << "a first run shows no wizard";
+    EXPECT_FALSE(::IsWindowVisible(about));
+    SaveScreenshot(wizard, "firstrun-wizard-welcome");
+    const std::vector<COLORREF> emptyList = ClientPixels(users);
+
+    // each pane is there before the next keys: a user sees it first
+    Step(wizard, [&] { Press(wizard, VK_RETURN); });     // Next
+    Type(wizard, "Zoe Quill");    // over the name given, which is selected
+    SaveScreenshot(wizard, "firstrun-wizard-name");
+    Step(wizard, [&] { Click(wizard, NextButton(wizard)); });
+    Click(wizard, kWizardIconCell);
+    SaveScreenshot(wizard, "firstrun-wizard-icon");
+    Step(wizard, [&] { Press(wizard, VK_RETURN); });
+    SaveScreenshot(wizard, "firstrun-wizard-ready");
+    Click(wizard, NextButton(wizard));     // Finish, in the same place
+    ASSERT_TRUE(mClient.AwaitGone(wizard));
+
+    // the community server's agreement, agreed to with a click
+    HWND agreement = mClient.AwaitWindow(kAgreementTitle);
+    ASSERT_TRUE(agreement) << "the community server's agreement was not shown";
+    SaveScreenshot(agreement, "firstrun-agreement");
+    EXPECT_EQ(Received(), TTypes({kTranLogin})) << "nothing but the login before the agreement";
+    POINT agree = AgreeButton(agreement);
+    ASSERT_GT(agree.y, 0) << "no Agree button in the agreement's text";
+    Click(agreement, agree);
+    ASSERT_TRUE(AwaitReceived(kTranAgreed)) << "Agree sent no 121";
+    const SFakeTransaction agreed = LastReceived(kTranAgreed);
+    EXPECT_EQ(FakeFieldData(agreed.fields, kFieldUserName), "Zoe Quill");
+    EXPECT_EQ(FakeFieldData(agreed.fields, kFieldIconID), std::string("\0\x88", 2)) << "icon " << kWizardIcon;
+    EXPECT_FALSE(FakeFieldData(agreed.fields, kFieldOptions).empty()) << "121 without field 113";
+    ASSERT_TRUE(AwaitReceived(kTranGetOnlineUsers));
+    EXPECT_TRUE(WaitFor([&] { return CountChanged(emptyList, ClientPixels(users)) > 200; }))
+        << "the users list stays empty";
+    SaveScreenshot(users, "firstrun-users");
+
+    // a line typed into the chat window and sent with Return; the server's echo comes back
+    std::vector<COLORREF> chatBefore = ClientPixels(chat);
+    Type(chat, "Hello, all");
+    Press(chat, VK_RETURN);
+    ASSERT_TRUE(AwaitReceived(kTranChatSend)) << "Return sent no chat line";
+    EXPECT_EQ(FakeFieldData(LastReceived(kTranChatSend).fields, kFieldText), "Hello, all");
+    EXPECT_TRUE(WaitFor([&] { return CountChanged(chatBefore, ClientPixels(chat)) > 50; }))
+        << "the echoed line never showed";
+
+    // what others say, who comes and who goes
+    chatBefore = ClientPixels(chat);
+    std::vector<COLORREF> listBefore = ClientPixels(users);
+    mServer.Push(kTranChatMsg, FakeChatLine("\rBasil:  Welcome, Zoe!"));
+    mServer.Push(kTranNotifyChangeUser, FakeUserChange({4, 140, 0, "Dora"}));
+    mServer.Push(kTranNotifyDeleteUser, FakeUserLeave(3));
+    EXPECT_TRUE(WaitFor([&] { return CountChanged(chatBefore, ClientPixels(chat)) > 100; }))
+        << "the pushed line, join and leave never showed in the chat";
+    EXPECT_TRUE(WaitFor([&] { return CountChanged(listBefore, ClientPixels(users)) > 100; }))
+        << "the users list did not follow the join and the leave";
+    SaveScreenshot(chat, "firstrun-chat");
+    SaveScreenshot(users, "firstrun-users-changed");
+
+    // the options: a new name, saved, goes to the server as 304
+    Press(toolbar, VK_F1, false, true);
+    HWND options = mClient.AwaitWindow(kOptionsTitle);
+    ASSERT_TRUE(options) << "Control+F1 opened no options window";
+    SaveScreenshot(options, "firstrun-options");
+    // the name has the focus, the caret before it
+    Type(options, "Dr ");
+    Press(options, VK_RETURN);     // Save
+    ASSERT_TRUE(mClient.AwaitGone(options));
+    ASSERT_TRUE(AwaitReceived(kTranClientUserInfo)) << "the changed options sent no 304";
+    EXPECT_EQ(FakeFieldData(LastReceived(kTranClientUserInfo).fields, kFieldUserName), "Dr Zoe Quill");
+
+    // Control+Q writes the preferences and ends the program
+    // by the windows found at the start: a connected program's titles tell more
+    std::vector<RECT> frames;
+    for (HWND w : mainWindows)
+        frames.push_back(FrameOf(w));
+    ASSERT_TRUE(Quit(toolbar)) << "Control+Q left the program running";
+    const std::string prefs = ReadFile(mClient.DataPath(kPrefsFile));
+    ASSERT_EQ(prefs.size(), 784u);
+    EXPECT_EQ(prefs.substr(344, 13), "\x0C" "Dr Zoe Quill");
+
+    // the next run: no wizard, the same name, the windows where they were
+    Start();
+    about = AboutBox();
+    ASSERT_TRUE(about);
+    ASSERT_TRUE(mClient.AwaitGone(about));
+    EXPECT_FALSE(mClient.AwaitWindow(kWizardTitle, 2000)) << "a second run shows the wizard";
+    for (size_t k = 0; k < std::size(kMainTitles); ++k) {
+        RECT frame = FrameOf(mClient.Window(kMainTitles[k]));
+        EXPECT_TRUE(::EqualRect(&frame, &frames[k]))
+            << kMainTitles[k] << " left at " << frames[k].left << "," << frames[k].top << " " << frames[k].right << ","
+            << frames[k].bottom << ", back at " << frame.left << "," << frame.top << " " << frame.right << ","
+            << frame.bottom;
+    }
+    ASSERT_TRUE(Quit(mClient.Window(kToolbarTitle)));
+    EXPECT_EQ(ReadFile(mClient.DataPath(kPrefsFile)).substr(344, 13), "\x0C" "Dr Zoe Quill");
+}
+
+// Disagree ends the session: no 121, the connection closed.
+TEST_F(FirstRun, DisagreeEndsTheSessionWithoutAgreeing)
+{
+    RUN_IN_OWN_DESKTOP();
+    SFakeLogin login;
+    login.version = 151;
+    InstallFakeLogin(mServer, login);
+    Start();
+    HWND wizard = mClient.AwaitWindow(kWizardTitle);
+    ASSERT_TRUE(wizard);
+    for (int pane = 0; pane < 3; ++pane)
+        Step(wizard, [&] { Click(wizard, NextButton(wizard)); });
+    Click(wizard, NextButton(wizard));     // Finish
+    HWND agreement = mClient.AwaitWindow(kAgreementTitle);
+    ASSERT_TRUE(agreement);
+    RECT client;
+    ::GetClientRect(agreement, &client);
+    Click(agreement, POINT{client.right / 2, client.bottom - 24});     // Disagree
+    EXPECT_TRUE(mClient.AwaitGone(agreement));
+    EXPECT_TRUE(WaitFor([&] { return mServer.GetOpenConnectionCount() == 0; })) << "the session went on";
+    EXPECT_EQ(Received(), TTypes({kTranLogin}));
+}
+
+// A bookmark saved from the connect window (through the system's save dialog), given on the
+// command line, connects with its login and password.
+TEST_F(FirstRun, ABookmarkSavedFromTheConnectWindowConnectsWithItsLogin)
+{
+    RUN_IN_OWN_DESKTOP();
+    SFakeLogin login;
+    login.version = 149;
+    InstallFakeLogin(mServer, login);
+    HWND toolbar = StartPastTheWizard();
+    Press(toolbar, 'K', false, true);
+    HWND connect = mClient.AwaitWindow(kConnectTitle);
+    ASSERT_TRUE(connect);
+    Type(connect, "127.0.0.1:" + std::to_string(mServer.GetPort()));
+    Press(connect, VK_TAB);
+    Type(connect, "zq");
+    Press(connect, VK_TAB);
+    Type(connect, "secret");
+    SaveScreenshot(connect, "firstrun-connect-bookmark");
+    std::vector<HWND> before = mClient.Windows();
+    Click(connect, POINT{45, 203});     // Save...
+    HWND save = mClient.AwaitNewWindow(before);
+    ASSERT_TRUE(save) << "Save... showed no save dialog";
+    SaveScreenshot(save, "firstrun-save-bookmark");
+    const std::string path = mClient.Folder() + "\\Zoe.qbm";
+    Press(save, VK_HOME);
+    Press(save, VK_END, true);
+    Type(save, path);
+    Press(save, VK_RETURN);
+    ASSERT_TRUE(mClient.AwaitGone(save));
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(path); })) << "no bookmark file";
+    EXPECT_EQ(std::filesystem::file_size(path), 460u);
+    Press(connect, VK_ESCAPE);
+    ASSERT_TRUE(mClient.AwaitGone(connect));
+    EXPECT_TRUE(Received().empty());
+    ASSERT_TRUE(Quit(toolbar));
+
+    Start("\"" + path + "\"");
+    ASSERT_TRUE(AwaitReceived(kTranLogin)) << "the bookmark did not connect";
+    const SFakeTransaction sent = LastReceived(kTranLogin);
+    EXPECT_EQ(FakeFieldData(sent.fields, kFieldUserLogin), FakeComplement("zq"));
+    EXPECT_EQ(FakeFieldData(sent.fields, kFieldUserPassword), FakeComplement("secret"));
+}
 
 // --- the faults of real input
 
@@ -152,7 +385,7 @@ TEST_F(FirstRun, ControlKAfterABoxClosedOpensTheConnectWindow)
     std::vector<HWND> windows;
     for (const char* title : kMainTitles)
         windows.push_back(mClient.Window(title));
-    for (size_t round = 0; round < 8; ++round) {
+    for (size_t round = 0; round < windows.size(); ++round) {
         Press(windows[round % windows.size()], 'K', false, true);
         HWND connect = mClient.AwaitWindow(kConnectTitle, 5000);
         ASSERT_TRUE(connect) << "Control+K opened no connect window in round " << round;

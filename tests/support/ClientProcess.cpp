@@ -47,8 +47,15 @@ RECT ClientAreaOf(HWND inWindow)
 
 void SaveScreenshot(HWND inWindow, const std::string& inName)
 {
-    // a window just shown may not have painted yet: its program is left to do so first
-    WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
+    // a window just shown may not have painted yet: its program is left to do so first (its
+    // client area starts out black on this display)
+    WaitFor([&] {
+        RECT c = ClientAreaOf(inWindow);
+        HDC screen = ::GetDC(nullptr);
+        const COLORREF middle = ::GetPixel(screen, (c.left + c.right) / 2, (c.top + c.bottom) / 2);
+        ::ReleaseDC(nullptr, screen);
+        return !::GetUpdateRect(inWindow, nullptr, FALSE) && middle != 0;
+    }, 3000);
     RECT r = FrameOf(inWindow);
     int width = r.right - r.left, height = r.bottom - r.top;
     HDC screen = ::GetDC(nullptr);
@@ -64,13 +71,15 @@ void SaveScreenshot(HWND inWindow, const std::string& inName)
 }
 
 // The window is in front once the system takes it as the foreground and its thread has it
-// active and focused: keys are queued for the thread's focus when they are sent.
+// active and focused (or a control of a system dialog in it): keys are queued for the
+// thread's focus when they are sent.
 static bool HasKeyboard(HWND inWindow)
 {
     GUITHREADINFO info = {sizeof(info)};
     return ::GetForegroundWindow() == inWindow
            && ::GetGUIThreadInfo(::GetWindowThreadProcessId(inWindow, nullptr), &info)
-           && info.hwndActive == inWindow && info.hwndFocus == inWindow;
+           && info.hwndActive == inWindow
+           && (info.hwndFocus == inWindow || ::IsChild(inWindow, info.hwndFocus));
 }
 
 // Until the program has run what its queue holds (the activations asked for among it).
@@ -90,7 +99,7 @@ void Focus(HWND inWindow)
     // in front to let go; a request repeated while an earlier one still travels has that
     // happen after the window came to the front, and keys sent then reach no window. And a
     // window that just closed may still pass the front to another one of its program.
-    bool focused = false;
+    bool focused = HasKeyboard(inWindow);
     for (int ask = 0; !focused && ask < 10; ++ask) {
         AwaitIdle(inWindow);
         if ((focused = HasKeyboard(inWindow)))
