@@ -149,6 +149,9 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return mServer.GetReceivedTypes().size() >= 3; })) << "no login";
         mUsers = Window(kUsersTitle);
         ASSERT_TRUE(mUsers);
+        // the list's reply was sent; the program fills the window when it has read it, which
+        // nothing outside shows: it is given the time
+        Pause(1500);
         mBase = mServer.GetReceivedCount();
     }
     // The users window's row clicked: rows of 19 pixels below the 30-pixel bar and the frame.
@@ -401,7 +404,8 @@ TEST_F(MessagesEndToEnd, ChatsBroadcastsTheFlatNewsAndAHiddenCommand)
     t = Request(8);
     EXPECT_EQ(t.type, kTranOldPostNews);
     EXPECT_EQ(FakeFieldData(t.fields, kFieldText), "fresh news");
-    Pause(300);
+    // the server's push of the post (102) goes on top of the news
+    Pause(1500);
     SaveScreenshot(news, "win-flat-news-posted");
 
     // a hidden command (Control+F12): the joke identity goes out as 304 with icon 154
