@@ -72,6 +72,40 @@ void CutBookmarkSuffix(Uint8* ioName)
         ioName[0] = Uint8(n - 4);
 }
 
+// Hides the tree while many rows come and go, so that each one does not ask for its own
+// redraw; shown again as it was, in one redraw.
+// Its size follows the rows once, at the end, rather than after each row.
+class StRowsChanging {
+public:
+    explicit StRowsChanging(CView* inView)
+        : mView(inView), mWasVisible(inView->mIsVisible), mSizing(inView->mSizing)
+    {
+        mView->SetVisible(false);
+        mView->mSizing = 0;
+    }
+    ~StRowsChanging()
+    {
+        mView->mSizing = mSizing;
+        try {
+            if ((mSizing & sizing_FullHeight) && (mSizing & sizing_FullWidth))
+                mView->SetFullSize();
+            else if (mSizing & sizing_FullHeight)
+                mView->SetFullHeight();
+            if (mWasVisible)
+                mView->SetVisible(true);
+        } catch (const SError&) {
+            // the rows are in place; the size and the redraw follow at the next change
+        }
+    }
+    StRowsChanging(const StRowsChanging&) = delete;
+    StRowsChanging& operator=(const StRowsChanging&) = delete;
+
+private:
+    CView* mView;
+    bool mWasVisible;
+    Uint8 mSizing;
+};
+
 } // namespace
 
 // --- the tree of rows
@@ -434,6 +468,7 @@ Uint32 CMyTracker::AddListFromData(Uint16 inID, const void* inData, Uint32 inSiz
     auto showRows = [&] {
         mBatchTerms = nullptr;
         mDeferredRows = nullptr;
+        StRowsChanging quiet(mServerTreeView);
         SMyServerInfo* row;
         for (Uint32 i = 0; shown.GetNextItem(row, i);) {
             mServerTreeView->AddTreeItem(viewRoot, row, false);
@@ -760,6 +795,7 @@ void CMyTracker::FilterServerList()
 
 void CMyTracker::FilterServerList(const Uint8* inText)
 {
+    StRowsChanging quiet(mServerTreeView);
     SMyServerInfo* row;
     for (Uint32 i = 0; mServerTreeView->GetNextTreeItem(row, i, true);)
         mServerTreeView->RemoveChildTree(i);
