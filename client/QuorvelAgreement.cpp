@@ -65,8 +65,9 @@ void CMyApplication::DoShowAgreement()
         UWindow::SetVisible(win->mWindow, windowShow_Front);
         TTransactObj* const tpt = mTpt;
         win->mIsModal = 1;
-        // the loop ends with an answer, or without one when the connection drops
-        for (bool answered = false; !answered && mIsConnected && mTpt == tpt;) {
+        // the loop ends with an answer, or without one when the connection drops or the
+        // program quits
+        for (bool answered = false; !answered && mIsConnected && mTpt == tpt && !UApplication::IsQuitting();) {
             if (!win->mHitQueue.mHead) {
                 UApplication::Process();
                 if (!win->mHitQueue.mHead && mIsConnected && mTpt == tpt)

@@ -140,6 +140,11 @@ void UApplication::Quit()
     gQuit = true;
 }
 
+bool UApplication::IsQuitting()
+{
+    return gQuit;
+}
+
 TFileSysRefObj* UApplication::GetDocumentToOpen()
 {
     Uint32 size;

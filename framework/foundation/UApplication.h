@@ -38,6 +38,8 @@ public:
     static void Run();
     // Runs the application clean-up list, then ends Run.
     static void Quit();
+    // Between Quit and the end of Run: modal loops end rather than wait for their window.
+    static bool IsQuitting();
 
     // The next document named on the command line: a file reference owned by the caller, or
     // null when none is left. A URL is posted as message 998 (its text as data) instead.

@@ -2,6 +2,8 @@
 // the back buffer; the window procedure is UWindowProc(W).cpp (twins: UWindow.cpp,
 // UWindowProc(W).cpp).
 #include "UWindow(W).h"
+
+#include <algorithm>
 #include "UGraphics(W).h"
 #include <shellapi.h>
 
@@ -44,6 +46,18 @@ SRect RestoredFrame(const TWindowObj* inWindow)
     if (!::GetWindowPlacement(inWindow->hwnd, &placement))
         _FailLastWinError(__FILE__, __LINE__);
     return _WNToSRect(placement.rcNormalPosition);
+}
+
+// The size the system gives a resizable window at its next move: its limits hold then, even
+// for a first size outside them. A place computed from any other size ends up elsewhere.
+SRect WithinLimits(const TWindowObj* inWindow, const SRect& inBounds)
+{
+    if (!_WNIsResizable(inWindow))
+        return inBounds;
+    SRect r = inBounds;
+    r.right = r.left + std::clamp<Int32>(r.GetWidth(), inWindow->minWidth, inWindow->maxWidth);
+    r.bottom = r.top + std::clamp<Int32>(r.GetHeight(), inWindow->minHeight, inWindow->maxHeight);
+    return r;
 }
 
 // --- window states
@@ -241,28 +255,10 @@ TWindowObj* UWindow::New(const SRect& inBounds, Uint16 inLayer, Uint16 inOptions
     return w;
 }
 
-// When the active window goes (hidden or destroyed), the system may give the activation to
-// no window at all, or to one of another program: keys typed next would reach none of ours.
-// Our top visible window (a dialog before a document) takes it, as it would on a desktop.
-static void PassActivation(TWindowObj* inGoing)
-{
-    HWND active = ::GetActiveWindow();
-    if (active && active != inGoing->hwnd && _WNFromHandle(active) && ::IsWindowVisible(active))
-        return;
-    for (TWindowObj* w = _gWNLayerList; w; w = w->next)
-        if (w != inGoing && !_IsTooltipWindow(w) && _WNEffectiveLayer(w) != windowLayer_Popup
-            && ::IsWindowVisible(w->hwnd)) {
-            ::SetForegroundWindow(w->hwnd);
-            ::SetActiveWindow(w->hwnd);
-            return;
-        }
-}
-
 void UWindow::Dispose(TWindowObj* inWindow)
 {
     if (!inWindow)
         return;
-    const bool wasActive = ::GetActiveWindow() == inWindow->hwnd;
     inWindow->state = 0;
     CloseDrawing(inWindow);
     // first: a drop target still registered would outlive the window
@@ -279,10 +275,7 @@ void UWindow::Dispose(TWindowObj* inWindow)
         _gWNCaptureWin = nullptr;
     if (const SWindowFrameHooks* hooks = _GetWindowFrameHooks())
         hooks->disposed(inWindow);
-    if (wasActive)
-        PassActivation(inWindow);
     delete inWindow;
-    _CheckWindowStates();
 }
 
 // --- owner, handler and messages
@@ -342,10 +335,7 @@ void UWindow::SetVisible(TWindowObj* inWindow, Uint16 inMode)
     HWND hwnd = inWindow->hwnd;
     const UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE;
     if (inMode == windowShow_Hide) {
-        const bool wasActive = ::GetActiveWindow() == hwnd;
         ::ShowWindow(hwnd, SW_HIDE);
-        if (wasActive)
-            PassActivation(inWindow);
     } else if (inMode == windowShow_BackNoActivate) {
         ::SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, kKeepPlace | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     } else if (_IsTooltipWindow(inWindow)) {
@@ -446,7 +436,7 @@ bool UWindow::GetAutoBounds(TWindowObj* inWindow, Uint16 inPosition, const SRect
     GetBounds(inWindow, current);
     if (inPosition != windowPos_FreeSpot) {
         SAutoBoundsInfo info = {Margins(inWindow), inWindow->minWidth, inWindow->minHeight, _WNIsResizable(inWindow)};
-        outBounds = _PlaceBounds(inPosition, current, inScreen, info);
+        outBounds = _PlaceBounds(inPosition, WithinLimits(inWindow, current), inScreen, info);
         return outBounds != current;
     }
     if (::IsZoomed(inWindow->hwnd)) {

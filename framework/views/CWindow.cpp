@@ -309,16 +309,27 @@ void CWindow::Hit(const SHitMsgData& inHit)
                               this);
 }
 
+// A quit given while a modal window is up (key commands run inside its loop too) ends every
+// modal loop with a silent error: the application's loop, which the quit ends, lies under
+// them, and a dialog waiting for its hit would keep the program running.
+static void FailWhenQuitting()
+{
+    if (UApplication::IsQuitting())
+        __Fail(kErrWrongState.type, kErrWrongState.id, __FILE__, __LINE__, false, true);
+}
+
+// One system message at a time: the key or click that gives the hit ends the loop, and the
+// keys typed after it wait for what the hit brings (the next pane, the window behind a closed
+// dialog) instead of all reaching this window as it was.
 void CWindow::ProcessModal()
 {
     mIsModal = 1;
     while (!mHitQueue.mHead) {
-        UApplication::Process();
-        if (mHitQueue.mHead)
-            break;
+        FailWhenQuitting();
         UApplication::ProcessAndSleep();
     }
 }
+
 
 bool CWindow::GetHit(SHitMsgData& outHit, Uint32 inMaxData)
 {

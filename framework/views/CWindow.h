@@ -58,7 +58,9 @@ public:
     static void SetWindowHitHandler(TMessageProc inProc);
     static TMessageProc GetWindowHitHandler();
 
-    // Marks the window modal and runs the program until a hit is queued.
+    // Marks the window modal and runs the program, one system message at a time, until a hit
+    // is queued; once the application quits, fails with a silent error instead
+    // (UApplication::IsQuitting).
     void ProcessModal();
     // Takes the oldest queued hit with at most inMaxData data bytes; false when none.
     bool GetHit(SHitMsgData& outHit, Uint32 inMaxData);

@@ -207,7 +207,15 @@ TEST_F(Pushes, AThousandMutatedPushesLeaveTheConnectionSound)
 
 // A newer server pushes its agreement after the login's reply: the login's placeholder row
 // is finished and the agreement kept for the agreement window.
-class AgreementPush : public CMyAppTest {};
+class AgreementPush : public CMyAppTest {
+protected:
+    void SetUp() override
+    {
+        CMyAppTest::SetUp();
+        // the agreement window stays out: these tests read what the push left for it
+        mApp->mInAgreement = true;
+    }
+};
 
 TEST_F(AgreementPush, FinishesTheLoginsPlaceholder)
 {

@@ -214,6 +214,8 @@ TEST_P(LoginReply, OlderServersAreInAtOnceNewerOnesAwaitTheAgreement)
     login.users = {{1, 414, 0, "Ada"}};
     mApp->mIsAppBanner = true;
     mApp->mBannerStartTime = 5;
+    // the agreement window is tested elsewhere: here the client is left awaiting the answer
+    mApp->mInAgreement = true;
     Connect(login);
     ASSERT_TRUE(RunLoopUntil([&] { return LoginDone(); }));
     if (c.agreed) {

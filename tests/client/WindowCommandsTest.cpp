@@ -21,7 +21,9 @@
 #include "UEditText.h"
 #include "UTimer.h"
 #include "ViewKit.h"
+#include "WindowProbe.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -177,19 +179,25 @@ TEST_F(WindowCommands, ASecondAgreementOfTheSessionOpensNoSecondWindow)
 {
     SFakeLogin login;
     login.pushes = {{kTranShowAgreement, {FakeText(kFieldText, "Again.")}}};
+    // each window shown is agreed to once, a moment after it came: the second agreement
+    // arrives while the first is up
     int windows = 0;
-    bool busy = false;
+    std::chrono::steady_clock::time_point seen;
+    CMyAgreementWin* current = nullptr;
     StUser user([&] {
-        if (busy)
+        auto* w = Shown<CMyAgreementWin>();
+        if (!w)
             return;
-        if (auto* w = Shown<CMyAgreementWin>()) {
-            // the second agreement arrives while the first is up
-            busy = true;
-            if (++windows == 1)
-                RunLoopFor(200);
-            Press(w, kAgreementAgreeHit);
-            busy = false;
+        if (w != current) {
+            current = w;
+            seen = std::chrono::steady_clock::now();
+            return;
         }
+        if (std::chrono::steady_clock::now() - seen < std::chrono::milliseconds(300))
+            return;
+        windows++;
+        current = nullptr;
+        Press(w, kAgreementAgreeHit);
     });
     Connect(login);
     ASSERT_TRUE(RunLoopUntil([&] { return mApp->mIsAgreed && Server().GetReceivedCount() >= 3; }, 8000));
@@ -320,6 +328,18 @@ TEST_F(Options, NotConnectedNothingIsToldAndTheFirewallGetsItsPort)
 
 // --- the first-run wizard
 
+// The wizard as it draws its current pane, kept as a picture.
+void SaveWizardPicture(CWizard& inWizard, const char* inName)
+{
+    CContainerView* c = inWizard.mContainerView;
+    auto* probe = new CProbeView(c, SRect(0, 0, c->mBounds.GetWidth(), c->mBounds.GetHeight()));
+    probe->SetVisible(true);
+    UWindow::Refresh(inWizard.mWindow);
+    RunLoopFor(150);
+    probe->SaveArtifact(inName);
+    delete probe;
+}
+
 CTextView* WizardNameBox(CWizard& inWizard)
 {
     auto* pane = dynamic_cast<CContainerView*>(inWizard.mCurrentPane->view);
@@ -333,29 +353,36 @@ TEST_F(WindowCommands, TheWizardStoresTheNameAndIconAndConnectsToTheCommunitySer
     const std::string setting = "QUORVEL_COMMUNITY_SERVER=127.0.0.1:" + std::to_string(Server().GetPort());
     ::_putenv(setting.c_str());
     Int16 chosen = 0;
+    bool busy = false;
     StUser user([&] {
         auto* w = Shown<CWizard>();
-        if (!w)
+        if (!w || busy)
             return;
+        busy = true;
         if (w->mCurrentPane == w->mHeadPane) {
+            SaveWizardPicture(*w, "wizard-welcome.bmp");
             w->GoNext();
             CTextView* box = WizardNameBox(*w);
             ASSERT_NE(box, nullptr);
             box->SetText("Ed\rna", 5);
+            SaveWizardPicture(*w, "wizard-name.bmp");
             w->GoNext();
             auto* icons = dynamic_cast<CMyOptIconTab*>(w->mCurrentPane->view);
             ASSERT_NE(icons, nullptr);
             icons->mIcons[4]->MouseDown(Mouse(3, 3));
             chosen = icons->GetIconID();
+            SaveWizardPicture(*w, "wizard-icon.bmp");
             w->GoNext();
             Press(w, kWizardFinishHit);
         }
+        busy = false;
     });
     mApp->DoWizard();
     ::_putenv("QUORVEL_COMMUNITY_SERVER=");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(mApp->mUserName + 1), mApp->mUserName[0]), "Ed*na");
     EXPECT_EQ(mApp->mIconID, Uint16(chosen));
-    ASSERT_TRUE(RunLoopUntil([&] { return mApp->mIsAgreed; }, 8000)) << "connected to the setting's server";
+    ASSERT_TRUE(RunLoopUntil([&] { return mApp->mIsAgreed && Server().GetReceivedCount() >= 2; }, 8000))
+        << "connected to the setting's server";
     const std::vector<SFakeTransaction> got = Server().GetReceived();
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got[0].type, kTranLogin);

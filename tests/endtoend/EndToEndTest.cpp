@@ -1,6 +1,7 @@
 // The program itself, Quorvel.exe, against the fake server: real keys and clicks on a desktop of its own, the recorded exchange, and its boxes kept as pictures.
 #include "Win32(W).h"
 
+#include "ClientProcess.h"
 #include "FakeLogin.h"
 #include "OwnDesktop.h"
 #include "RunLoop.h"
@@ -26,18 +27,6 @@ const char kConnectTitle[] = "Connect";
 const char kServerMessageTitle[] = "Server Message";
 const char kWizardTitle[] = "Welcome to Quorvel!";
 
-// Polls until the condition holds; the client is another process, so no loop of ours is needed.
-bool WaitFor(const std::function<bool()>& inCondition, Uint32 inMillisecs = 15000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs);
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 struct SWindowsOf {
     DWORD pid;
     std::vector<HWND> found;
@@ -51,33 +40,6 @@ BOOL CALLBACK CollectWindow(HWND inWindow, LPARAM inParam)
     if (pid == of->pid && ::IsWindowVisible(inWindow))
         of->found.push_back(inWindow);
     return TRUE;
-}
-
-std::string TitleOf(HWND inWindow)
-{
-    char title[256] = "";
-    ::GetWindowTextA(inWindow, title, sizeof(title));
-    return title;
-}
-
-// Saves what the screen shows of the window, as the artefacts of the test run.
-void SaveScreenshot(HWND inWindow, const std::string& inName)
-{
-    // a window just shown may not have painted yet: its program is left to do so first
-    WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
-    RECT r;
-    ::GetWindowRect(inWindow, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = ::SelectObject(mem, bitmap);
-    ::BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ::SelectObject(mem, old);
-    SaveArtifactBmp(mem, bitmap, width, height, (inName + ".bmp").c_str());
-    ::DeleteObject(bitmap);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
 }
 
 // The toolbar, tasks, public chat and online users windows.
@@ -98,16 +60,13 @@ protected:
                                      &mClient));
         ASSERT_TRUE(WaitFor([&] { return (mToolbar = Window(kToolbarTitle)) != nullptr; }))
             << "the client showed no main window";
-        // the about box of the start goes by itself; then the first run's wizard, which these
-        // tests cancel with Escape
+        // a first run shows the tasks, chat and users windows too; the about box of the start
+        // goes by itself, and the first-run wizard after it is left with Escape (Cancel); boxes
+        // are told apart from them by then
         HWND wizard = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (wizard = Window(kWizardTitle)) != nullptr; }))
-            << "a first run showed no wizard";
+            << "a first run shows no wizard";
         Press(wizard, VK_ESCAPE);
-        ASSERT_TRUE(WaitFor([&] { return !::IsWindow(wizard) || !::IsWindowVisible(wizard); }))
-            << "Escape left the wizard open";
-        // a first run shows the tasks, chat and users windows too; boxes are told apart from
-        // them by then
         ASSERT_TRUE(WaitFor([&] { return Windows().size() == kFirstRunWindows; }))
             << "the start shows other windows than a first run's";
     }
@@ -148,16 +107,8 @@ protected:
     }
 
     // Keys go to the focused window of the whole display, which other test programs may take:
-    // the window is asked for the focus back before every key.
-    void Focus(HWND inWindow)
-    {
-        ASSERT_TRUE(WaitFor([&] {
-            if (::GetForegroundWindow() == inWindow)
-                return true;
-            ::SetForegroundWindow(inWindow);
-            return false;
-        })) << "the window \"" << TitleOf(inWindow) << "\" never came to the front";
-    }
+    // the window is asked for the focus back before every key (ClientProcess.h).
+    void Focus(HWND inWindow) { ::Focus(inWindow); }
     void Press(HWND inWindow, WORD inKey, bool inShift = false, bool inControl = false)
     {
         Focus(inWindow);

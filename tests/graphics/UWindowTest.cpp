@@ -250,6 +250,23 @@ TEST_F(NativeWindow, LimitsBoundWhatTheUserCanSizeTo)
     EXPECT_EQ(info.ptMaxTrackSize.y, 16 + dh);
 }
 
+// A first size below the limits (kept until the window moves): a place computed from it was
+// off by what the system adds at the move, a window of 250 at the right edge ended past it.
+TEST_F(NativeWindow, AutoBoundsPlaceTheSizeTheLimitsGive)
+{
+    TWindowObj* w = Open(SRect(100, 100, 350, 220), windowLayer_Document, windowOption_Resizable);
+    UWindow::SetLimits(w, 270, 100, 0x7fff, 110);
+    SRect placed;
+    ASSERT_TRUE(UWindow::GetAutoBounds(w, windowPos_BottomRight, kScreen, placed));
+    EXPECT_EQ(placed.GetWidth(), 270);
+    EXPECT_EQ(placed.GetHeight(), 110);
+    EXPECT_EQ(placed.right, kScreen.right - 10);
+    UWindow::SetBounds(w, placed);
+    SRect taken;
+    UWindow::GetBounds(w, taken);
+    EXPECT_EQ(taken, placed) << "the place computed is the place taken";
+}
+
 TEST_F(NativeWindow, AutoBoundsAnswerWhetherTheyChangeAnything)
 {
     TWindowObj* w = Open(SRect(100, 100, 300, 200));

@@ -174,7 +174,7 @@ std::string LastUserName(CFakeServer& inServer)
     std::string name = "guest";
     for (const SFakeTransaction& t : inServer.GetReceived()) {
         const std::string given = FakeFieldData(t.fields, kFieldUserName);
-        if (!given.empty() && (t.type == kTranClientUserInfo || t.type == kTranLogin))
+        if (!given.empty() && (t.type == kTranClientUserInfo || t.type == kTranLogin || t.type == kTranAgreed))
             name = given;
     }
     return name;

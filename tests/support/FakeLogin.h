@@ -70,7 +70,7 @@ void InstallFakeUsersThenPushes(CFakeServer& ioServer, const std::vector<SFakeUs
 
 // Sends every chat line (105) back as the server does (106): a public line as "name:  text"
 // after a CR, an action line as "*** name text", a private one with its chat id; the name
-// is the last the client gave (304, else 107), "guest" before it gave one.
+// is the last the client gave (304, 121 or 107), "guest" before it gave one.
 void InstallFakeChatEcho(CFakeServer& ioServer);
 
 // The login's text fields as the client sends them: every byte complemented.

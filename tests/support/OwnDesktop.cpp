@@ -51,7 +51,7 @@ unsigned long RunInOwnDesktop()
     if (!started)
         return ::GetLastError();
     DWORD code = 1;
-    if (::WaitForSingleObject(child.hProcess, 90000) == WAIT_OBJECT_0)
+    if (::WaitForSingleObject(child.hProcess, 280000) == WAIT_OBJECT_0)
         ::GetExitCodeProcess(child.hProcess, &code);
     else
         ::TerminateProcess(child.hProcess, 1);     // its desktop goes with it

@@ -258,6 +258,44 @@ TEST_F(Window, ModalLoopReturnsWithTheHitOfAClick)
     EXPECT_TRUE(gAppHits.empty());
 }
 
+CWindow* gHitLater = nullptr;
+
+// A hit that comes after a while, so that a loop that misses the quit still ends.
+void CALLBACK HitLater(HWND, UINT, UINT_PTR inTimer, DWORD)
+{
+    ::KillTimer(nullptr, inTimer);
+    SHitMsgData hit = {};
+    hit.id = 1;
+    if (gHitLater)
+        gHitLater->Hit(hit);
+}
+
+TEST_F(Window, AModalLoopEndsSilentlyOnceTheApplicationQuits)
+{
+    Open();
+    Show();
+    gHitLater = mWin.get();
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 1000, HitLater);
+    // a key command runs inside the loop of the window in front: Control+Q under a dialog
+    UApplication::PostMessage(999, nullptr, 0, 0, [](void*, void*, Uint32, const void*, Uint32) {
+        UApplication::Quit();
+    });
+    bool endedSilently = false;
+    try {
+        mWin->ProcessModal();
+    } catch (const SError& err) {
+        endedSilently = err.silent;
+    }
+    EXPECT_TRUE(UApplication::IsQuitting());
+    // the application's loop, which the quit ends, ends at once and forgets it
+    UApplication::Run();
+    ::KillTimer(nullptr, timer);
+    gHitLater = nullptr;
+    EXPECT_TRUE(endedSilently) << "the loop waited for its window";
+    EXPECT_FALSE(UApplication::IsQuitting());
+    EXPECT_EQ(mWin->GetHitID(), 0u);
+}
+
 TEST_F(Window, CloseBoxArrivesAsAWindHit)
 {
     Open();

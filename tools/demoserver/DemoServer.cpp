@@ -10,14 +10,18 @@
 
 namespace {
 
-// Logs in without an agreement: the client is connected as soon as it has logged in.
-const Uint32 kDemoVersion = 149;
+// Logs in with an agreement: the client shows it and is connected once it is agreed to.
+const Uint32 kDemoVersion = 151;
 
 SFakeLogin DemoLogin()
 {
     SFakeLogin login;
     login.version = kDemoVersion;
     login.serverName = "Quorvel Demo";
+    login.agreement = "Welcome to the Quorvel demo server.\r\r"
+                      "Everyone here is made up: Ada, Basil and the others come, talk and go on their own. "
+                      "Be kind to each other, and enjoy looking around.\r\r"
+                      "Click Agree to go in, or Disagree to leave.";
     login.users = {{1, 414, 0, "Ada"}, {2, 128, 0, "Basil"}, {3, 2001, 2, "Clio (away)"}, {4, 191, 1, "Admin"}};
     return login;
 }

@@ -190,6 +190,8 @@ TEST_F(Dialogs, TheCommandWindowExecutesOnReturnInEitherBoxAndGivesAtMost31Bytes
         EXPECT_TRUE(RunLoopUntil([&] { return !mHits.mHits.empty(); }, 2000));
         ASSERT_EQ(mHits.Ids(), std::vector<Uint32>({kSecretExecuteHit}));
     }
+    CProbeView* probe = ShowWithProbe(win, win.mViews.container);
+    probe->SaveArtifact("command-window.bmp");
 }
 
 // --- the options window
