@@ -12,6 +12,7 @@
 #include "CCheckBoxView.h"
 #include "CMyOptionsWin.h"
 #include "CMyTasksWin.h"
+#include "CMyTracker.h"
 #include "CMyUserListWin.h"
 #include "CMyWizardWin.h"
 #include "CScrollerView.h"
@@ -339,6 +340,9 @@ bool CMyApplication::DoCloseWindow(CWindow* inWin)
             UWindow::SetVisible(inWin->mWindow, windowShow_Hide);
             return true;
         }
+    // the servers window is hidden
+    if (mTracker && mTracker->CloseWindow(inWin))
+        return true;
     // the flat news (hidden), a private chat (left), a received message, an invitation
     if (CloseMessagesWindow(inWin))
         return true;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -156,6 +158,16 @@ protected:
         return mApp->mServerName[0] <= 31 && (!mApp->mIsAgreed || mApp->mIsConnected) &&
                (!mApp->mIsConnected || mApp->mTpt);
     }
+    // The kinds of the tasks still running, for a run that does not settle.
+    std::string Unfinished()
+    {
+        std::string kinds;
+        CMyTask* task;
+        for (Uint32 i = 0; mApp->mTaskList.GetNextItem(task, i);)
+            if (!task->IsFinished())
+                kinds += std::string(typeid(*task).name()) + " ";
+        return kinds;
+    }
     bool Settled()
     {
         CMyTask* task;
@@ -191,7 +203,7 @@ TEST_F(LoginMutation, EveryMutatedReplyAndPushIsDroppedOrEndsInAClearError)
             consistent = consistent && Consistent();
             return Settled();
         };
-        ASSERT_TRUE(RunLoopUntil(settled, 10000)) << "run " << run << " never settled";
+        ASSERT_TRUE(RunLoopUntil(settled, 10000)) << "run " << run << " never settled: " << Unfinished();
         // a login that awaits an agreement the server never sent is accepted here
         if (mApp->mIsConnected && !mApp->mIsAgreed && mApp->mServerVers >= 150 && !HasAgreedTask()) {
             new CMyAgreedTask;

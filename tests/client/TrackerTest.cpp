@@ -575,4 +575,13 @@ TEST_F(Tracker, ABlockOfAnotherVersionOrWithNothingReadGivesTheDefaultTracker)
     }
 }
 
+// Closing the servers window, by its close box or Control+W, hides it: its rows stay.
+TEST_F(Tracker, ClosingTheServersWindowHidesIt)
+{
+    UWindow::SetVisible(mT->mServerWin->mWindow, windowShow_Front);
+    EXPECT_TRUE(mApp->DoCloseWindow(mT->mServerWin));
+    EXPECT_FALSE(UWindow::IsVisible(mT->mServerWin->mWindow));
+    EXPECT_NE(mT->mServerWin, nullptr);
+}
+
 } // namespace
