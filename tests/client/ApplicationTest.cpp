@@ -88,8 +88,9 @@ TEST_F(Lifecycle, StartUpOpensTheToolbarAsMainWindowAndTheTasksWindow)
     EXPECT_NE(URez::SearchChain('MSGB', 131), nullptr) << "the client's resource file is in the chain";
     // the about box comes up and goes with a click; a first run's wizard waits for it
     SModalAnswers answers;
-    AnswerModalWindows(answers, 1500);
-    RunLoopFor(1600);
+    StModalAnswerer user(answers);
+    EXPECT_TRUE(RunLoopUntil([&] { return answers.about == 1 && answers.wizard == 1; }, 8000));
+    RunLoopFor(100);
     EXPECT_EQ(answers.about, 1);
     EXPECT_EQ(answers.wizard, 1);
     EXPECT_EQ(mApp->mAboutWin, nullptr);
