@@ -75,10 +75,10 @@ void CMyApplication::DoShowAgreement()
         // the loop ends with an answer, or without one when the connection drops or the
         // program quits
         for (bool answered = false; !answered && mIsConnected && mTpt == tpt && !UApplication::IsQuitting();) {
+            // one system message at a time, as every modal loop: keys typed after the
+            // answer wait for what it brings
             if (!win->mHitQueue.mHead) {
-                UApplication::Process();
-                if (!win->mHitQueue.mHead && mIsConnected && mTpt == tpt)
-                    UApplication::ProcessAndSleep();
+                UApplication::ProcessAndSleep();
                 continue;
             }
             switch (win->GetHitID()) {

@@ -172,12 +172,6 @@ bool CMyAppTest::AwaitReceived(CFakeServer& inServer, size_t inCount)
 
 namespace {
 
-struct SAnswerer {
-    SModalAnswers* answers;
-    std::chrono::steady_clock::time_point until;
-    TTimerObj* timer;
-};
-
 void HitWindow(CWindow* inWin, Uint32 inID)
 {
     SHitMsgData hit;
@@ -186,12 +180,26 @@ void HitWindow(CWindow* inWin, Uint32 inID)
     inWin->Hit(hit);
 }
 
-void AnswerOnce(void* inContext, void*, Uint32, const void*, Uint32)
+} // namespace
+
+StModalAnswerer::StModalAnswerer(SModalAnswers& ioAnswers) : mAnswers(ioAnswers)
 {
-    auto* a = static_cast<SAnswerer*>(inContext);
-    if (gApp && gApp->mAboutWin && UWindow::IsVisible(gApp->mAboutWin->mWindow) && gApp->mAboutWin->mIsModal) {
+    // a timer, not a message: the queue runs what is posted while it runs
+    mTimer = UTimer::StartNew(Answer, this, 20, 20);
+}
+
+StModalAnswerer::~StModalAnswerer()
+{
+    UTimer::Dispose(mTimer);
+}
+
+void StModalAnswerer::Answer(void* inContext, void*, Uint32, const void*, Uint32)
+{
+    SModalAnswers& a = static_cast<StModalAnswerer*>(inContext)->mAnswers;
+    if (gApp && gApp->mAboutWin && UWindow::IsVisible(gApp->mAboutWin->mWindow) && gApp->mAboutWin->mIsModal
+        && !gApp->mAboutWin->mHitQueue.mHead) {
         HitWindow(gApp->mAboutWin, 1);
-        a->answers->about++;
+        a.about++;
     }
     for (Uint32 i = 1; i <= gWindowList.mCount; i++) {
         CWindow* w = gWindowList.GetItem(i);
@@ -199,25 +207,10 @@ void AnswerOnce(void* inContext, void*, Uint32, const void*, Uint32)
             continue;
         if (dynamic_cast<CWizard*>(w)) {
             HitWindow(w, kWizardCancelHit);
-            a->answers->wizard++;
+            a.wizard++;
         } else if (dynamic_cast<CMyAgreementWin*>(w)) {
-            HitWindow(w, a->answers->agree ? kAgreementAgreeHit : kAgreementDisagreeHit);
-            a->answers->agreement++;
+            HitWindow(w, a.agree ? kAgreementAgreeHit : kAgreementDisagreeHit);
+            a.agreement++;
         }
     }
-    // a timer, not a message: the queue runs what is posted while it runs
-    if (std::chrono::steady_clock::now() >= a->until) {
-        UTimer::Dispose(a->timer);
-        delete a;
-    }
 }
-
-} // namespace
-
-void AnswerModalWindows(SModalAnswers& ioAnswers, Uint32 inMillisecs)
-{
-    auto* a = new SAnswerer{&ioAnswers, std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs),
-                            nullptr};
-    a->timer = UTimer::StartNew(AnswerOnce, a, 20, 20);
-}
-

@@ -64,8 +64,8 @@ inline const Uint8* PS(const std::string& inText)
     return reinterpret_cast<const Uint8*>(inText.data());
 }
 
-// Plays the user at the modal windows the client opens on its own, from the queue while they
-// run, for up to the time given: the about box is clicked, the first-run wizard cancelled and
+// Plays the user at the modal windows the client opens on its own, from a timer while they
+// run, for the answerer's life: the about box is clicked, the first-run wizard cancelled and
 // an agreement agreed to (or disagreed with). Counts of each answered.
 struct SModalAnswers {
     int about = 0;
@@ -73,5 +73,15 @@ struct SModalAnswers {
     int agreement = 0;
     bool agree = true;
 };
-void AnswerModalWindows(SModalAnswers& ioAnswers, Uint32 inMillisecs = 5000);
+class StModalAnswerer {
+public:
+    explicit StModalAnswerer(SModalAnswers& ioAnswers);
+    ~StModalAnswerer();
+    StModalAnswerer(const StModalAnswerer&) = delete;
+    StModalAnswerer& operator=(const StModalAnswerer&) = delete;
 
+private:
+    static void Answer(void* inContext, void*, Uint32, const void*, Uint32);
+    SModalAnswers& mAnswers;
+    struct TTimerObj* mTimer;
+};

@@ -86,13 +86,11 @@ TEST_F(Lifecycle, StartUpOpensTheToolbarAsMainWindowAndTheTasksWindow)
     EXPECT_NE(fd_Default9, nullptr);
     EXPECT_NE(fd_Fixed9, nullptr);
     EXPECT_NE(URez::SearchChain('MSGB', 131), nullptr) << "the client's resource file is in the chain";
-    // the about box comes up and goes with a click; a first run's wizard waits for it. The
-    // answers are given until both came, however slow the machine: the answerer outlives the
-    // test's loop, so they live as long as the program.
-    static SModalAnswers answers;
-    AnswerModalWindows(answers, 60000);
-    ASSERT_TRUE(RunLoopUntil([&] { return answers.about >= 1 && answers.wizard >= 1; }, 30000));
-    RunLoopFor(300);
+    // the about box comes up and goes with a click; a first run's wizard waits for it
+    SModalAnswers answers;
+    StModalAnswerer user(answers);
+    EXPECT_TRUE(RunLoopUntil([&] { return answers.about == 1 && answers.wizard == 1; }, 8000));
+    RunLoopFor(100);
     EXPECT_EQ(answers.about, 1);
     EXPECT_EQ(answers.wizard, 1);
     EXPECT_EQ(mApp->mAboutWin, nullptr);

@@ -190,8 +190,8 @@ TEST_F(LoginMutation, EveryMutatedReplyAndPushIsDroppedOrEndsInAClearError)
     std::string address = FakeServerAddress(mServer);
     bool consistent = true;
     // the agreement windows the pushes open are agreed to
-    static SModalAnswers answers;
-    AnswerModalWindows(answers, 240000);
+    SModalAnswers answers;
+    StModalAnswerer user(answers);
     for (int run = 0; run < kRuns && consistent; run++) {
         {
             std::lock_guard<std::mutex> hold(mLock);
