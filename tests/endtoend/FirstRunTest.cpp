@@ -234,10 +234,18 @@ TEST_F(FirstRun, TheWizardConnectsAChatGoesOnAndTheNextRunRemembers)
     ASSERT_TRUE(agreement) << "the community server's agreement was not shown";
     SaveScreenshot(agreement, "firstrun-agreement");
     EXPECT_EQ(Received(), TTypes({kTranLogin})) << "nothing but the login before the agreement";
+    // read off the screen once the window has settled: the same picture twice in a row
+    std::vector<COLORREF> shown = ClientPixels(agreement);
+    ASSERT_TRUE(WaitFor([&] {
+        std::vector<COLORREF> now = ClientPixels(agreement);
+        const bool same = now == shown;
+        shown = now;
+        return same;
+    }));
     POINT agree = AgreeButton(agreement);
     ASSERT_GT(agree.y, 0) << "no Agree button in the agreement's text";
     Click(agreement, agree);
-    ASSERT_TRUE(AwaitReceived(kTranAgreed)) << "Agree sent no 121";
+    ASSERT_TRUE(AwaitReceived(kTranAgreed)) << "Agree clicked at " << agree.x << "," << agree.y << " sent no 121";
     const SFakeTransaction agreed = LastReceived(kTranAgreed);
     EXPECT_EQ(FakeFieldData(agreed.fields, kFieldUserName), "Zoe Quill");
     EXPECT_EQ(FakeFieldData(agreed.fields, kFieldIconID), std::string("\0\x88", 2)) << "icon " << kWizardIcon;
