@@ -262,6 +262,9 @@ TEST_F(FileCommands, OpeningAFolderReusesTheWindowOrOpensAnotherByAltAndTheOptio
     mApp->DoFileOpenParent(win, 0);
     EXPECT_EQ(win->mPathData, nullptr);
     EXPECT_EQ(title(win), "Files");
+    // each folder shown is listed: Music, Public again, then the top
+    for (int i = 0; i < 250 && Sent(kTranGetFileList, 0).size() < 3; i++)
+        RunLoopFor(20);
     EXPECT_GE(Sent(kTranGetFileList, 0).size(), 3u) << "each folder shown is listed";
 }
 

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "QuorvelPrefsFile.h"
+#include "ClientProcess.h"
 #include "FakeFiles.h"
 #include "FakeLogin.h"
 #include "OwnDesktop.h"
@@ -34,17 +35,6 @@ const char kToolbarTitle[] = "Quorvel Connect";
 const char kConnectTitle[] = "Connect";
 const char kPrefsPath[] = "Data\\Quorvel Prefs";
 
-bool WaitFor(const std::function<bool()>& inCondition, Uint32 inMillisecs = 15000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs);
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 struct SWindowsOf {
     DWORD pid;
     std::vector<HWND> found;
@@ -58,33 +48,6 @@ BOOL CALLBACK CollectWindow(HWND inWindow, LPARAM inParam)
     if (pid == of->pid && ::IsWindowVisible(inWindow))
         of->found.push_back(inWindow);
     return TRUE;
-}
-
-std::string TitleOf(HWND inWindow)
-{
-    char title[256] = "";
-    ::GetWindowTextA(inWindow, title, sizeof(title));
-    return title;
-}
-
-void SaveScreenshot(HWND inWindow, const std::string& inName)
-{
-    // a window just shown may not have painted yet: its program is left to do so first
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
-    RECT r;
-    ::GetWindowRect(inWindow, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = ::SelectObject(mem, bitmap);
-    ::BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ::SelectObject(mem, old);
-    SaveArtifactBmp(mem, bitmap, width, height, (inName + ".bmp").c_str());
-    ::DeleteObject(bitmap);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
 }
 
 std::string ReadAll(const fs::path& inPath)
@@ -347,61 +310,40 @@ protected:
         return size_t(std::count(types.begin(), types.end(), inType));
     }
 
-    void Focus(HWND inWindow)
+    // The system's own dialogs keep the keys in a control of theirs: in front is enough. The
+    // text, then Return.
+    void TypeIntoDialog(HWND inDialog, const std::string& inText)
     {
         ASSERT_TRUE(WaitFor([&] {
-            if (::GetForegroundWindow() == inWindow)
+            if (::GetForegroundWindow() == inDialog)
                 return true;
-            ::SetForegroundWindow(inWindow);
+            ::SetForegroundWindow(inDialog);
             return false;
-        })) << "the window \"" << TitleOf(inWindow) << "\" never came to the front";
-    }
-    void Press(HWND inWindow, WORD inKey, bool inShift = false, bool inControl = false)
-    {
-        Focus(inWindow);
-        std::vector<INPUT> keys;
-        auto key = [&](WORD inVK, bool inUp) {
-            INPUT in = {};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = inVK;
-            in.ki.dwFlags = inUp ? KEYEVENTF_KEYUP : 0;
-            keys.push_back(in);
+        })) << "the dialog never came to the front";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        auto key = [](WORD inVK, bool inShift) {
+            std::vector<INPUT> keys;
+            auto add = [&](WORD inCode, bool inUp) {
+                INPUT in = {};
+                in.type = INPUT_KEYBOARD;
+                in.ki.wVk = inCode;
+                in.ki.dwFlags = inUp ? KEYEVENTF_KEYUP : 0;
+                keys.push_back(in);
+            };
+            if (inShift)
+                add(VK_SHIFT, false);
+            add(inVK, false);
+            add(inVK, true);
+            if (inShift)
+                add(VK_SHIFT, true);
+            ::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
         };
-        if (inControl)
-            key(VK_CONTROL, false);
-        if (inShift)
-            key(VK_SHIFT, false);
-        key(inKey, false);
-        key(inKey, true);
-        if (inShift)
-            key(VK_SHIFT, true);
-        if (inControl)
-            key(VK_CONTROL, true);
-        ASSERT_EQ(::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    void Type(HWND inWindow, const std::string& inText)
-    {
         for (char c : inText) {
-            SHORT scan = ::VkKeyScanA(c);
-            Press(inWindow, WORD(LOBYTE(scan)), (HIBYTE(scan) & 1) != 0);
+            const SHORT scan = ::VkKeyScanA(c);
+            key(WORD(LOBYTE(scan)), (HIBYTE(scan) & 1) != 0);
         }
-    }
-    void Click(HWND inWindow, POINT inClientPoint)
-    {
-        Focus(inWindow);
-        POINT p = inClientPoint;
-        ::ClientToScreen(inWindow, &p);
-        ASSERT_TRUE(WaitFor([&] {
-            ::SetCursorPos(p.x, p.y);
-            return ::WindowFromPoint(p) == inWindow;
-        })) << "the point stays covered";
-        INPUT click[2] = {};
-        click[0].type = click[1].type = INPUT_MOUSE;
-        click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        ASSERT_EQ(::SendInput(2, click, sizeof(INPUT)), 2u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        key(VK_RETURN, false);
     }
     // A press on the first window's point, moves to the second's and a release there.
     void Drag(HWND inFrom, POINT inFromPoint, HWND inTo, POINT inToPoint)
@@ -615,8 +557,7 @@ TEST_P(FilesInList, APictureARenameADeleteAndADownloadCutAndResumed)
     HWND open = AwaitWindow("Open");
     ASSERT_TRUE(open) << "Upload showed no open dialog";
     SaveScreenshot(open, "upload-open-dialog");
-    Type(open, local.string());
-    Press(open, VK_RETURN);
+    TypeIntoDialog(open, local.string());
     EXPECT_TRUE(WaitFor([&] { return ReadAll(mRoot / "Music" / "upload me.txt") == "uploaded bytes"; }))
         << "the chosen file did not reach the server";
 
