@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+// The shared helper that brings a window the keyboard (ClientProcess.h).
+void Focus(HWND inWindow);
+
 namespace {
 
 typedef std::vector<Uint16> TTypes;
@@ -152,15 +155,7 @@ protected:
 
     // Keys go to the focused window of the whole display, which other test programs may take:
     // the window is asked for the focus back before every key.
-    void Focus(HWND inWindow)
-    {
-        ASSERT_TRUE(WaitFor([&] {
-            if (::GetForegroundWindow() == inWindow)
-                return true;
-            ::SetForegroundWindow(inWindow);
-            return false;
-        })) << "the window \"" << TitleOf(inWindow) << "\" never came to the front";
-    }
+    void Focus(HWND inWindow) { ::Focus(inWindow); }
     void Press(HWND inWindow, WORD inKey, bool inShift = false, bool inControl = false)
     {
         Focus(inWindow);
