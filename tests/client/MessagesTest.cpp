@@ -150,8 +150,8 @@ protected:
         InstallFakeLogin(Server(), login);
         InstallFakeMessages(Server(), mState);
         // a newer server's agreement is agreed to as the user does
-        static SModalAnswers sAnswers;      // the answerer may outlive the test
-        AnswerModalWindows(sAnswers, 8000);
+        SModalAnswers answers;
+        StModalAnswerer user(answers);
         const std::string address = P("127.0.0.1:" + std::to_string(Server().GetPort()));
         mApp->DoConnect(PS(address), nullptr, nullptr, nullptr, false);
         ASSERT_TRUE(RunLoopUntil([this] { return mApp->mIsConnected && mApp->mIsAgreed; }, 8000));

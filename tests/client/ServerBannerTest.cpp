@@ -182,7 +182,7 @@ TEST_F(ServerBanner, AnAgreementPictureBehindAPageIsFetchedBeforeTheAgreementSho
     mApp->DoConnect(PS(address), nullptr, nullptr, nullptr, false);
     // the agreement window opens with the picture once it is there, and the user agrees
     SModalAnswers answers;
-    AnswerModalWindows(answers, 8000);
+    StModalAnswerer user(answers);
     ASSERT_TRUE(RunLoopUntil([&] { return mApp->mIsAgreed; }, 8000));
     EXPECT_EQ(answers.agreement, 1);
     EXPECT_EQ(HdlBytes(mApp->mAgreementImage), picture);
