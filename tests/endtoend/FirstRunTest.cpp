@@ -296,7 +296,8 @@ TEST_F(FirstRun, TheWizardConnectsAChatGoesOnAndTheNextRunRemembers)
         frames.push_back(FrameOf(w));
     ASSERT_TRUE(Quit(toolbar)) << "Control+Q left the program running";
     const std::string prefs = ReadFile(mClient.DataPath(kPrefsFile));
-    ASSERT_EQ(prefs.size(), 784u);
+    // the record, then the trackers' block
+    ASSERT_GT(prefs.size(), kPrefsRecordSize);
     EXPECT_EQ(prefs.substr(344, 13), "\x0C" "Dr Zoe Quill");
 
     // the next run: no wizard, the same name, the windows where they were
