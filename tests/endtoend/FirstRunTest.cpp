@@ -59,6 +59,18 @@ std::vector<COLORREF> ClientPixels(HWND inWindow, int* outWidth = nullptr)
     return pixels;
 }
 
+// Until the window shows the same picture twice in a row: laid out and painted.
+bool AwaitSettled(HWND inWindow)
+{
+    std::vector<COLORREF> shown = ClientPixels(inWindow);
+    return WaitFor([&] {
+        std::vector<COLORREF> now = ClientPixels(inWindow);
+        const bool same = now == shown;
+        shown = now;
+        return same;
+    });
+}
+
 size_t CountChanged(const std::vector<COLORREF>& inBefore, const std::vector<COLORREF>& inAfter)
 {
     size_t changed = inBefore.size() == inAfter.size() ? 0 : std::max(inBefore.size(), inAfter.size());
@@ -234,14 +246,8 @@ TEST_F(FirstRun, TheWizardConnectsAChatGoesOnAndTheNextRunRemembers)
     ASSERT_TRUE(agreement) << "the community server's agreement was not shown";
     SaveScreenshot(agreement, "firstrun-agreement");
     EXPECT_EQ(Received(), TTypes({kTranLogin})) << "nothing but the login before the agreement";
-    // read off the screen once the window has settled: the same picture twice in a row
-    std::vector<COLORREF> shown = ClientPixels(agreement);
-    ASSERT_TRUE(WaitFor([&] {
-        std::vector<COLORREF> now = ClientPixels(agreement);
-        const bool same = now == shown;
-        shown = now;
-        return same;
-    }));
+    // read off the screen once the window has settled
+    ASSERT_TRUE(AwaitSettled(agreement));
     POINT agree = AgreeButton(agreement);
     ASSERT_GT(agree.y, 0) << "no Agree button in the agreement's text";
     Click(agreement, agree);
@@ -332,6 +338,8 @@ TEST_F(FirstRun, DisagreeEndsTheSessionWithoutAgreeing)
     Click(wizard, NextButton(wizard));     // Finish
     HWND agreement = mClient.AwaitWindow(kAgreementTitle);
     ASSERT_TRUE(agreement);
+    // clicked once the window has settled, as for Agree
+    ASSERT_TRUE(AwaitSettled(agreement));
     RECT client;
     ::GetClientRect(agreement, &client);
     Click(agreement, POINT{client.right / 2, client.bottom - 24});     // Disagree
