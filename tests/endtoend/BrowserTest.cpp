@@ -37,21 +37,6 @@ void Pause(Uint32 inMillisecs)
     std::this_thread::sleep_for(std::chrono::milliseconds(inMillisecs));
 }
 
-struct SWindowsOf {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND inWindow, LPARAM inParam)
-{
-    SWindowsOf* of = reinterpret_cast<SWindowsOf*>(inParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(inWindow, &pid);
-    if (pid == of->pid && ::IsWindowVisible(inWindow))
-        of->found.push_back(inWindow);
-    return TRUE;
-}
-
 std::string ReadBytes(const char* inPath)
 {
     std::ifstream in(inPath, std::ios::binary);
@@ -163,16 +148,11 @@ protected:
     }
     std::vector<HWND> Windows()
     {
-        SWindowsOf of = {mClient.dwProcessId, {}};
-        ::EnumWindows(CollectWindow, LPARAM(&of));
-        return of.found;
+        return WindowsOf(mClient.dwProcessId);
     }
     HWND Window(const std::string& inTitle)
     {
-        for (HWND w : Windows())
-            if (TitleOf(w) == inTitle)
-                return w;
-        return nullptr;
+        return WindowOf(mClient.dwProcessId, inTitle);
     }
     HWND AwaitWindow(const std::string& inTitle)
     {
@@ -181,39 +161,6 @@ protected:
         return found;
     }
 
-    // asked once, then given time: a request repeated while one travels loses the keys
-    void Focus(HWND inWindow) { ::Focus(inWindow); }
-    void Press(HWND inWindow, WORD inKey, bool inShift = false, bool inControl = false)
-    {
-        Focus(inWindow);
-        std::vector<INPUT> keys;
-        auto key = [&](WORD inVK, bool inUp) {
-            INPUT in = {};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = inVK;
-            in.ki.dwFlags = inUp ? KEYEVENTF_KEYUP : 0;
-            keys.push_back(in);
-        };
-        if (inControl)
-            key(VK_CONTROL, false);
-        if (inShift)
-            key(VK_SHIFT, false);
-        key(inKey, false);
-        key(inKey, true);
-        if (inShift)
-            key(VK_SHIFT, true);
-        if (inControl)
-            key(VK_CONTROL, true);
-        ASSERT_EQ(::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
-        Pause(30);
-    }
-    void Type(HWND inWindow, const std::string& inText)
-    {
-        for (char c : inText) {
-            SHORT scan = ::VkKeyScanA(c);
-            Press(inWindow, WORD(LOBYTE(scan)), (HIBYTE(scan) & 1) != 0);
-        }
-    }
     // One click, or two in quick succession; Alt held around them when asked.
     void Click(HWND inWindow, POINT inClientPoint, int inClicks = 1, bool inAlt = false)
     {

@@ -35,21 +35,6 @@ const char kToolbarTitle[] = "Quorvel Connect";
 const char kConnectTitle[] = "Connect";
 const char kPrefsPath[] = "Data\\Quorvel Prefs";
 
-struct SWindowsOf {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND inWindow, LPARAM inParam)
-{
-    SWindowsOf* of = reinterpret_cast<SWindowsOf*>(inParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(inWindow, &pid);
-    if (pid == of->pid && ::IsWindowVisible(inWindow))
-        of->found.push_back(inWindow);
-    return TRUE;
-}
-
 std::string ReadAll(const fs::path& inPath)
 {
     std::ifstream in(inPath, std::ios::binary);
@@ -287,16 +272,11 @@ protected:
 
     std::vector<HWND> Windows()
     {
-        SWindowsOf of = {mClient.dwProcessId, {}};
-        ::EnumWindows(CollectWindow, LPARAM(&of));
-        return of.found;
+        return WindowsOf(mClient.dwProcessId);
     }
     HWND Window(const std::string& inTitle)
     {
-        for (HWND w : Windows())
-            if (TitleOf(w) == inTitle)
-                return w;
-        return nullptr;
+        return WindowOf(mClient.dwProcessId, inTitle);
     }
     HWND AwaitWindow(const std::string& inTitle)
     {

@@ -1,6 +1,7 @@
 // The threaded news as a new user meets it: Quorvel.exe against the fake server's news, opened, browsed by keys and clicks, articles read, stepped, answered, written and deleted, a category made; the windows kept as pictures.
 #include "Win32(W).h"
 
+#include "ClientProcess.h"
 #include "FakeLogin.h"
 #include "FakeNews.h"
 #include "OwnDesktop.h"
@@ -20,9 +21,6 @@
 #include <thread>
 #include <vector>
 
-// The shared helper that brings a window the keyboard (ClientProcess.h).
-void Focus(HWND inWindow);
-
 namespace {
 
 typedef std::vector<Uint16> TTypes;
@@ -31,60 +29,6 @@ const char kToolbarTitle[] = "Quorvel Connect";
 const char kConnectTitle[] = "Connect";
 const char kServerMessageTitle[] = "Server Message";
 const char kWizardTitle[] = "Welcome to Quorvel!";
-
-// Polls until the condition holds; the client is another process, so no loop of ours is needed.
-bool WaitFor(const std::function<bool()>& inCondition, Uint32 inMillisecs = 15000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs);
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-struct SWindowsOf {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND inWindow, LPARAM inParam)
-{
-    SWindowsOf* of = reinterpret_cast<SWindowsOf*>(inParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(inWindow, &pid);
-    if (pid == of->pid && ::IsWindowVisible(inWindow))
-        of->found.push_back(inWindow);
-    return TRUE;
-}
-
-std::string TitleOf(HWND inWindow)
-{
-    char title[256] = "";
-    ::GetWindowTextA(inWindow, title, sizeof(title));
-    return title;
-}
-
-// Saves what the screen shows of the window, as the artefacts of the test run.
-void SaveScreenshot(HWND inWindow, const std::string& inName)
-{
-    // a window just shown may not have painted yet: its program is left to do so first
-    WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
-    RECT r;
-    ::GetWindowRect(inWindow, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = ::SelectObject(mem, bitmap);
-    ::BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    ::SelectObject(mem, old);
-    SaveArtifactBmp(mem, bitmap, width, height, (inName + ".bmp").c_str());
-    ::DeleteObject(bitmap);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
-}
 
 // The toolbar, tasks, public chat and online users windows.
 constexpr size_t kFirstRunWindows = 4;
@@ -129,16 +73,11 @@ protected:
 
     std::vector<HWND> Windows()
     {
-        SWindowsOf of = {mClient.dwProcessId, {}};
-        ::EnumWindows(CollectWindow, LPARAM(&of));
-        return of.found;
+        return WindowsOf(mClient.dwProcessId);
     }
     HWND Window(const std::string& inTitle)
     {
-        for (HWND w : Windows())
-            if (TitleOf(w) == inTitle)
-                return w;
-        return nullptr;
+        return WindowOf(mClient.dwProcessId, inTitle);
     }
     // A window of the client that was not there before.
     HWND AwaitNewWindow(const std::vector<HWND>& inBefore)
@@ -151,56 +90,6 @@ protected:
             return found != nullptr;
         });
         return found;
-    }
-
-    // Keys go to the focused window of the whole display, which other test programs may take:
-    // the window is asked for the focus back before every key.
-    void Focus(HWND inWindow) { ::Focus(inWindow); }
-    void Press(HWND inWindow, WORD inKey, bool inShift = false, bool inControl = false)
-    {
-        Focus(inWindow);
-        std::vector<INPUT> keys;
-        auto key = [&](WORD inVK, bool inUp) {
-            INPUT in = {};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = inVK;
-            in.ki.dwFlags = inUp ? KEYEVENTF_KEYUP : 0;
-            keys.push_back(in);
-        };
-        if (inControl)
-            key(VK_CONTROL, false);
-        if (inShift)
-            key(VK_SHIFT, false);
-        key(inKey, false);
-        key(inKey, true);
-        if (inShift)
-            key(VK_SHIFT, true);
-        if (inControl)
-            key(VK_CONTROL, true);
-        ASSERT_EQ(::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    void Type(HWND inWindow, const std::string& inText)
-    {
-        for (char c : inText) {
-            SHORT scan = ::VkKeyScanA(c);
-            Press(inWindow, WORD(LOBYTE(scan)), (HIBYTE(scan) & 1) != 0);
-        }
-    }
-    void Click(HWND inWindow, POINT inClientPoint)
-    {
-        POINT p = inClientPoint;
-        ::ClientToScreen(inWindow, &p);
-        // nothing of the client's may lie over the point (the about box goes after a while)
-        ASSERT_TRUE(WaitFor([&] {
-            ::SetCursorPos(p.x, p.y);
-            return ::WindowFromPoint(p) == inWindow;
-        })) << "the point stays covered";
-        INPUT click[2] = {};
-        click[0].type = click[1].type = INPUT_MOUSE;
-        click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        ASSERT_EQ(::SendInput(2, click, sizeof(INPUT)), 2u);
     }
 
     // Control+K, the address (and login and password when given), Return: as a user connects.

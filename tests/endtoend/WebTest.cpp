@@ -2,6 +2,7 @@
 #include "Win32(W).h"
 
 #include "Artifact.h"
+#include "ClientProcess.h"
 #include "FakeBanner.h"
 #include "FakeLogin.h"
 #include "FakeWebServer.h"
@@ -30,39 +31,6 @@ const char kToolbarTitle[] = "Quorvel Connect";
 const char kConnectTitle[] = "Connect";
 const char kBannerPath[] = "/cgi-bin/network/banner.cgi";
 
-bool WaitFor(const std::function<bool()>& inCondition, Uint32 inMillisecs = 15000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMillisecs);
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-struct SWindowsOf {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND inWindow, LPARAM inParam)
-{
-    SWindowsOf* of = reinterpret_cast<SWindowsOf*>(inParam);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(inWindow, &pid);
-    if (pid == of->pid && ::IsWindowVisible(inWindow))
-        of->found.push_back(inWindow);
-    return TRUE;
-}
-
-std::string TitleOf(HWND inWindow)
-{
-    char title[256] = "";
-    ::GetWindowTextA(inWindow, title, sizeof(title));
-    return title;
-}
-
 // The window's pixels on the screen.
 std::vector<Uint8> Capture(HWND inWindow, int& outWidth, int& outHeight, HDC& outMem, HBITMAP& outBitmap)
 {
@@ -90,7 +58,7 @@ std::vector<Uint8> Capture(HWND inWindow, int& outWidth, int& outHeight, HDC& ou
 
 // Saves what the screen shows of the window once it has stopped changing: a window just
 // resized around a new banner paints a moment after its update region is gone.
-void SaveScreenshot(HWND inWindow, const std::string& inName)
+void SaveSettledScreenshot(HWND inWindow, const std::string& inName)
 {
     WaitFor([&] { return !::GetUpdateRect(inWindow, nullptr, FALSE); }, 3000);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -234,70 +202,11 @@ protected:
     }
     std::vector<HWND> Windows()
     {
-        SWindowsOf of = {mClient.dwProcessId, {}};
-        ::EnumWindows(CollectWindow, LPARAM(&of));
-        return of.found;
+        return WindowsOf(mClient.dwProcessId);
     }
     HWND Window(const std::string& inTitle)
     {
-        for (HWND w : Windows())
-            if (TitleOf(w) == inTitle)
-                return w;
-        return nullptr;
-    }
-    void Focus(HWND inWindow)
-    {
-        ASSERT_TRUE(WaitFor([&] {
-            if (::GetForegroundWindow() == inWindow)
-                return true;
-            ::SetForegroundWindow(inWindow);
-            return false;
-        }));
-    }
-    void Press(HWND inWindow, WORD inKey, bool inShift = false, bool inControl = false)
-    {
-        Focus(inWindow);
-        std::vector<INPUT> keys;
-        auto key = [&](WORD inVK, bool inUp) {
-            INPUT in = {};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = inVK;
-            in.ki.dwFlags = inUp ? KEYEVENTF_KEYUP : 0;
-            keys.push_back(in);
-        };
-        if (inControl)
-            key(VK_CONTROL, false);
-        if (inShift)
-            key(VK_SHIFT, false);
-        key(inKey, false);
-        key(inKey, true);
-        if (inShift)
-            key(VK_SHIFT, true);
-        if (inControl)
-            key(VK_CONTROL, true);
-        ASSERT_EQ(::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    void Type(HWND inWindow, const std::string& inText)
-    {
-        for (char c : inText) {
-            SHORT scan = ::VkKeyScanA(c);
-            Press(inWindow, WORD(LOBYTE(scan)), (HIBYTE(scan) & 1) != 0);
-        }
-    }
-    void Click(HWND inWindow, POINT inClientPoint)
-    {
-        POINT p = inClientPoint;
-        ::ClientToScreen(inWindow, &p);
-        ASSERT_TRUE(WaitFor([&] {
-            ::SetCursorPos(p.x, p.y);
-            return ::WindowFromPoint(p) == inWindow;
-        })) << "the point stays covered";
-        INPUT click[2] = {};
-        click[0].type = click[1].type = INPUT_MOUSE;
-        click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        ASSERT_EQ(::SendInput(2, click, sizeof(INPUT)), 2u);
+        return WindowOf(mClient.dwProcessId, inTitle);
     }
     void ConnectByKeys()
     {
@@ -352,7 +261,7 @@ TEST_F(Web, BannersFromTheBuiltInOneToTheRotationItsCacheAClickAndTheServersOwn)
 
     Start();
     const int builtInWidth = ToolbarWidth();
-    SaveScreenshot(mToolbar, "banner-built-in");
+    SaveSettledScreenshot(mToolbar, "banner-built-in");
 
     SFakeLogin login;
     login.version = 149;
@@ -360,7 +269,7 @@ TEST_F(Web, BannersFromTheBuiltInOneToTheRotationItsCacheAClickAndTheServersOwn)
     ConnectByKeys();
     ASSERT_TRUE(WaitFor([&] { return mWeb.Count("/ads/ad.bmp") == 1; })) << "the rotation fetched no picture";
     ASSERT_TRUE(WaitFor([&] { return ToolbarWidth() != builtInWidth; }, 5000)) << "the web banner was not shown";
-    SaveScreenshot(mToolbar, "banner-web");
+    SaveSettledScreenshot(mToolbar, "banner-web");
 
     // Next Ad: the page again, the picture asked for on its cached date
     Click(mToolbar, NextAdButton());
@@ -389,7 +298,7 @@ TEST_F(Web, BannersFromTheBuiltInOneToTheRotationItsCacheAClickAndTheServersOwn)
     mServer->Push(kTranServerBanner, FakeServerBanner("URL ", mWeb.URL("/server.html")));
     ASSERT_TRUE(WaitFor([&] { return mWeb.Count("/server.bmp") == 1; }));
     ASSERT_TRUE(WaitFor([&] { return ToolbarWidth() != webWidth; }, 5000)) << "the server's banner was not shown";
-    SaveScreenshot(mToolbar, "banner-server-by-url");
+    SaveSettledScreenshot(mToolbar, "banner-server-by-url");
 
     // ...and by the transfer connection
     const std::string byTransfer = Bmp(420, 40, char(0x90), char(0x90));
@@ -399,7 +308,7 @@ TEST_F(Web, BannersFromTheBuiltInOneToTheRotationItsCacheAClickAndTheServersOwn)
     mServer->Push(kTranServerBanner, FakeServerBanner("BMP ", mWeb.URL("/maker")));
     ASSERT_TRUE(WaitFor([&] { return mTransfer.Headers().size() == 1; })) << "no transfer connection";
     ASSERT_TRUE(WaitFor([&] { return ToolbarWidth() != before; }, 5000)) << "the server's banner was not shown";
-    SaveScreenshot(mToolbar, "banner-server-by-transfer");
+    SaveSettledScreenshot(mToolbar, "banner-server-by-transfer");
 }
 
 TEST_F(Web, AQuorvelURLOnTheCommandLineConnects)
@@ -428,7 +337,7 @@ TEST_F(Web, ANewVersionIsOfferedOnceAndCancelStartsNothing)
     HWND box = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (box = Window("New Version Available")) != nullptr; }))
         << "the announcement was not offered";
-    SaveScreenshot(box, "box-new-version");
+    SaveSettledScreenshot(box, "box-new-version");
     Press(box, VK_ESCAPE);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }));
     // nothing was unpacked or started, and the client goes on

@@ -184,6 +184,21 @@ BOOL CALLBACK CollectWindow(HWND inWindow, LPARAM inParam)
 
 } // namespace
 
+std::vector<HWND> WindowsOf(DWORD inProcessId)
+{
+    SWindowsOf of = {inProcessId, {}};
+    ::EnumWindows(CollectWindow, LPARAM(&of));
+    return of.found;
+}
+
+HWND WindowOf(DWORD inProcessId, const std::string& inTitle)
+{
+    for (HWND w : WindowsOf(inProcessId))
+        if (TitleOf(w) == inTitle)
+            return w;
+    return nullptr;
+}
+
 CClientProcess::CClientProcess()
 {
     static unsigned sRuns = 0;
@@ -237,10 +252,9 @@ void CClientProcess::Kill()
 
 std::vector<HWND> CClientProcess::Windows()
 {
-    SWindowsOf of = {mProcess.dwProcessId, {}};
-    if (IsRunning())
-        ::EnumWindows(CollectWindow, LPARAM(&of));
-    return of.found;
+    if (!IsRunning())
+        return {};
+    return WindowsOf(mProcess.dwProcessId);
 }
 
 HWND CClientProcess::Window(const std::string& inTitle)

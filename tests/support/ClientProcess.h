@@ -26,6 +26,11 @@ void Press(HWND inWindow, WORD inKey, bool inShift = false, bool inControl = fal
 void Type(HWND inWindow, const std::string& inText);
 void Click(HWND inWindow, POINT inClientPoint);
 
+// The visible top-level windows of a process, whoever started it.
+std::vector<HWND> WindowsOf(DWORD inProcessId);
+// The first of them with that title, or null.
+HWND WindowOf(DWORD inProcessId, const std::string& inTitle);
+
 // One run of the program from a folder of its own: the program and its resource file copied
 // there, so that its "Data" folder (preferences, bookmarks) belongs to the test alone.
 class CClientProcess {
