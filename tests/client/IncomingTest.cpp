@@ -178,7 +178,7 @@ TEST_F(Pushes, BadInputIsDroppedAndTheConnectionGoesOn)
 
 // Fields of random ids (mostly those the handlers read) and random sizes and bytes, pushed
 // as the handled types and an unknown one, from a fixed seed. Disconnect texts are left
-// out: they end the connection by design.
+// out: ending the connection is what they are for.
 TEST_F(Pushes, AThousandMutatedPushesLeaveTheConnectionSound)
 {
     std::mt19937 random(2212);
