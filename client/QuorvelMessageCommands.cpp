@@ -817,6 +817,16 @@ void CMyApplication::DoOpenPrivateChat(Uint16 inUserID)
     new CMyInviteNewChatTask(&inUserID, 1);
 }
 
+// A chat's notice that needs no reply; none without a connection.
+static void SendChatNotice(TTransactObj* inTpt, Uint16 inType, Uint32 inChatID)
+{
+    if (!inTpt)
+        return;
+    StFieldData fields;
+    UFieldData::AddInteger(fields, kFieldChatID, Int32(inChatID));
+    UTransact::SendTransaction(inTpt, inType, fields);
+}
+
 // Sent only while there is a connection: the tear-down closes the chats after it dropped it.
 void CMyApplication::DoClosePrivateChat(CMyChatWin* inWin)
 {
@@ -824,11 +834,7 @@ void CMyApplication::DoClosePrivateChat(CMyChatWin* inWin)
         return;
     const Uint32 chatID = inWin->mChatID;
     delete inWin;
-    if (!mTpt)
-        return;
-    StFieldData fields;
-    UFieldData::AddInteger(fields, kFieldChatID, Int32(chatID));
-    UTransact::SendTransaction(mTpt, kTranClosePrivateChat, fields);
+    SendChatNotice(mTpt, kTranClosePrivateChat, chatID);
 }
 
 void CMyApplication::DoRejectChatInvite(CMyChatInviteWin* inWin)
@@ -837,11 +843,7 @@ void CMyApplication::DoRejectChatInvite(CMyChatInviteWin* inWin)
         return;
     const Uint32 chatID = inWin->mChatID;
     delete inWin;
-    if (!mTpt)
-        return;
-    StFieldData fields;
-    UFieldData::AddInteger(fields, kFieldChatID, Int32(chatID));
-    UTransact::SendTransaction(mTpt, kTranRejectChatInvite, fields);
+    SendChatNotice(mTpt, kTranRejectChatInvite, chatID);
 }
 
 void CMyApplication::DoAcceptChatInvite(CMyChatInviteWin* inWin)
